@@ -1,0 +1,22 @@
+#include "console/carrier.h"
+
+#include "session/visit.h"
+
+namespace zendaro {
+
+void CheckCarrier(Door& door) {
+  Section section(door, 10380);
+  if (door.session.LocalMode) return;
+  if (!CarrierPresent(door)) {
+    door.carrierSeenLost = true;
+    EndVisit(door);
+  }
+}
+
+bool CarrierPresent(Door& door) { return door.line && door.line->CarrierPresent(); }
+
+void RaiseDtr(Door& door) {
+  if (door.line) door.line->RaiseDtr();
+}
+
+}  // namespace zendaro

@@ -1,0 +1,114 @@
+#include "console/output.h"
+
+#include "console/carrier.h"
+#include "console/status_line.h"
+#include "platform/failure.h"
+
+namespace zendaro {
+
+namespace {
+
+struct ColourInfo {
+  std::string_view sequence;
+  unsigned char attribute;
+};
+
+constexpr ColourInfo kColours[] = {
+    {"[1;34m", 9},  {"[1;32m", 10}, {"[1;36m", 11}, {"[1;31m", 12},
+    {"[1;35m", 13}, {"[1;33m", 14}, {"[1;37m", 15}, {"[0;33m", 6},
+    {"[0;32m", 2},  {"[0;36m", 3},  {"[0;34m", 1},  {"[0m", 7},
+};
+
+const ColourInfo& Info(Colour c) { return kColours[static_cast<int>(c)]; }
+
+void WriteLocal(Door& door, std::string_view text, bool newLine) {
+  LocalScreen& s = door.screen();
+  s.SetAttribute(door.console.localColour & 0x0F);
+  s.Write(text);
+  if (newLine) s.NewLine();
+}
+
+void Finish(Door& door) {
+  door.console.PendingColour.clear();
+  SelectColour(door, Colour::Green);
+}
+
+}  // namespace
+
+std::string_view ColourSequence(Colour c) { return Info(c).sequence; }
+unsigned char ColourAttribute(Colour c) { return Info(c).attribute; }
+std::string AnsiColour(Colour c) { return "\x1b" + std::string(Info(c).sequence); }
+
+void ServiceKeys(Door& door) {
+  if (!door.failure.handling) door.traps.Service();
+}
+
+void WriteToLine(Door& door, std::string_view bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    int error = 0;
+    done += door.line->Write(bytes.substr(done), &error);
+    if (done < bytes.size()) {
+      // A passing fault of the line: go on from the first unsent byte, as long as the
+      // visit's retries last.
+      if (++door.failure.IoRetryCount >= 10) throw DoorFailure(FailureCodeForLineErrno(error));
+    }
+  }
+}
+
+void PutText(Door& door, std::string_view text) {
+  Section section(door, 10200);
+  ServiceKeys(door);
+  Session& s = door.session;
+  if (!s.LocalMode) {
+    CheckCarrier(door);
+    WriteToLine(door, door.console.PendingColour + std::string(text));
+  }
+  if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, false);
+  Finish(door);
+}
+
+void PutNewLine(Door& door, std::string_view text) {
+  Section section(door, 10170);
+  ServiceKeys(door);
+  RefreshClock(door);
+  Session& s = door.session;
+  if (!s.LocalMode) {
+    CheckCarrier(door);
+    WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
+  }
+  if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, true);
+  Finish(door);
+}
+
+std::string CentreNext(Door& door, std::string_view text) {
+  Section section(door, 10420);
+  if (text.size() >= 80) return "";
+  return std::string((80 - text.size()) / 2, ' ');
+}
+
+void PutCentredLine(Door& door, std::string_view text) {
+  Section section(door, 10395);
+  PutNewLine(door, CentreNext(door, text) + std::string(text));
+}
+
+void SelectColour(Door& door, Colour colour) {
+  Section section(door, 10395);
+  bool graphics = door.session.GraphicsOn;
+  door.console.localColour = (graphics || colour == Colour::Normal) ? Info(colour).attribute : 7;
+  door.console.PendingColour = graphics ? AnsiColour(colour) : "";
+}
+
+void QueueBell(Door& door) { door.console.PendingColour.push_back('\a'); }
+
+void ClearScreen(Door& door) {
+  Section section(door, 10185);
+  door.console.StatusOverlay = false;
+  RedrawStatus(door);
+}
+
+void PrepareColours(Door& door) {
+  door.console.EchoColour = door.session.GraphicsOn ? AnsiColour(Colour::Magenta) : "";
+}
+
+}  // namespace zendaro

@@ -1,0 +1,43 @@
+#pragma once
+// Everything the door says to the caller: each text goes to the caller's line (with its ANSI
+// colour when the caller takes colour) and then to the local screen. Line ends on the line are
+// CR LF CR. Every operation sends PendingColour in front of its text, then selects Green.
+#include <string>
+#include <string_view>
+
+#include "session/door.h"
+
+namespace zendaro {
+
+enum class Colour {
+  Blue, Green, Cyan, Red, Magenta, Yellow, White, Brown, DarkGreen, DarkCyan, DarkBlue, Normal
+};
+
+// The ANSI sequence after ESC ("[1;34m") and the PC attribute of a colour.
+std::string_view ColourSequence(Colour c);
+unsigned char ColourAttribute(Colour c);
+// ESC + sequence, whatever the caller's graphics: the colour bulletin's palette.
+std::string AnsiColour(Colour c);
+
+void PutText(Door& door, std::string_view text);
+void PutNewLine(Door& door, std::string_view text = {});
+void PutCentredLine(Door& door, std::string_view text);
+// The spaces that centre `text` in 80 columns; none for a text of 79 or more.
+std::string CentreNext(Door& door, std::string_view text);
+void SelectColour(Door& door, Colour colour);
+void QueueBell(Door& door);
+void ClearScreen(Door& door);
+
+// Sets the echo colour from GraphicsOn; called once at start-up.
+void PrepareColours(Door& door);
+
+// Writes bytes to the caller's line, resuming a partial write where it stopped. A failed
+// write is retried while the visit's retry count allows (nine in a visit); the tenth failure
+// is thrown as code 57. REQUIRES: not LocalMode and the line open.
+void WriteToLine(Door& door, std::string_view bytes);
+
+// Services the SysOp's trapped keys unless a failure is being handled: the safe point every
+// console operation passes.
+void ServiceKeys(Door& door);
+
+}  // namespace zendaro

@@ -1,0 +1,13 @@
+#pragma once
+// Starting a game and the betting loop. Each returns to the visit flow: BeginTimeGame and
+// LoadCallerStake when the caller's side is set up, BettingLoop when the game has ended.
+#include "records/player_record.h"
+#include "session/door.h"
+
+namespace zendaro {
+
+void BeginTimeGame(Door& door);  // Time stakes against The Dealer
+void LoadCallerStake(Door& door, const PlayerRecord& record, int recordNumber);
+void BettingLoop(Door& door);
+
+}  // namespace zendaro

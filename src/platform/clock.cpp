@@ -1,0 +1,66 @@
+#include "platform/clock.h"
+
+#include <sys/time.h>
+#include <time.h>
+
+#include <cstdio>
+
+namespace zendaro {
+
+double SecondsSinceMidnight(const TimeOfDay& t) {
+  return (t.hour * 60.0 + t.minute) * 60.0 + t.second + t.millisecond / 1000.0;
+}
+
+float CardClockValue(const TimeOfDay& t) {
+  float hundredths = static_cast<float>(t.millisecond / 10);
+  return static_cast<float>((t.hour * 60 + t.minute) * 60 + t.second) + hundredths / 100.0f;
+}
+
+static std::string Format(const char* fmt, int a, int b, int c) {
+  char buf[32];
+  std::snprintf(buf, sizeof buf, fmt, a, b, c);
+  return buf;
+}
+
+std::string DateText(const TimeOfDay& t) { return Format("%02d-%02d-%04d", t.month, t.day, t.year); }
+std::string TimeText(const TimeOfDay& t) {
+  return Format("%02d:%02d:%02d", t.hour, t.minute, t.second);
+}
+std::string HourMinuteText(const TimeOfDay& t) {
+  char buf[16];
+  std::snprintf(buf, sizeof buf, "%02d:%02d", t.hour, t.minute);
+  return buf;
+}
+
+double ElapsedSeconds(double earlier, double later) {
+  double d = later - earlier;
+  if (later < earlier) d += 86400.0;
+  return d;
+}
+
+TimeOfDay SystemClock::Now() {
+  struct timeval tv;
+  gettimeofday(&tv, nullptr);
+  struct tm local;
+  localtime_r(&tv.tv_sec, &local);
+  TimeOfDay t;
+  t.year = local.tm_year + 1900;
+  t.month = local.tm_mon + 1;
+  t.day = local.tm_mday;
+  t.hour = local.tm_hour;
+  t.minute = local.tm_min;
+  t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
+  t.millisecond = static_cast<int>(tv.tv_usec / 1000);
+  return t;
+}
+
+void SystemClock::Pause(double seconds) {
+  if (seconds <= 0) return;
+  struct timespec ts;
+  ts.tv_sec = static_cast<time_t>(seconds);
+  ts.tv_nsec = static_cast<long>((seconds - ts.tv_sec) * 1e9);
+  while (nanosleep(&ts, &ts) != 0) {
+  }
+}
+
+}  // namespace zendaro

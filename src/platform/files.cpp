@@ -1,0 +1,148 @@
+#include "platform/files.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/failure.h"
+
+namespace zendaro {
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      current.push_back(c);
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+std::string ReadWholeFile(Files& files, const std::string& path) {
+  auto f = files.Open(path, OpenMode::kRead);
+  return f->ReadAt(0, static_cast<size_t>(f->Length()));
+}
+
+namespace {
+
+[[noreturn]] void Fail() { throw DoorFailure(FailureCodeForFileErrno(errno)); }
+
+class PosixFile : public File {
+ public:
+  PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
+  ~PosixFile() override { ::close(fd_); }
+
+  std::string ReadAt(uint64_t offset, size_t size) override {
+    std::string out(size, '\0');
+    size_t got = 0;
+    while (got < size) {
+      ssize_t n = ::pread(fd_, out.data() + got, size - got, static_cast<off_t>(offset + got));
+      if (n < 0) {
+        if (errno == EINTR) continue;
+        Fail();
+      }
+      if (n == 0) break;
+      got += static_cast<size_t>(n);
+    }
+    out.resize(got);
+    return out;
+  }
+
+  void WriteAt(uint64_t offset, std::string_view data) override {
+    if (append_) return Append(data);
+    for (;;) {
+      ssize_t n = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail();
+      if (static_cast<size_t>(n) != data.size()) {
+        errno = ENOSPC;
+        Fail();
+      }
+      return;
+    }
+  }
+
+  void Append(std::string_view data) override {
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n < 0) Fail();
+      if (n == 0) {
+        errno = ENOSPC;
+        Fail();
+      }
+      done += static_cast<size_t>(n);
+    }
+  }
+
+  uint64_t Length() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail();
+    return static_cast<uint64_t>(st.st_size);
+  }
+
+  bool TryLock(uint64_t offset, uint64_t length) override {
+    struct flock fl = {};
+    fl.l_type = F_WRLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
+    if (errno == EAGAIN || errno == EACCES) return false;
+    Fail();
+  }
+
+  void Unlock(uint64_t offset, uint64_t length) override {
+    struct flock fl = {};
+    fl.l_type = F_UNLCK;
+    fl.l_whence = SEEK_SET;
+    fl.l_start = static_cast<off_t>(offset);
+    fl.l_len = static_cast<off_t>(length);
+    if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) Fail();
+  }
+
+ private:
+  int fd_;
+  bool append_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
+  int flags = O_CLOEXEC;
+  switch (mode) {
+    case OpenMode::kRead: flags |= O_RDONLY; break;
+    case OpenMode::kReadWrite: flags |= O_RDWR; break;
+    case OpenMode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
+    case OpenMode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
+    case OpenMode::kReplace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+  }
+  if (path.empty()) {
+    errno = ENOENT;
+    Fail();
+  }
+  int fd = ::open(path.c_str(), flags, 0666);
+  if (fd < 0) Fail();
+  struct stat st;
+  if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
+    ::close(fd);
+    errno = EISDIR;
+    Fail();
+  }
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
+}
+
+}  // namespace zendaro

@@ -1,0 +1,46 @@
+#pragma once
+// The caller's connection: a serial tty with a modem, or a descriptor the BBS host hands over
+// (standard input and output, a socket, a pty). Bytes pass unchanged in both directions.
+#include <cstddef>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace zendaro {
+
+class Line {
+ public:
+  virtual ~Line() = default;
+  // Sends bytes in order. Returns how many were handed over; all of them unless the device
+  // failed, in which case the rest is unsent and `*error` (when given) holds the errno. A far
+  // end that has gone is not a failure: the bytes are dropped, all are reported written, and
+  // CarrierPresent() is false from then on. REQUIRES: not closed.
+  virtual size_t Write(std::string_view bytes, int* error) = 0;
+  // Received bytes not yet read. Never blocks.
+  virtual size_t BytesWaiting() = 0;
+  // The oldest received byte, or -1 when none is waiting. Never blocks.
+  virtual int ReadByte() = 0;
+  // DCD on a modem line; "far end still there" on anything else.
+  virtual bool CarrierPresent() = 0;
+  // Raises DTR, keeping the other modem-control lines; a no-op where there are none.
+  virtual void RaiseDtr() = 0;
+  // Releases the device. Later calls but RaiseDtr and CarrierPresent are not allowed.
+  virtual void Close() = 0;
+  // A descriptor that polls readable when a byte (or a hang-up) arrives, or -1.
+  virtual int PollFd() const = 0;
+};
+
+struct LineSettings {
+  std::string where;  // "stdio", "fd:N" or a device path
+  long speed = 0;     // 0: leave the speed as it is
+  int dataBits = 8;
+};
+
+// Opens the caller's line. Throws DoorFailure when it cannot be opened.
+class LineOpener {
+ public:
+  virtual ~LineOpener() = default;
+  virtual std::unique_ptr<Line> Open(const LineSettings& settings) = 0;
+};
+
+}  // namespace zendaro

@@ -1,0 +1,86 @@
+#include "platform/local_screen.h"
+
+#include <algorithm>
+
+namespace zendaro {
+
+LocalScreen::LocalScreen() { cells_.fill(Cell{}); }
+
+void LocalScreen::Write(std::string_view bytes) {
+  for (unsigned char c : bytes) {
+    if (c == '\r') {
+      col_ = 1;
+    } else if (c == '\n') {
+      LineFeed();
+    } else if (c == '\f') {
+      ClearRegion();
+    } else {
+      if (col_ > kCols) {
+        col_ = 1;
+        LineFeed();
+      }
+      cells_[Index(row_, col_)] = Cell{c, attr_};
+      ++col_;
+      if (col_ > kCols) {
+        // A PC screen moves to the next row at once after column 80.
+        col_ = 1;
+        LineFeed();
+      }
+    }
+  }
+  ++version_;
+}
+
+void LocalScreen::NewLine() {
+  col_ = 1;
+  LineFeed();
+  ++version_;
+}
+
+void LocalScreen::LineFeed() {
+  if (row_ == bottom_) {
+    ScrollRegionUp();
+  } else if (row_ < kRows) {
+    ++row_;
+  }
+}
+
+void LocalScreen::ScrollRegionUp() {
+  for (int r = top_; r < bottom_; ++r)
+    for (int c = 1; c <= kCols; ++c) cells_[Index(r, c)] = cells_[Index(r + 1, c)];
+  for (int c = 1; c <= kCols; ++c) cells_[Index(bottom_, c)] = Cell{' ', 7};
+}
+
+void LocalScreen::MoveCursor(int row, int col) {
+  row_ = std::clamp(row, 1, kRows);
+  col_ = std::clamp(col, 1, kCols);
+  ++version_;
+}
+
+void LocalScreen::SetScrollRegion(int top, int bottom) {
+  top_ = std::clamp(top, 1, kRows);
+  bottom_ = std::clamp(bottom, top_, kRows);
+}
+
+void LocalScreen::ClearRegion() {
+  for (int r = top_; r <= bottom_; ++r)
+    for (int c = 1; c <= kCols; ++c) cells_[Index(r, c)] = Cell{' ', 7};
+  row_ = top_;
+  col_ = 1;
+  ++version_;
+}
+
+void LocalScreen::ClearAll() {
+  cells_.fill(Cell{});
+  row_ = 1;
+  col_ = 1;
+  ++version_;
+}
+
+std::string LocalScreen::RowText(int row, int from, int to) const {
+  std::string s;
+  for (int c = from; c <= to; ++c) s.push_back(static_cast<char>(At(row, c).ch));
+  return s;
+}
+
+}  // namespace zendaro

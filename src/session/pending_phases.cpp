@@ -1,0 +1,34 @@
+// Phases of the visit that have not been written yet. Each goes away as its module lands.
+#include "game/betting.h"
+#include "game/opponents.h"
+#include "records/player_file.h"
+#include "records/rankings.h"
+#include "records/settlement.h"
+#include "session/enrolment.h"
+#include "session/opening_screens.h"
+#include "session/startup.h"
+
+namespace zendaro {
+
+void StartUp(Door& door) {
+  door.session.DoorName = "Zendaro";
+  door.session.DoorVersion = "1.0";
+  door.session.MakerName = "Quillon";
+  door.session.LocalMode = true;
+  door.session.DisplayOn = true;
+}
+void ShowOpeningScreens(Door&) {}
+StakeMode ChooseStake(Door&) { return StakeMode::kTime; }
+void EnrolNewPlayer(Door&) {}
+void BeginTimeGame(Door& door) { door.session.StakeMode = StakeMode::kTime; }
+void LoadCallerStake(Door&, const PlayerRecord&, int) {}
+void BettingLoop(Door&) {}
+void ChooseOpponent(Door&) {}
+void ShowOpponentList(Door&) {}
+void SetDealerOpponent(Door&) {}
+std::optional<FoundPlayer> FindCaller(Door&) { return std::nullopt; }
+void SettleGame(Door&) {}
+void RankPlayers(Door&) {}
+void ClosingScreen(Door&) {}
+
+}  // namespace zendaro

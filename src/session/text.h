@@ -1,0 +1,30 @@
+#pragma once
+// Small operations on byte strings of the PC character set, and the door's number form.
+// Only byte 32 counts as a space and only A-Z / a-z as letters.
+#include <string>
+#include <string_view>
+
+namespace zendaro {
+
+std::string RemoveSpaces(std::string_view text);
+std::string LowerCase(std::string_view text);
+std::string UpperCase(std::string_view text);  // a-z only
+std::string TrimRight(std::string_view text);
+
+// A number as the door writes it: shortest decimal form with up to seven significant digits,
+// one leading space when not negative ("-" otherwise), no 0 before the point (" .5"), exponent
+// form beyond seven digits (" 1E+07").
+std::string FormatNumber(float value);
+// FormatNumber with every space removed.
+std::string FormatNumberBare(float value);
+// The number at the start of a text: blanks skipped, optional sign, digits with an optional
+// point and exponent; stops at the first character that cannot continue it; 0 when none.
+double ReadNumber(std::string_view text);
+// Nearest whole number, halves to the even neighbour.
+double RoundHalfEven(double value);
+// Rounded down (toward minus infinity).
+double RoundDown(double value);
+// Left-aligned in `width` bytes, filled with spaces, cut when longer.
+std::string FitField(std::string_view text, size_t width);
+
+}  // namespace zendaro

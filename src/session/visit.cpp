@@ -1,0 +1,58 @@
+#include "session/visit.h"
+
+#include "console/output.h"
+#include "game/betting.h"
+#include "game/opponents.h"
+#include "records/player_file.h"
+#include "records/rankings.h"
+#include "records/settlement.h"
+#include "services/failure_handler.h"
+#include "session/enrolment.h"
+#include "session/opening_screens.h"
+#include "session/startup.h"
+
+namespace zendaro {
+
+namespace {
+
+void PlayTheVisit(Door& door) {
+  Section section(door, 1);
+  Session& s = door.session;
+  StartUp(door);
+  s.Game.inProgress = 0;
+  s.ListFromDate.clear();
+  ShowOpeningScreens(door);
+  if (ChooseStake(door) == StakeMode::kTime) {
+    // A Time game never touches the player file.
+    BeginTimeGame(door);
+  } else {
+    if (auto found = FindCaller(door)) {
+      LoadCallerStake(door, found->record, found->recordNumber);
+    } else {
+      EnrolNewPlayer(door);
+    }
+    ChooseOpponent(door);
+  }
+  BettingLoop(door);
+  SettleGame(door);
+  ClearScreen(door);
+  if (s.StakeMode == StakeMode::kScore) RankPlayers(door);
+  ClosingScreen(door);
+  LeaveDoor(door);
+}
+
+}  // namespace
+
+void RunVisit(Door& door) {
+  // Rows 24 and 25 belong to the status line from the first moment.
+  door.screen().SetScrollRegion(1, 23);
+  door.screen().MoveCursor(1, 1);
+  try {
+    PlayTheVisit(door);
+  } catch (const DoorFailure& failure) {
+    HandleFailure(door, failure);
+  }
+  EndVisit(door);
+}
+
+}  // namespace zendaro

@@ -1,0 +1,105 @@
+#include "support/door_fixture.h"
+
+#include "console/output.h"
+
+namespace zendaro::test {
+
+DoorFixture::DoorFixture() {
+  clock.SetDate(6, 1, 1989);
+  Platform p;
+  p.clock = &clock;
+  p.files = &files;
+  p.screen = &screen;
+  p.keyboard = &keyboard;
+  p.waiter = &waiter;
+  p.lineOpener = &opener;
+  p.shell = &shell;
+  door = std::make_unique<Door>(p);
+  Session& s = door->session;
+  s.DoorName = "Zendaro";
+  s.DoorVersion = "1.0";
+  s.MakerName = "Quillon";
+  s.CallerFirstName = "JOHN";
+  s.CallerLastName = "Smith";
+  s.CallerName = "JOHN Smith";
+  s.LogonTime = "14:25";
+  s.SecondsLeft = 1800;
+  s.LastTick = door->Now();
+  s.SysOpFirstName = "The";
+  s.SysOpLastName = "SysOp";
+  s.BbsName = "Test BBS";
+  s.BulletinPath = "none";
+  screen.SetScrollRegion(1, 23);
+}
+
+void DoorFixture::Remote(bool graphics, bool displayOn) {
+  Session& s = door->session;
+  s.LocalMode = false;
+  s.GraphicsOn = graphics;
+  s.DisplayOn = displayOn;
+  s.ConnectSpeed = "19200";
+  s.PortName = "COM1:";
+  s.DataBits = "8";
+  s.EnterKeyText = graphics ? std::string(" <\xC4\xC4\xD9 ") : std::string(" Enter ");
+  door->line = opener.Open(LineSettings{"stdio", 19200, 8});
+  s.PortOpen = true;
+  PrepareColours(*door);
+  for (int k = 0; k <= static_cast<int>(TrapKey::kF9); ++k)
+    door->traps.Enable(static_cast<TrapKey>(k));
+  SelectColour(*door, Colour::Green);
+}
+
+void DoorFixture::Local(bool displayOn) {
+  Session& s = door->session;
+  s.LocalMode = true;
+  s.GraphicsOn = true;
+  s.DisplayOn = displayOn;
+  s.ConnectSpeed = "Local";
+  s.EnterKeyText = std::string(" <\xC4\xC4\xD9 ");
+  PrepareColours(*door);
+  for (int k = 0; k <= static_cast<int>(TrapKey::kF9); ++k)
+    door->traps.Enable(static_cast<TrapKey>(k));
+  SelectColour(*door, Colour::Green);
+}
+
+std::string DoorFixture::TakeOutput() {
+  std::string out = line.output;
+  line.output.clear();
+  return out;
+}
+
+ScriptedCaller::ScriptedCaller(FakeLine& line) : line_(line) {
+  line_.onIdle = [this] { Advance(); };
+}
+
+ScriptedCaller& ScriptedCaller::Answer(const std::string& text, const std::string& reply) {
+  steps_.push_back({text, reply + "\r"});
+  return *this;
+}
+
+ScriptedCaller& ScriptedCaller::Type(const std::string& text, const std::string& bytes) {
+  steps_.push_back({text, bytes});
+  return *this;
+}
+
+ScriptedCaller& ScriptedCaller::HangUp(const std::string& text) {
+  steps_.push_back({text, "", true});
+  return *this;
+}
+
+void ScriptedCaller::Advance() {
+  if (next_ >= steps_.size()) return;
+  const Step& step = steps_[next_];
+  if (searchFrom_ > line_.output.size()) searchFrom_ = 0;  // the test cleared the output
+  size_t at = line_.output.find(step.expect, searchFrom_);
+  if (at == std::string::npos) return;
+  searchFrom_ = at + step.expect.size();
+  ++next_;
+  if (step.hangUp) {
+    line_.carrier = false;
+  } else {
+    line_.Type(step.bytes);
+  }
+}
+
+}  // namespace zendaro::test

@@ -1,0 +1,74 @@
+#pragma once
+// A Door over fakes, plus a scripted caller: expect a text on the line, then type a reply.
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/local_screen.h"
+#include "session/door.h"
+#include "support/fakes.h"
+
+namespace zendaro::test {
+
+struct DoorFixture {
+  FakeClock clock;
+  FakeFiles files;
+  LocalScreen screen;
+  FakeKeyboard keyboard;
+  FakeWaiter waiter{clock};
+  FakeLine line;
+  FakeLineOpener opener{line};
+  FakeShell shell{clock};
+  std::unique_ptr<Door> door;
+
+  DoorFixture();
+  // A session as start-up leaves it for a remote caller on an open line (or a local visit):
+  // identity, names, colours prepared, F1..F9 enabled.
+  void Remote(bool graphics = true, bool displayOn = true);
+  void Local(bool displayOn = true);
+  // What the caller received since the last call.
+  std::string TakeOutput();
+  // Runs `body`, swallowing the VisitEnded that ends a visit; true when the visit ended.
+  template <typename F>
+  bool RunUntilEnd(F&& body) {
+    try {
+      body();
+    } catch (const VisitEnded&) {
+      return true;
+    }
+    return false;
+  }
+};
+
+// Answers the door's questions as a caller would. Each step waits until its text has reached
+// the line (after the previous step's text), then types its bytes. The door reaches the
+// caller only when it looks for input, so the run stays deterministic.
+class ScriptedCaller {
+ public:
+  explicit ScriptedCaller(FakeLine& line);
+  // Wait for `text`, then type `reply` followed by CR.
+  ScriptedCaller& Answer(const std::string& text, const std::string& reply);
+  // Wait for `text`, then type `bytes` as they are.
+  ScriptedCaller& Type(const std::string& text, const std::string& bytes);
+  // Wait for `text`, then drop the carrier.
+  ScriptedCaller& HangUp(const std::string& text);
+  // Steps not yet taken (0 when the whole script ran).
+  size_t Pending() const { return steps_.size() - next_; }
+  // The first step whose text never appeared, for failure messages.
+  std::string Waiting() const { return next_ < steps_.size() ? steps_[next_].expect : ""; }
+
+ private:
+  struct Step {
+    std::string expect;
+    std::string bytes;
+    bool hangUp = false;
+  };
+  void Advance();
+
+  FakeLine& line_;
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+  size_t searchFrom_ = 0;
+};
+
+}  // namespace zendaro::test

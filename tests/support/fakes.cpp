@@ -1,0 +1,247 @@
+#include "support/fakes.h"
+
+#include <algorithm>
+#include <cerrno>
+
+#include "platform/failure.h"
+
+namespace zendaro::test {
+
+void FakeClock::Set(int hour, int minute, int second, int millisecond) {
+  now_.hour = hour;
+  now_.minute = minute;
+  now_.second = second;
+  now_.millisecond = millisecond;
+}
+
+void FakeClock::Advance(double seconds) {
+  int64_t ms = static_cast<int64_t>(SecondsSinceMidnight(now_) * 1000.0 + 0.5) +
+               static_cast<int64_t>(seconds * 1000.0 + 0.5);
+  while (ms >= 86400000) {
+    ms -= 86400000;
+    ++now_.day;
+  }
+  now_.hour = static_cast<int>(ms / 3600000);
+  now_.minute = static_cast<int>(ms / 60000 % 60);
+  now_.second = static_cast<int>(ms / 1000 % 60);
+  now_.millisecond = static_cast<int>(ms % 1000);
+}
+
+size_t FakeLine::Write(std::string_view bytes, int*) {
+  ++touches;
+  if (carrier) output.append(bytes);
+  return bytes.size();
+}
+
+size_t FakeLine::BytesWaiting() {
+  ++touches;
+  if (input.empty() && onIdle) onIdle();
+  return input.size();
+}
+
+int FakeLine::ReadByte() {
+  ++touches;
+  if (input.empty()) return -1;
+  int b = input.front();
+  input.pop_front();
+  return b;
+}
+
+size_t FaultyLine::Write(std::string_view bytes, int* error) {
+  if (failAfterBytes >= 0 && failCount != 0 && written + bytes.size() > uint64_t(failAfterBytes)) {
+    size_t through = static_cast<size_t>(std::max<int64_t>(0, failAfterBytes - int64_t(written)));
+    through = std::min(bytes.size(), through + partialBytes);
+    size_t n = through ? inner_.Write(bytes.substr(0, through), error) : 0;
+    written += n;
+    if (failCount > 0) --failCount;
+    ++failures;
+    if (error) *error = failErrno;
+    return n;
+  }
+  size_t n = inner_.Write(bytes, error);
+  written += n;
+  if (dropCarrierAfterBytes >= 0 && written >= uint64_t(dropCarrierAfterBytes)) dropped_ = true;
+  return n;
+}
+
+std::unique_ptr<Line> FakeLineOpener::Open(const LineSettings& settings) {
+  opened.push_back(settings);
+  if (failCode) throw DoorFailure(failCode);
+  struct Borrowed : Line {
+    explicit Borrowed(Line& l) : l(l) {}
+    size_t Write(std::string_view b, int* e) override { return l.Write(b, e); }
+    size_t BytesWaiting() override { return l.BytesWaiting(); }
+    int ReadByte() override { return l.ReadByte(); }
+    bool CarrierPresent() override { return l.CarrierPresent(); }
+    void RaiseDtr() override { l.RaiseDtr(); }
+    void Close() override { l.Close(); }
+    int PollFd() const override { return l.PollFd(); }
+    Line& l;
+  };
+  return std::make_unique<Borrowed>(line_);
+}
+
+std::string FakeKeyboard::ReadKey() {
+  if (keys.empty() && onIdle) onIdle();
+  if (keys.empty()) return "";
+  std::string k = keys.front();
+  keys.pop_front();
+  return k;
+}
+
+void FakeWaiter::WaitForInput(Line* line, Keyboard*, double seconds) {
+  ++waits;
+  if (line && line->BytesWaiting() > 0) return;
+  if (seconds <= 0) return;
+  if (seconds > 1) seconds = 1;
+  waited += seconds;
+  clock_.Advance(seconds);
+}
+
+// ---- FakeFiles ----
+
+namespace {
+
+[[noreturn]] void FailWith(int err) { throw DoorFailure(FailureCodeForFileErrno(err)); }
+
+class FakeFile : public File {
+ public:
+  FakeFile(FakeFiles& owner, std::string path, std::shared_ptr<FakeFiles::FileData> data,
+           OpenMode mode)
+      : owner_(owner), path_(std::move(path)), data_(std::move(data)), mode_(mode) {}
+  ~FakeFile() override {
+    auto& locks = data_->locks;
+    locks.erase(std::remove_if(locks.begin(), locks.end(),
+                               [this](const FakeFiles::Lock& l) { return l.owner == this; }),
+                locks.end());
+  }
+
+  std::string ReadAt(uint64_t offset, size_t size) override {
+    if (mode_ == OpenMode::kAppend || mode_ == OpenMode::kReplace) FailWith(EBADF);
+    const std::string& c = data_->contents;
+    if (offset >= c.size()) return "";
+    return c.substr(offset, size);
+  }
+  void WriteAt(uint64_t offset, std::string_view d) override {
+    if (mode_ == OpenMode::kRead) FailWith(EBADF);
+    if (mode_ == OpenMode::kAppend) return Append(d);
+    std::string& c = data_->contents;
+    if (c.size() < offset + d.size()) c.resize(offset + d.size(), '\0');
+    c.replace(offset, d.size(), d);
+    owner_.log.push_back("write " + path_ + " " + std::to_string(offset) + " " +
+                         std::to_string(d.size()));
+  }
+  void Append(std::string_view d) override {
+    if (mode_ == OpenMode::kRead) FailWith(EBADF);
+    data_->contents.append(d);
+    owner_.log.push_back("append " + path_ + " " + std::to_string(d.size()));
+  }
+  uint64_t Length() override { return data_->contents.size(); }
+  bool TryLock(uint64_t offset, uint64_t length) override {
+    ++owner_.lockCalls;
+    for (const auto& l : data_->locks)
+      if (l.owner != this && offset < l.offset + l.length && l.offset < offset + length)
+        return false;
+    data_->locks.push_back({this, offset, length});
+    owner_.log.push_back("lock " + path_ + " " + std::to_string(offset) + " " +
+                         std::to_string(length));
+    return true;
+  }
+  void Unlock(uint64_t offset, uint64_t length) override {
+    ++owner_.unlockCalls;
+    auto& locks = data_->locks;
+    locks.erase(std::remove_if(locks.begin(), locks.end(),
+                               [&](const FakeFiles::Lock& l) {
+                                 return l.owner == this && l.offset == offset &&
+                                        l.length == length;
+                               }),
+                locks.end());
+    owner_.log.push_back("unlock " + path_ + " " + std::to_string(offset) + " " +
+                         std::to_string(length));
+  }
+
+ private:
+  FakeFiles& owner_;
+  std::string path_;
+  std::shared_ptr<FakeFiles::FileData> data_;
+  OpenMode mode_;
+};
+
+}  // namespace
+
+FakeFiles::FileData& FakeFiles::Data(const std::string& path) {
+  auto& slot = data_[path];
+  if (!slot) slot = std::make_shared<FileData>();
+  slot->exists = true;
+  return *slot;
+}
+
+std::unique_ptr<File> FakeFiles::Open(const std::string& path, OpenMode mode) {
+  log.push_back("open " + path);
+  if (path.empty()) FailWith(ENOENT);
+  auto it = data_.find(path);
+  bool exists = it != data_.end() && it->second->exists;
+  if (!exists && (mode == OpenMode::kRead || mode == OpenMode::kReadWrite)) FailWith(ENOENT);
+  Data(path);
+  auto data = data_[path];
+  if (mode == OpenMode::kReplace) data->contents.clear();
+  return std::make_unique<FakeFile>(*this, path, data, mode);
+}
+
+// ---- FaultyFiles ----
+
+void FaultyFiles::Step(const std::string& path) {
+  ++operations;
+  bool fail = (!failPath.empty() && path == failPath) ||
+              (failAt > 0 && (operations == failAt || (forGood && operations > failAt)));
+  if (fail) {
+    ++failures;
+    FailWith(failErrno);
+  }
+}
+
+namespace {
+
+class FaultyFile : public File {
+ public:
+  FaultyFile(FaultyFiles& owner, std::string path, std::unique_ptr<File> inner)
+      : owner_(owner), path_(std::move(path)), inner_(std::move(inner)) {}
+  std::string ReadAt(uint64_t o, size_t n) override {
+    owner_.Step(path_);
+    return inner_->ReadAt(o, n);
+  }
+  void WriteAt(uint64_t o, std::string_view d) override {
+    owner_.Step(path_);
+    inner_->WriteAt(o, d);
+  }
+  void Append(std::string_view d) override {
+    owner_.Step(path_);
+    inner_->Append(d);
+  }
+  uint64_t Length() override {
+    owner_.Step(path_);
+    return inner_->Length();
+  }
+  bool TryLock(uint64_t o, uint64_t n) override {
+    owner_.Step(path_);
+    return inner_->TryLock(o, n);
+  }
+  void Unlock(uint64_t o, uint64_t n) override {
+    owner_.Step(path_);
+    inner_->Unlock(o, n);
+  }
+
+ private:
+  FaultyFiles& owner_;
+  std::string path_;
+  std::unique_ptr<File> inner_;
+};
+
+}  // namespace
+
+std::unique_ptr<File> FaultyFiles::Open(const std::string& path, OpenMode mode) {
+  Step(path);
+  return std::make_unique<FaultyFile>(*this, path, inner_.Open(path, mode));
+}
+
+}  // namespace zendaro::test

@@ -1,0 +1,204 @@
+#pragma once
+// Fakes of the platform for tests: deterministic, in memory, inspectable.
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/line.h"
+#include "platform/shell.h"
+#include "platform/waiter.h"
+
+namespace zendaro::test {
+
+// A clock that moves only when told (or when the door pauses or waits).
+class FakeClock : public Clock {
+ public:
+  FakeClock() { Set(14, 30, 0); }
+  TimeOfDay Now() override { return now_; }
+  void Pause(double seconds) override {
+    paused += seconds;
+    Advance(seconds);
+  }
+  void Set(int hour, int minute, int second, int millisecond = 0);
+  void SetDate(int month, int day, int year) {
+    now_.month = month;
+    now_.day = day;
+    now_.year = year;
+  }
+  // Moves forward, wrapping at midnight (the date moves on by one day, simply).
+  void Advance(double seconds);
+  double paused = 0;
+
+ private:
+  TimeOfDay now_;
+};
+
+// The caller's line in memory. `onIdle` runs when the door finds no byte waiting, which is
+// where a scripted caller gets to answer.
+class FakeLine : public Line {
+ public:
+  size_t Write(std::string_view bytes, int* error) override;
+  size_t BytesWaiting() override;
+  int ReadByte() override;
+  bool CarrierPresent() override {
+    ++touches;
+    return carrier;
+  }
+  void RaiseDtr() override {
+    ++touches;
+    ++dtrRaised;
+  }
+  void Close() override {
+    ++touches;
+    closed = true;
+  }
+  int PollFd() const override { return -1; }
+
+  void Type(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
+
+  std::deque<unsigned char> input;
+  std::string output;
+  bool carrier = true;
+  bool closed = false;
+  int dtrRaised = 0;
+  int touches = 0;  // every call, so a test can show the line was never used
+  std::function<void()> onIdle;
+};
+
+// Wraps a line: fails writes (after `failAfterBytes` bytes went through, `failCount` times)
+// or drops the carrier once `dropCarrierAfterBytes` bytes went through.
+class FaultyLine : public Line {
+ public:
+  explicit FaultyLine(Line& inner) : inner_(inner) {}
+  size_t Write(std::string_view bytes, int* error) override;
+  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
+  int ReadByte() override { return inner_.ReadByte(); }
+  bool CarrierPresent() override { return !dropped_ && inner_.CarrierPresent(); }
+  void RaiseDtr() override { inner_.RaiseDtr(); }
+  void Close() override { inner_.Close(); }
+  int PollFd() const override { return inner_.PollFd(); }
+
+  int64_t failAfterBytes = -1;  // -1: never
+  int failCount = 0;            // how many writes fail; -1 for good
+  int failErrno = 5;            // EIO
+  size_t partialBytes = 0;      // bytes that still go out in a failing write
+  int64_t dropCarrierAfterBytes = -1;
+  uint64_t written = 0;
+  int failures = 0;
+
+ private:
+  Line& inner_;
+  bool dropped_ = false;
+};
+
+class FakeLineOpener : public LineOpener {
+ public:
+  explicit FakeLineOpener(Line& line) : line_(line) {}
+  std::unique_ptr<Line> Open(const LineSettings& settings) override;
+  std::vector<LineSettings> opened;
+  int failCode = 0;  // a DoorFailure code to throw instead of opening
+
+ private:
+  Line& line_;
+};
+
+// Keys queued by the test; `onIdle` runs when the door finds none.
+class FakeKeyboard : public Keyboard {
+ public:
+  std::string ReadKey() override;
+  int PollFd() const override { return -1; }
+  void Beep() override { ++beeps; }
+  void Press(const std::string& key) { keys.push_back(key); }
+  void PressText(std::string_view text) {
+    for (char c : text) keys.emplace_back(1, c);
+  }
+  std::deque<std::string> keys;
+  int beeps = 0;
+  std::function<void()> onIdle;
+};
+
+// Instead of blocking, moves the fake clock on by the wait's timeout when nothing is waiting.
+class FakeWaiter : public Waiter {
+ public:
+  explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}
+  void WaitForInput(Line* line, Keyboard* keyboard, double seconds) override;
+  uint64_t waits = 0;
+  double waited = 0;
+
+ private:
+  FakeClock& clock_;
+};
+
+class FakeShell : public Shell {
+ public:
+  explicit FakeShell(FakeClock& clock) : clock_(clock) {}
+  void RunInteractive(const std::string& interpreter) override {
+    runs.push_back(interpreter);
+    clock_.Advance(secondsPerRun);
+  }
+  std::vector<std::string> runs;
+  double secondsPerRun = 0;
+
+ private:
+  FakeClock& clock_;
+};
+
+// Files in memory, with open-file-description lock semantics between open files.
+class FakeFiles : public Files {
+ public:
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  void Put(const std::string& path, std::string contents) { Data(path).contents = std::move(contents); }
+  bool Has(const std::string& path) const { return data_.count(path) && data_.at(path)->exists; }
+  std::string Get(const std::string& path) const {
+    return Has(path) ? data_.at(path)->contents : std::string();
+  }
+  void Remove(const std::string& path) { data_.erase(path); }
+
+  int lockCalls = 0;
+  int unlockCalls = 0;
+  std::vector<std::string> log;  // "open PATH", "lock PATH off len", "unlock ...", "write ..."
+
+  struct Lock {
+    const void* owner;
+    uint64_t offset, length;
+  };
+  struct FileData {
+    std::string contents;
+    bool exists = true;
+    std::vector<Lock> locks;
+  };
+  FileData& Data(const std::string& path);
+
+ private:
+  std::map<std::string, std::shared_ptr<FileData>> data_;
+};
+
+// Wraps Files: fails the Nth operation (1-based, counting opens, reads, writes, appends,
+// lengths, locks and unlocks) with `failErrno`, once or for good; or every operation on one
+// path. `operations` counts what went through, so a test can sweep N.
+class FaultyFiles : public Files {
+ public:
+  explicit FaultyFiles(Files& inner) : inner_(inner) {}
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+
+  int failAt = 0;  // 0: never
+  bool forGood = false;
+  int failErrno = 28;  // ENOSPC
+  std::string failPath;  // when set, every operation on this path fails
+  int operations = 0;
+  int failures = 0;
+
+  void Step(const std::string& path);  // throws when this operation is to fail
+
+ private:
+  Files& inner_;
+};
+
+}  // namespace zendaro::test
