@@ -3,19 +3,35 @@
 // balance as a little-endian IEEE single, stop total 1, plays-others 1). In NetworkMode each
 // record write is surrounded by a byte-range lock of that record.
 #include <optional>
+#include <string>
 
 #include "records/player_record.h"
 #include "session/door.h"
 
 namespace zendaro {
 
+constexpr const char* kPlayerFileName = "ZENUSERS";
+constexpr int kPlayerRecordSize = 36;
+
 struct FoundPlayer {
   int recordNumber = 0;
   PlayerRecord record;
 };
 
-// Looks up CallerFirstName/CallerLastName (spaces ignored, case counts); creates the file when
-// missing. The lowest matching record wins.
+// The file's length / 36 (a real: fractional for a torn file). Creates the file when missing.
+double PlayerCount(Door& door);
+// Whole records only: a partial last record is never matched, listed or ranked.
+int WholePlayerCount(Door& door);
+// Looks up CallerFirstName/CallerLastName (spaces ignored, case counts, names cut to 15);
+// creates the file when missing. The lowest matching record wins.
 std::optional<FoundPlayer> FindCaller(Door& door);
+// Writes a new record after the last whole one and returns its number.
+int AppendPlayer(Door& door, const PlayerRecord& record);
+PlayerRecord ReadPlayer(Door& door, int recordNumber);
+void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
+
+// The 36 bytes of a record, and back.
+std::string EncodePlayer(const PlayerRecord& record);
+PlayerRecord DecodePlayer(const std::string& bytes);
 
 }  // namespace zendaro

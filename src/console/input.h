@@ -1,0 +1,32 @@
+#pragma once
+// Line input: every answer the caller gives is one line read by ReadReply, with keys taken
+// from the caller's line and the local keyboard at once, echoed to both screens, while the
+// time limit, the keyboard time-out and the carrier are watched. Waits block (poll) between
+// passes; they never spin.
+#include <string>
+#include <string_view>
+
+#include "session/door.h"
+
+namespace zendaro {
+
+// Shows `prompt`, reads one line (at most 254 characters) and returns it without its CR; the
+// reply is also left in door.console.Reply. May end the visit (carrier, time-out, time up).
+std::string ReadReply(Door& door, std::string_view prompt = {});
+
+// One pass of key handling on door.console.Key (see the key classes): a pending warning
+// first when the reply is empty, then the key, or one byte from the line.
+void PollKeys(Door& door);
+void ProcessKey(Door& door);
+void AcceptKey(Door& door);
+void EraseKey(Door& door);
+
+// A local key ("" when none), after the SysOp's trapped keys were serviced.
+std::string ReadLocalKey(Door& door);
+
+// How long the input waits may block before the next thing that can happen (a byte or key
+// ends it sooner): the next status-clock minute, the keyboard time-out, the next warning,
+// at most one second.
+double NextWaitSeconds(Door& door);
+
+}  // namespace zendaro
