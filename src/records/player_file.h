@@ -2,6 +2,7 @@
 // The player file "ZENUSERS": 36-byte records numbered from 1 (first name 15, last name 15,
 // balance as a little-endian IEEE single, stop total 1, plays-others 1). In NetworkMode each
 // record write is surrounded by a byte-range lock of that record.
+#include <functional>
 #include <optional>
 #include <string>
 
@@ -29,6 +30,11 @@ std::optional<FoundPlayer> FindCaller(Door& door);
 int AppendPlayer(Door& door, const PlayerRecord& record);
 PlayerRecord ReadPlayer(Door& door, int recordNumber);
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
+// Applies `change` to record n as it stands in the file now: re-read under the record's lock
+// (NetworkMode), changed, written with one positioned write, unlocked. Returns what was
+// written. Keeps another node's change made since this visit read the record.
+PlayerRecord UpdatePlayer(Door& door, int recordNumber,
+                          const std::function<void(PlayerRecord&)>& change);
 
 // The 36 bytes of a record, and back.
 std::string EncodePlayer(const PlayerRecord& record);

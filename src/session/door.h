@@ -13,6 +13,7 @@
 #include "platform/key_traps.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/local_console.h"
 #include "platform/local_screen.h"
 #include "platform/shell.h"
 #include "platform/waiter.h"
@@ -29,6 +30,7 @@ struct Platform {
   Waiter* waiter = nullptr;
   LineOpener* lineOpener = nullptr;
   Shell* shell = nullptr;
+  LocalConsole* console = nullptr;  // null: headless
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
 };

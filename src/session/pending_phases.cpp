@@ -6,6 +6,7 @@
 #include "records/settlement.h"
 #include "session/enrolment.h"
 #include "session/opening_screens.h"
+#include "session/drop_file_io.h"
 #include "session/startup.h"
 
 namespace zendaro {
@@ -30,5 +31,6 @@ std::optional<FoundPlayer> FindCaller(Door&) { return std::nullopt; }
 void SettleGame(Door&) {}
 void RankPlayers(Door&) {}
 void ClosingScreen(Door&) {}
+void WriteDropFile(Door&) {}
 
 }  // namespace zendaro
