@@ -16,11 +16,12 @@ class CountingConsole : public LocalConsole {
     ++starts;
     return true;
   }
-  void Present() override {}
+  void Present() override { ++presents; }
   void Suspend() override {}
   void Resume() override {}
   void Stop() override {}
   int starts = 0;
+  int presents = 0;
 };
 
 // A door directory with the configuration, a drop file and the command line "PCBOARD.SYS".
@@ -393,6 +394,25 @@ TEST(StartUp, LocalConsoleOnlyWhenTheTerminalIsNotTheCallers) {
   headless.files.Put("ZENDARO.INI", "COM1=/dev/pts/7\n");
   headless.Run();
   EXPECT_TRUE(headless.s().PortOpen);
+}
+
+TEST(StartUp, SettingsNotesStayOnTheSysOpsScreenForAMoment) {
+  StartUpFixture f;
+  f.files.Put("ZENDARO.INI", "Colour = blue\n");
+  f.drop.Connect("Local");
+  f.Run();
+  EXPECT_EQ(f.console.starts, 1);
+  EXPECT_EQ(f.console.presents, 1);
+  EXPECT_DOUBLE_EQ(f.clock.paused, 3);
+  EXPECT_EQ(f.screen.RowText(1, 1, 19), "ZENDARO.INI line 1:");
+
+  StartUpFixture quiet;  // nothing to read, or nobody to read it: no pause
+  quiet.drop.Connect("Local");
+  quiet.Run();
+  StartUpFixture headless;
+  headless.files.Put("ZENDARO.INI", "Colour = blue\n");
+  headless.Run();
+  EXPECT_DOUBLE_EQ(quiet.clock.paused + headless.clock.paused, 0);
 }
 
 TEST(StartUp, LineThatWillNotOpenFailsInTheLineSection) {

@@ -20,6 +20,7 @@ namespace zendaro {
 namespace {
 
 constexpr const char* kConfigFileName = "ZENDARO";
+constexpr double kNotesPause = 3;  // seconds
 
 void ReadConfiguration(Door& door) {
   std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
@@ -103,7 +104,13 @@ bool StdioIsTerminal(Door& door) {
 
 // The SysOp's terminal shows the local screen unless it is the caller's own line.
 void StartLocalConsole(Door& door) {
-  if (door.platform.console) door.platform.console->Start();
+  LocalConsole* console = door.platform.console;
+  if (!console || !console->Start()) return;
+  if (!door.startupNotes.empty()) {
+    // The opening screens clear the notes away at once: give the SysOp a moment to read them.
+    console->Present();
+    door.clock().Pause(kNotesPause);
+  }
 }
 
 bool DteSwitchOn(const Door& door) {
