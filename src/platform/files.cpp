@@ -77,6 +77,9 @@ class PosixFile : public File {
   }
 
   void Append(std::string_view data) override {
+    // Only an append-mode descriptor writes at the end by itself; the others would write at
+    // the descriptor's offset, which positioned reads and writes never move from 0.
+    if (!append_) return WriteAt(Length(), data);
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = ::write(fd_, data.data() + done, data.size() - done);

@@ -170,7 +170,7 @@ int FdLine::ReadByte() {
 }
 
 bool FdLine::WaitWritable() {
-  double deadline = MonotonicSeconds() + kStuckSeconds;
+  double deadline = MonotonicSeconds() + stuckSeconds_;
   for (;;) {
     double left = deadline - MonotonicSeconds();
     if (left <= 0) return false;

@@ -39,6 +39,8 @@ class FdLine : public Line {
   int PollFd() const override { return closed_ ? -1 : readFd_; }
 
   bool HasModemLines() const { return modemLines_; }
+  // How long a line may take nothing before a write gives up (tests shorten it).
+  void SetStuckSeconds(double seconds) { stuckSeconds_ = seconds; }
   // For a device: the settings to put back when the line is closed (HUPCL is always
   // cleared in them, so closing never drops DTR and with it the caller).
   void KeepOriginalSettings(const termios& original);
@@ -56,6 +58,7 @@ class FdLine : public Line {
   bool owned_;
   bool modemLines_ = false;
   bool nonBlocking_ = false;
+  double stuckSeconds_ = kStuckSeconds;
   bool hungUp_ = false;
   bool closed_ = false;
   bool haveOriginal_ = false;
