@@ -275,16 +275,8 @@ void FdLine::Close() {
   readPos_ = 0;
 }
 
-std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int dataBits) {
-  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) FailOpen(errno);
-  termios original;
-  if (tcgetattr(fd, &original) != 0) {
-    int err = errno;
-    ::close(fd);
-    FailOpen(err);
-  }
-  termios t = original;
+termios SerialSettings(const termios& base, long speed, int dataBits) {
+  termios t = base;
   cfmakeraw(&t);
   t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= (dataBits == 7 ? CS7 : CS8) | CLOCAL | CREAD;
@@ -296,6 +288,19 @@ std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int 
     cfsetispeed(&t, code);
     cfsetospeed(&t, code);
   }
+  return t;
+}
+
+std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int dataBits) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) FailOpen(errno);
+  termios original;
+  if (tcgetattr(fd, &original) != 0) {
+    int err = errno;
+    ::close(fd);
+    FailOpen(err);
+  }
+  termios t = SerialSettings(original, speed, dataBits);
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
     int err = errno;
     ::close(fd);

@@ -71,8 +71,11 @@ class FdLine : public Line {
 // above it (the highest there is for anything beyond). REQUIRES: baud > 0.
 speed_t TermiosSpeed(long baud);
 
-// Opens a serial tty: raw, the speed (0 keeps the tty's), 7 or 8 data bits, no parity, one
-// stop bit, no flow control, CLOCAL. Throws DoorFailure (FailureCodeForLineErrno).
+// The settings a serial tty gets from `base` (its current ones): raw, the speed (0 keeps
+// base's), 7 or 8 data bits, no parity, one stop bit, no flow control, CLOCAL, no HUPCL.
+termios SerialSettings(const termios& base, long speed, int dataBits);
+
+// Opens a serial tty with SerialSettings. Throws DoorFailure (FailureCodeForLineErrno).
 std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int dataBits);
 
 // Ignores SIGPIPE and catches SIGHUP into the flag descriptor lines read. Idempotent.
