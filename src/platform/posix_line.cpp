@@ -280,7 +280,7 @@ termios SerialSettings(const termios& base, long speed, int dataBits) {
   cfmakeraw(&t);
   t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
   t.c_cflag |= (dataBits == 7 ? CS7 : CS8) | CLOCAL | CREAD;
-  t.c_iflag &= ~(IXON | IXOFF | IXANY);
+  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
   t.c_cc[VMIN] = 1;
   t.c_cc[VTIME] = 0;
   if (speed > 0) {
