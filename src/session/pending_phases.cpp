@@ -27,7 +27,6 @@ void BettingLoop(Door&) {}
 void ChooseOpponent(Door&) {}
 void ShowOpponentList(Door&) {}
 void SetDealerOpponent(Door&) {}
-std::optional<FoundPlayer> FindCaller(Door&) { return std::nullopt; }
 void SettleGame(Door&) {}
 void RankPlayers(Door&) {}
 void ClosingScreen(Door&) {}
