@@ -80,7 +80,7 @@ TEST(Opponents, TwoColumnListCellExact) {
   EXPECT_EQ(screen.RowText(7), Column("  7. P7 X  $7") + "|" + Column("  8. P8 X  $8") + " ");
   EXPECT_EQ(screen.RowText(9), Column(" 11. P11 X  $11") + "|" + Column(" 12. P12 X  $12") + " ");
   EXPECT_EQ(screen.RowText(10), std::string(80, ' '));
-  EXPECT_EQ(screen.RowText(11).substr(0, 17), "\\ 30 min. left \\");
+  EXPECT_EQ(screen.RowText(11).substr(0, 16), "\\ 30 min. left \\");
 
   EXPECT_EQ(screen.At(2, 2).attr, Attr(Colour::Cyan));
   EXPECT_EQ(screen.At(3, 40).attr, Attr(Colour::Magenta));
