@@ -211,5 +211,62 @@ TEST(Opponents, TornLastRecordIsNeitherListedNorChosen) {
   EXPECT_NE(out.find("That is not a valid opponent's number!"), std::string::npos);
 }
 
+std::vector<PlayerRecord> Numbered(int count) {
+  std::vector<PlayerRecord> players;
+  for (int r = 1; r <= count; ++r) players.push_back(Player("P" + std::to_string(r), "X", r));
+  return players;
+}
+
+const std::string kMore = "\r\n\r\\ 30 min. left \\ More: (H)elp? ";
+
+TEST(Opponents, FortyFiveStoredPlayersPauseOnceAtTheEndOfARow) {
+  OpponentFixture f;
+  f.door->session.Game.callerRecordNumber = 10;
+  f.Players(Numbered(45));
+  ScriptedCaller caller(f.line);
+  caller.Answer(")elp? ", "").Answer(kChoice, "");
+  std::string text = Plain(f.Choose(caller));
+  EXPECT_EQ(Count(text, "More: (H)elp? "), 1);
+  // The 39th entry shown is record 40 (the caller's 10 is left out), in the right column.
+  EXPECT_NE(text.find("|" + Column(" 40. P40 X  $40") + "\r\n\r" + kMore), std::string::npos)
+      << text;
+  EXPECT_NE(text.find(")elp? \r\r\n\r" + Column(" 41. P41 X  $41") + "|"), std::string::npos);
+  EXPECT_NE(text.find(Column(" 45. P45 X  $45") + "|\r\n\r\r\n\r\\ 30 min."), std::string::npos);
+}
+
+TEST(Opponents, PausesEveryFortyFourMoreUntilStopped) {
+  OpponentFixture f;
+  f.door->session.Game.callerRecordNumber = 100;
+  f.Players(Numbered(100));
+  ScriptedCaller caller(f.line);
+  caller.Answer(")elp? ", "").Answer(")elp? ", " N ").Answer(kChoice, "");
+  std::string text = Plain(f.Choose(caller));
+  EXPECT_EQ(Count(text, "More: (H)elp? "), 2);
+  EXPECT_NE(text.find(Column(" 39. P39 X  $39") + "\r\n\r" + kMore), std::string::npos);
+  EXPECT_NE(text.find(Column(" 83. P83 X  $83") + "\r\n\r" + kMore), std::string::npos);
+  // Stopped: nothing after record 83, the row was already ended, then the empty line.
+  EXPECT_EQ(text.find(" 84. P84"), std::string::npos);
+  EXPECT_NE(text.find(")elp?  N \r\r\n\r\r\n\r\\ 30 min. left \\ Choose"), std::string::npos) << text;
+  EXPECT_FALSE(f.door->paging.StopRequested);
+  EXPECT_FALSE(f.door->paging.NonStop);
+}
+
+TEST(Opponents, NonStopListsTheRestAndThreeDigitNumbersAlign) {
+  OpponentFixture f;
+  f.Players(Numbered(123));
+  f.door->paging.NonStop = true;  // left over from an earlier display: the list starts afresh
+  ScriptedCaller caller(f.line);
+  caller.Answer(")elp? ", "ns").Answer(kChoice, "");
+  std::string out = f.Choose(caller);
+  std::string text = Plain(out);
+  EXPECT_EQ(Count(text, "More: (H)elp? "), 1);
+  EXPECT_NE(text.find(Column("  7. P7 X  $7")), std::string::npos);
+  EXPECT_NE(text.find(Column(" 12. P12 X  $12")), std::string::npos);
+  // 122 entries shown: record 123 is the last, in the left column, and its row is ended.
+  EXPECT_NE(text.find("\r\n\r" + Column("123. P123 X  $123") + "|\r\n\r\r\n\r\\ 30 min."),
+            std::string::npos);
+  EXPECT_FALSE(f.door->paging.NonStop);
+}
+
 }  // namespace
 }  // namespace zendaro

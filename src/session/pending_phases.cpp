@@ -8,7 +8,6 @@
 #include "session/opening_screens.h"
 #include "session/drop_file_io.h"
 #include "session/startup.h"
-#include "services/paging.h"
 
 namespace zendaro {
 
@@ -25,6 +24,5 @@ void SettleGame(Door&) {}
 void RankPlayers(Door&) {}
 void ClosingScreen(Door&) {}
 void WriteDropFile(Door&) {}
-void MorePrompt(Door&) {}
 
 }  // namespace zendaro
