@@ -246,7 +246,8 @@ TEST(Opponents, PausesEveryFortyFourMoreUntilStopped) {
   EXPECT_NE(text.find(Column(" 83. P83 X  $83") + "\r\n\r" + kMore), std::string::npos);
   // Stopped: nothing after record 83, the row was already ended, then the empty line.
   EXPECT_EQ(text.find(" 84. P84"), std::string::npos);
-  EXPECT_NE(text.find(")elp?  N \r\r\n\r\r\n\r\\ 30 min. left \\ Choose"), std::string::npos) << text;
+  EXPECT_NE(text.find(")elp?  N \r\r\n\r\r\n\r\\ 30 min. left \\ Choose"), std::string::npos)
+      << text;
   EXPECT_FALSE(f.door->paging.StopRequested);
   EXPECT_FALSE(f.door->paging.NonStop);
 }
