@@ -1,7 +1,6 @@
-#include "console/output.h"
-
 #include <gtest/gtest.h>
 
+#include "console/output.h"
 #include "console/status_line.h"
 #include "console_test_helpers.h"
 
@@ -34,7 +33,7 @@ TEST(Output, ColoursOnAGraphicsLine) {
   f.Remote(true);
   Door& d = *f.door;
   SelectColour(d, Colour::Yellow);
-  PutText(d, "");  // the colour alone
+  PutText(d, "");   // the colour alone
   PutText(d, "t");  // no colour chosen: green
   SelectColour(d, Colour::Red);
   QueueBell(d);
@@ -44,7 +43,8 @@ TEST(Output, ColoursOnAGraphicsLine) {
   SelectColour(d, Colour::Blue);  // replaces the queued bell as well
   PutText(d, "b");
   PutNewLine(d);
-  EXPECT_EQ(f.TakeOutput(), kYellow + kGreen + "t" + kRed + "\ar" + "\x1b[1;34mb" + kGreen + "\r\n\r");
+  EXPECT_EQ(f.TakeOutput(),
+            kYellow + kGreen + "t" + kRed + "\ar" + "\x1b[1;34mb" + kGreen + "\r\n\r");
   EXPECT_EQ(f.screen.At(1, 1).attr, 10);
   EXPECT_EQ(f.screen.At(1, 2).attr, 12);
   EXPECT_EQ(f.screen.At(1, 3).attr, 9);
@@ -56,10 +56,12 @@ TEST(Output, ColoursOnAGraphicsLine) {
     const char* sequence;
     unsigned char attribute;
   } table[] = {
-      {Colour::Blue, "[1;34m", 9},    {Colour::Green, "[1;32m", 10},  {Colour::Cyan, "[1;36m", 11},
-      {Colour::Red, "[1;31m", 12},    {Colour::Magenta, "[1;35m", 13}, {Colour::Yellow, "[1;33m", 14},
-      {Colour::White, "[1;37m", 15},  {Colour::Brown, "[0;33m", 6},   {Colour::DarkGreen, "[0;32m", 2},
-      {Colour::DarkCyan, "[0;36m", 3}, {Colour::DarkBlue, "[0;34m", 1}, {Colour::Normal, "[0m", 7},
+      {Colour::Blue, "[1;34m", 9},      {Colour::Green, "[1;32m", 10},
+      {Colour::Cyan, "[1;36m", 11},     {Colour::Red, "[1;31m", 12},
+      {Colour::Magenta, "[1;35m", 13},  {Colour::Yellow, "[1;33m", 14},
+      {Colour::White, "[1;37m", 15},    {Colour::Brown, "[0;33m", 6},
+      {Colour::DarkGreen, "[0;32m", 2}, {Colour::DarkCyan, "[0;36m", 3},
+      {Colour::DarkBlue, "[0;34m", 1},  {Colour::Normal, "[0m", 7},
   };
   for (const Case& c : table) {
     SelectColour(d, c.colour);
@@ -118,8 +120,8 @@ TEST(Output, RemoteWithTheDisplayOffWritesNothingLocally) {
   PutNewLine(d, "two");
   PutCentredLine(d, "three");
   ClearScreen(d);
-  EXPECT_EQ(f.TakeOutput(), kYellow + "one" + kGreen + "two\r\n\r" + kGreen +
-                                std::string(37, ' ') + "three\r\n\r" + kGreen + "\f\r\n\r");
+  EXPECT_EQ(f.TakeOutput(), kYellow + "one" + kGreen + "two\r\n\r" + kGreen + std::string(37, ' ') +
+                                "three\r\n\r" + kGreen + "\f\r\n\r");
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(f.screen.RowText(r), std::string(80, ' ')) << r;
 }
 

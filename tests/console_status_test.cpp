@@ -1,9 +1,8 @@
-#include "console/status_line.h"
-
 #include <gtest/gtest.h>
 
 #include "console/input.h"
 #include "console/output.h"
+#include "console/status_line.h"
 #include "console_test_helpers.h"
 
 namespace zendaro::test {
@@ -41,8 +40,8 @@ TEST(StatusLine, LayoutAndColours) {
   EXPECT_EQ(f.screen.RowText(24, 1, 79), "  (F3)=Help?" + std::string(21, ' ') + "Zendaro  1.0" +
                                              std::string(22, ' ') + "(F8)=User?  ");
   for (int c = 1; c <= 79; ++c) {
-    unsigned char want = c <= 12 ? kStatusWhite
-                         : c <= 45 ? kStatusYellow
+    unsigned char want = c <= 12                ? kStatusWhite
+                         : c <= 45              ? kStatusYellow
                          : (c >= 68 && c <= 77) ? kStatusWhite
                                                 : kStatusCyan;
     EXPECT_EQ(f.screen.At(24, c).attr, want) << c;
