@@ -112,7 +112,7 @@ void ShowOpponentList(Door& door) {
             FitField("$" + FormatNumberBare(10 * game.callerBalance),
                      kColumnWidth - dealerNumber.size() - dealerName.size()));
   ShowPiece(door, Colour::Magenta, "|");
-  bool nextInLeft = false;
+  bool leftColumn = false;  // where the next entry goes; The Dealer took the first left one
 
   int counter = kListStartCount;
   door.paging.NonStop = false;
@@ -120,12 +120,12 @@ void ShowOpponentList(Door& door) {
     const int r = static_cast<int>(i) + 1;
     if (r == game.callerRecordNumber) continue;
     ShowStoredEntry(door, r, players[i]);
-    if (nextInLeft) {
+    if (leftColumn) {
       ShowPiece(door, Colour::Magenta, "|");
     } else {
       PutNewLine(door);
     }
-    nextInLeft = !nextInLeft;
+    leftColumn = !leftColumn;
     if (++counter >= kListPauseCount && !door.paging.NonStop) {
       counter = 0;
       OpponentListPause(door);
@@ -134,7 +134,7 @@ void ShowOpponentList(Door& door) {
   }
   door.paging.NonStop = false;
   door.paging.StopRequested = false;
-  if (!nextInLeft) PutNewLine(door);
+  if (!leftColumn) PutNewLine(door);  // a row left open by a left-column entry
   PutNewLine(door);
 }
 
