@@ -59,10 +59,11 @@ void WriteDoorFiles(const DoorDirectory& dir, const std::string& settings) {
   dir.Write("PCBOARD.SYS", RemoteDropFile());
 }
 
-// Answers whatever the door asks first (the banner's pause and the question after it, once
-// they are shown), then hangs up.
+// Answers whatever the door asks first, then hangs up. Every question ends its prompt with
+// "? "; the banner's pause ("... to continue? ") is answered with Enter and the question after
+// it is waited for.
 void AnswerFirstScreensAndHangUp(PtyDoor& door) {
-  if (door.Expect("to continue? ", kWait)) {
+  if (door.Expect("? ", kWait) && door.Output().find("to continue? ") != std::string::npos) {
     door.Send("\r");
     door.Expect("? ", kWait);
   }
