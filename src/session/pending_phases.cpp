@@ -18,8 +18,6 @@ void StartUp(Door& door) {
   door.session.LocalMode = true;
   door.session.DisplayOn = true;
 }
-void ShowOpeningScreens(Door&) {}
-StakeMode ChooseStake(Door&) { return StakeMode::kTime; }
 void EnrolNewPlayer(Door&) {}
 void BeginTimeGame(Door& door) { door.session.StakeMode = StakeMode::kTime; }
 void LoadCallerStake(Door&, const PlayerRecord&, int) {}
