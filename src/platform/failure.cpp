@@ -40,7 +40,11 @@ int FailureCodeForLineErrno(int err) {
   switch (err) {
     case ENXIO:
     case ENODEV:
+    case ENOTTY:
+    case EBUSY:
       return kDeviceUnavailable;
+    case EBADF:
+      return kBadFileNameOrNumber;
     case ENOENT:
       return kFileNotFound;
     case EACCES:

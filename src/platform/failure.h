@@ -33,7 +33,9 @@ constexpr int kNoLocation = -1;
 // the innermost section the failure passes through when it is still kNoLocation.
 struct DoorFailure : std::runtime_error {
   DoorFailure(int code, int location = kNoLocation)
-      : std::runtime_error("door failure " + std::to_string(code)), code(code), location(location) {}
+      : std::runtime_error("door failure " + std::to_string(code)),
+        code(code),
+        location(location) {}
   int code;
   int location;
 };
@@ -43,7 +45,9 @@ struct DoorFailure : std::runtime_error {
 // -> 64, ENOTDIR -> 76, EROFS -> 70, EIO -> 72 (files; on the line it is 57), EBADF -> 52,
 // anything else -> 75 (path or file access error).
 int FailureCodeForFileErrno(int err);
-// Errors of the caller's line that are not a hang-up: 57 (device I/O error).
+// Errors of the caller's line that are not a hang-up: ENXIO/ENODEV/ENOTTY (not a serial
+// device)/EBUSY -> 68, ENOENT -> 53, EACCES/EPERM -> 70, EBADF (no such descriptor) -> 52,
+// anything else, a line that stays stuck (ETIMEDOUT) among them -> 57 (device I/O error).
 int FailureCodeForLineErrno(int err);
 
 }  // namespace zendaro

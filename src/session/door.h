@@ -2,6 +2,7 @@
 // The Door: one visit's whole state and the platform it runs on. Every procedure of the door
 // is a free function taking a Door&; a test builds one over fakes and calls any of them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -33,6 +34,8 @@ struct Platform {
   LocalConsole* console = nullptr;       // null: headless
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
+  // Whether standard input and output are a terminal; unset: asks isatty().
+  std::function<bool()> stdioIsTerminal;
 };
 
 // Installation settings ("ZENDARO.INI"), beyond those held in the Session.

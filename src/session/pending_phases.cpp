@@ -4,20 +4,13 @@
 #include "records/player_file.h"
 #include "records/rankings.h"
 #include "records/settlement.h"
+#include "services/sysop_keys.h"
 #include "session/enrolment.h"
 #include "session/opening_screens.h"
-#include "session/drop_file_io.h"
-#include "session/startup.h"
 
 namespace zendaro {
 
-void StartUp(Door& door) {
-  door.session.DoorName = "Zendaro";
-  door.session.DoorVersion = "1.0";
-  door.session.MakerName = "Quillon";
-  door.session.LocalMode = true;
-  door.session.DisplayOn = true;
-}
+void BindSysOpKeys(Door&) {}
 void EnrolNewPlayer(Door&) {}
 void BeginTimeGame(Door& door) { door.session.StakeMode = StakeMode::kTime; }
 void LoadCallerStake(Door&, const PlayerRecord&, int) {}
@@ -29,6 +22,5 @@ std::optional<FoundPlayer> FindCaller(Door&) { return std::nullopt; }
 void SettleGame(Door&) {}
 void RankPlayers(Door&) {}
 void ClosingScreen(Door&) {}
-void WriteDropFile(Door&) {}
 
 }  // namespace zendaro
