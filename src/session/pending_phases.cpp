@@ -4,9 +4,9 @@
 #include "records/player_file.h"
 #include "records/rankings.h"
 #include "records/settlement.h"
-#include "session/drop_file_io.h"
 #include "session/enrolment.h"
 #include "session/opening_screens.h"
+#include "session/drop_file_io.h"
 #include "session/startup.h"
 
 namespace zendaro {
@@ -19,13 +19,9 @@ void StartUp(Door& door) {
   door.session.DisplayOn = true;
 }
 void ShowOpeningScreens(Door&) {}
-StakeMode ChooseStake(Door&) {
-  return StakeMode::kTime;
-}
+StakeMode ChooseStake(Door&) { return StakeMode::kTime; }
 void EnrolNewPlayer(Door&) {}
-void BeginTimeGame(Door& door) {
-  door.session.StakeMode = StakeMode::kTime;
-}
+void BeginTimeGame(Door& door) { door.session.StakeMode = StakeMode::kTime; }
 void LoadCallerStake(Door&, const PlayerRecord&, int) {}
 void BettingLoop(Door&) {}
 void ChooseOpponent(Door&) {}
