@@ -243,6 +243,24 @@ TEST(Settlement, DiskFullOnTheLogComesAfterTheRecordsWereWritten) {
   EXPECT_EQ(f.files.Get(kGameLogName), Entry("an earlier game"));
 }
 
+TEST(Settlement, ARecordNumberBelowOneIsAFailureNotAWriteBeforeTheFile) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("JOHN", "Smith", 200)));
+  DealerScoreGame(*f.door, 0, 200, 0, 250);
+  EXPECT_THROW(
+      {
+        try {
+          SettleGame(*f.door);
+        } catch (const DoorFailure& failure) {
+          EXPECT_EQ(failure.code, 52);
+          throw;
+        }
+      },
+      DoorFailure);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith", 200)));
+  EXPECT_FALSE(f.files.Has(kGameLogName));
+}
+
 TEST(Settlement, ResultAmountsTakeTheNumberForm) {
   Game g;
   g.callerStartBalance = 100;
