@@ -1,7 +1,6 @@
-#include "console/input.h"
-
 #include <gtest/gtest.h>
 
+#include "console/input.h"
 #include "console/output.h"
 #include "console_test_helpers.h"
 
@@ -57,7 +56,9 @@ TEST(ReadReply, The255thKeyEndsTheReplyAt254) {
 TEST(ReadReply, EraseKeys) {
   DoorFixture f;
   f.Remote(true);
-  f.line.Type("ab\bc\x7f" "d\r");
+  f.line.Type(
+      "ab\bc\x7f"
+      "d\r");
   EXPECT_EQ(ReadReply(*f.door, "? "), "ad");
   EXPECT_EQ(f.TakeOutput(), kGreen + "? " + kMagenta + "a" + kMagenta + "b" + "\b \b" + kMagenta +
                                 "c" + "\b \b" + kMagenta + "d" + kMagenta + "\r" + "\r\n\r");
@@ -203,13 +204,13 @@ TEST(Waiting, NextWaitAimsAtTheEarliestDeadline) {
     int level;
     double expected;
   } cases[] = {
-      {10, 0, 0, 1800, 0, 1.0},         // nothing near: at most a second
-      {59, 700, 0, 1800, 0, 0.3},       // the status clock's next minute
-      {10, 0, 299.6, 1800, 0, 0.401},   // just past the keyboard time-out
-      {10, 0, 0, 301.25, 0, 0.251},     // "(5)" falls due
-      {10, 0, 0, 301.25, 1, 1.0},       // "(5)" already given, "(4)" a minute away
-      {10, 0, 0, 241.5, 1, 0.501},      // "(4)"
-      {10, 0, 300, 1800, 0, 0.01},      // the time-out due now: a short block, never none
+      {10, 0, 0, 1800, 0, 1.0},        // nothing near: at most a second
+      {59, 700, 0, 1800, 0, 0.3},      // the status clock's next minute
+      {10, 0, 299.6, 1800, 0, 0.401},  // just past the keyboard time-out
+      {10, 0, 0, 301.25, 0, 0.251},    // "(5)" falls due
+      {10, 0, 0, 301.25, 1, 1.0},      // "(5)" already given, "(4)" a minute away
+      {10, 0, 0, 241.5, 1, 0.501},     // "(4)"
+      {10, 0, 300, 1800, 0, 0.01},     // the time-out due now: a short block, never none
   };
   for (const Case& c : cases) {
     f.clock.Set(14, 30, c.second, c.ms);
