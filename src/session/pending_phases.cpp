@@ -18,9 +18,5 @@ void BettingLoop(Door&) {}
 void ChooseOpponent(Door&) {}
 void ShowOpponentList(Door&) {}
 void SetDealerOpponent(Door&) {}
-std::optional<FoundPlayer> FindCaller(Door&) { return std::nullopt; }
-void SettleGame(Door&) {}
-void RankPlayers(Door&) {}
-void ClosingScreen(Door&) {}
 
 }  // namespace zendaro
