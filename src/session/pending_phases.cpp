@@ -11,10 +11,5 @@
 namespace zendaro {
 
 void BindSysOpKeys(Door&) {}
-void ShowOpeningScreens(Door&) {}
-StakeMode ChooseStake(Door&) { return StakeMode::kTime; }
-void SettleGame(Door&) {}
-void RankPlayers(Door&) {}
-void ClosingScreen(Door&) {}
 
 }  // namespace zendaro
