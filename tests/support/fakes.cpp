@@ -14,12 +14,24 @@ void FakeClock::Set(int hour, int minute, int second, int millisecond) {
   now_.millisecond = millisecond;
 }
 
+void FakeClock::NextDay() {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int y = now_.year;
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  int inMonth = kDays[now_.month - 1] + (now_.month == 2 && leap ? 1 : 0);
+  if (++now_.day <= inMonth) return;
+  now_.day = 1;
+  if (++now_.month <= 12) return;
+  now_.month = 1;
+  ++now_.year;
+}
+
 void FakeClock::Advance(double seconds) {
   int64_t ms = static_cast<int64_t>(SecondsSinceMidnight(now_) * 1000.0 + 0.5) +
                static_cast<int64_t>(seconds * 1000.0 + 0.5);
   while (ms >= 86400000) {
     ms -= 86400000;
-    ++now_.day;
+    NextDay();
   }
   now_.hour = static_cast<int>(ms / 3600000);
   now_.minute = static_cast<int>(ms / 60000 % 60);

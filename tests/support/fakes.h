@@ -32,11 +32,12 @@ class FakeClock : public Clock {
     now_.day = day;
     now_.year = year;
   }
-  // Moves forward, wrapping at midnight (the date moves on by one day, simply).
+  // Moves forward, wrapping at midnight onto the next calendar day.
   void Advance(double seconds);
   double paused = 0;
 
  private:
+  void NextDay();
   TimeOfDay now_;
 };
 
