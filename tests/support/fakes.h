@@ -74,7 +74,8 @@ class FakeLine : public Line {
 };
 
 // Wraps a line: fails writes (after `failAfterBytes` bytes went through, `failCount` times)
-// or drops the carrier once `dropCarrierAfterBytes` bytes went through.
+// or drops the carrier once `dropCarrierAfterBytes` bytes went through (nothing past that
+// point reaches the inner line; writes then report all bytes written, as a real line does).
 class FaultyLine : public Line {
  public:
   explicit FaultyLine(Line& inner) : inner_(inner) {}
