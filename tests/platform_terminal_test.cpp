@@ -2,9 +2,11 @@
 // process whose controlling terminal is a pty, so it works with or without one here.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
@@ -150,6 +152,55 @@ TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("☺ Zendaro ╔═╗"), std::string::npos) << out;
   EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue background";
+}
+
+TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
+  test::PtyPair pty;
+  std::string slave = pty.slavePath();
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();
+    int fd = open(slave.c_str(), O_RDWR);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    setenv("TERM", "xterm", 1);
+    PrepareLineSignals();  // as the door does: a hang-up signal must not kill it
+    LocalScreen screen;
+    TerminalKeyboard keyboard;
+    TerminalConsole console(screen, &keyboard);
+    if (!console.Start()) _exit(10);
+    for (int i = 0; i < 100; ++i) {
+      keyboard.ReadKey();
+      if (keyboard.PollFd() == -1) _exit(0);
+      struct pollfd p = {keyboard.PollFd(), POLLIN, 0};
+      poll(&p, 1, 50);
+    }
+    _exit(11);
+  }
+  std::string out = pty.ReadMaster(1, 5.0);
+  EXPECT_FALSE(out.empty()) << "the view started";
+  pty.CloseMaster();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(DescriptorLineTest, HangUpSignalIsCarrierLoss) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fds[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+    FdLine line(fds[0], fds[0], FdLine::Kind::kDescriptor, true);
+    if (!line.CarrierPresent()) _exit(1);
+    raise(SIGHUP);
+    if (line.CarrierPresent()) _exit(2);
+    if (line.Write("x", nullptr) != 1) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
