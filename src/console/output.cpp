@@ -24,7 +24,15 @@ const ColourInfo& Info(Colour c) { return kColours[static_cast<int>(c)]; }
 void WriteLocal(Door& door, std::string_view text, bool newLine) {
   LocalScreen& s = door.screen();
   s.SetAttribute(door.console.localColour & 0x0F);
-  s.Write(text);
+  // The PC screen starts a new line on a CR and on a LF alike (the chat banners carry both).
+  size_t from = 0;
+  for (size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
+       at = text.find_first_of("\r\n", from)) {
+    s.Write(text.substr(from, at - from));
+    s.NewLine();
+    from = at + 1;
+  }
+  s.Write(text.substr(from));
   if (newLine) s.NewLine();
 }
 
