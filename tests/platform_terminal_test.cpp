@@ -96,6 +96,7 @@ int RunOnTerminal(test::PtyPair& pty, const std::function<int()>& body, std::str
   std::string slave = pty.slavePath();
   pid_t pid = fork();
   if (pid == 0) {
+    close(pty.master());  // only the parent plays the caller's side
     setsid();
     int fd = open(slave.c_str(), O_RDWR);
     dup2(fd, 0);
@@ -159,6 +160,7 @@ TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
   std::string slave = pty.slavePath();
   pid_t pid = fork();
   if (pid == 0) {
+    close(pty.master());  // only the parent plays the caller's side
     setsid();
     int fd = open(slave.c_str(), O_RDWR);
     dup2(fd, 0);
