@@ -143,6 +143,19 @@ PlayerRecord ReadPlayer(Door& door, int recordNumber) {
   return ReadRecord(*file, recordNumber);
 }
 
+std::vector<PlayerRecord> ReadAllPlayers(Door& door) {
+  Section guard(door, kPlayerFileLocation);
+  auto file = OpenPlayerFile(door);
+  const int count = WholeRecords(file->Length());
+  const std::string bytes = file->ReadAt(0, static_cast<size_t>(count) * kPlayerRecordSize);
+  std::vector<PlayerRecord> players;
+  players.reserve(count);
+  for (int n = 0; n < count; ++n)
+    players.push_back(
+        DecodePlayer(bytes.substr(static_cast<size_t>(n) * kPlayerRecordSize, kPlayerRecordSize)));
+  return players;
+}
+
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
   Section guard(door, kPlayerFileLocation);
   auto file = OpenPlayerFile(door);

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "game/cards.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -126,6 +127,8 @@ struct Door {
 
   // The card generator's 24-bit state (low byte runs on from draw to draw).
   uint32_t randomState = 0;
+  // Tests stack the cards here; empty in a real visit, where the clock deals.
+  std::function<Hand()> dealHand;
 
   std::vector<RankingEntry> rankingTable;
   std::vector<std::string> startupNotes;  // settings lines named on the local screen

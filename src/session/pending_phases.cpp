@@ -11,12 +11,5 @@
 namespace zendaro {
 
 void BindSysOpKeys(Door&) {}
-void EnrolNewPlayer(Door&) {}
-void BeginTimeGame(Door& door) { door.session.StakeMode = StakeMode::kTime; }
-void LoadCallerStake(Door&, const PlayerRecord&, int) {}
-void BettingLoop(Door&) {}
-void ChooseOpponent(Door&) {}
-void ShowOpponentList(Door&) {}
-void SetDealerOpponent(Door&) {}
 
 }  // namespace zendaro
