@@ -242,6 +242,8 @@ TEST(Settlement, DiskFullOnTheLogComesAfterTheRecordsWereWritten) {
   }
   EXPECT_EQ(f.door->failure.failLocation, 1);
   EXPECT_EQ(faulty.failures, 1);
+  // The log was opened; the append itself ran out of room.
+  EXPECT_EQ(f.files.log.back(), "open " + std::string(kGameLogName));
   EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
                                               EncodePlayer(Player("JOHN", "Smith", 250, "3")));
   EXPECT_EQ(f.files.Get(kGameLogName), Entry("an earlier game"));
