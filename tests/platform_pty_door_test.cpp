@@ -1,10 +1,15 @@
 // The end-to-end harness itself, and the built door run over it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <termios.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "support/pty_door.h"
+#include "support/sample_drop_file.h"
 
 namespace zendaro::test {
 namespace {
@@ -75,6 +80,44 @@ TEST(DoorEndToEndTest, EndsWithCodeZeroInAnEmptyDirectory) {
     PtyDoor door(mode);
     ASSERT_TRUE(door.Start(dir.path(), {}, kEnv));
     EXPECT_EQ(door.WaitExit(20), 0) << door.Output();
+    EXPECT_FALSE(door.Running());
+  }
+}
+
+void WriteFile(const std::string& path, const std::string& contents) {
+  std::ofstream(path, std::ios::binary) << contents;
+}
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A remote caller at 2400 on COM1 reaches the door over either kind of line, and hanging up
+// while the door waits ends the visit in order: exit code 0, the drop file written back.
+TEST(DoorEndToEndTest, CallerHangingUpEndsTheVisit) {
+  for (auto mode : {PtyDoor::Mode::kStdio, PtyDoor::Mode::kDevice}) {
+    ScratchDir dir;
+    PtyDoor door(mode);
+    std::string where = mode == PtyDoor::Mode::kDevice ? door.SlavePath() : "stdio";
+    WriteFile(dir.path() + "/ZENDARO.INI", "COM1 = " + where + "\r\n");
+    WriteFile(dir.path() + "/ZENDARO",
+              ReadFile(std::string(ZENDARO_SOURCE_DIR) + "/sample/ZENDARO"));
+    WriteFile(dir.path() + "/PCBOARD.SYS", SampleDropFile().bytes);
+    ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnv));
+    ASSERT_TRUE(door.Expect("Zendaro", 20)) << door.Output();
+    if (mode == PtyDoor::Mode::kDevice) {
+      termios t;
+      int fd = open(door.SlavePath().c_str(), O_RDWR | O_NOCTTY);
+      ASSERT_GE(fd, 0);
+      ASSERT_EQ(tcgetattr(fd, &t), 0);
+      EXPECT_EQ(cfgetospeed(&t), B2400) << "the drop file's speed";
+      EXPECT_FALSE(t.c_lflag & ICANON);
+      close(fd);
+    }
+    door.HangUp();
+    EXPECT_EQ(door.WaitExit(20), 0) << door.Output();
+    EXPECT_EQ(ReadFile(dir.path() + "/PCBOARD.SYS").size(), 128u);
     EXPECT_FALSE(door.Running());
   }
 }
