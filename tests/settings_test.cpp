@@ -26,6 +26,12 @@ TEST(Settings, DefaultsWithoutAFile) {
   g.door->platform.environment = {"SHELL=/bin/bash", "SHELLX=/bin/no"};
   LoadSettings(*g.door);
   EXPECT_EQ(g.door->settings.shell, "/bin/bash");
+
+  DoorFixture h;  // the setting wins over the environment
+  h.door->platform.environment = {"SHELL=/bin/bash"};
+  h.files.Put("ZENDARO.INI", "Shell = /usr/bin/fish\n");
+  LoadSettings(*h.door);
+  EXPECT_EQ(h.door->settings.shell, "/usr/bin/fish");
 }
 
 TEST(Settings, KeysValuesAndComments) {
