@@ -14,12 +14,13 @@ struct ColourInfo {
 };
 
 constexpr ColourInfo kColours[] = {
-    {"[1;34m", 9},  {"[1;32m", 10}, {"[1;36m", 11}, {"[1;31m", 12},
-    {"[1;35m", 13}, {"[1;33m", 14}, {"[1;37m", 15}, {"[0;33m", 6},
-    {"[0;32m", 2},  {"[0;36m", 3},  {"[0;34m", 1},  {"[0m", 7},
+    {"[1;34m", 9},  {"[1;32m", 10}, {"[1;36m", 11}, {"[1;31m", 12}, {"[1;35m", 13}, {"[1;33m", 14},
+    {"[1;37m", 15}, {"[0;33m", 6},  {"[0;32m", 2},  {"[0;36m", 3},  {"[0;34m", 1},  {"[0m", 7},
 };
 
-const ColourInfo& Info(Colour c) { return kColours[static_cast<int>(c)]; }
+const ColourInfo& Info(Colour c) {
+  return kColours[static_cast<int>(c)];
+}
 
 void WriteLocal(Door& door, std::string_view text, bool newLine) {
   LocalScreen& s = door.screen();
@@ -35,12 +36,33 @@ void Finish(Door& door) {
 
 }  // namespace
 
-std::string_view ColourSequence(Colour c) { return Info(c).sequence; }
-unsigned char ColourAttribute(Colour c) { return Info(c).attribute; }
-std::string AnsiColour(Colour c) { return "\x1b" + std::string(Info(c).sequence); }
+std::string_view ColourSequence(Colour c) {
+  return Info(c).sequence;
+}
+unsigned char ColourAttribute(Colour c) {
+  return Info(c).attribute;
+}
+std::string AnsiColour(Colour c) {
+  return "\x1b" + std::string(Info(c).sequence);
+}
 
 void ServiceKeys(Door& door) {
   if (!door.failure.handling) door.traps.Service();
+}
+
+bool IsSerialConsoleSection(int location) {
+  switch (location) {
+    case 10170:
+    case 10200:
+    case 10230:
+    case 10246:
+    case 10270:
+    case 10340:
+    case 10350:
+      return true;
+    default:
+      return false;
+  }
 }
 
 void WriteToLine(Door& door, std::string_view bytes) {
@@ -51,7 +73,10 @@ void WriteToLine(Door& door, std::string_view bytes) {
     if (done < bytes.size()) {
       // A passing fault of the line: go on from the first unsent byte, as long as the
       // visit's retries last.
-      if (++door.failure.IoRetryCount >= 10) throw DoorFailure(FailureCodeForLineErrno(error));
+      int code = FailureCodeForLineErrno(error);
+      if (code != kDeviceIoError || !IsSerialConsoleSection(door.failure.currentLocation) ||
+          ++door.failure.IoRetryCount >= 10)
+        throw DoorFailure(code);
     }
   }
 }
@@ -99,7 +124,9 @@ void SelectColour(Door& door, Colour colour) {
   door.console.PendingColour = graphics ? AnsiColour(colour) : "";
 }
 
-void QueueBell(Door& door) { door.console.PendingColour.push_back('\a'); }
+void QueueBell(Door& door) {
+  door.console.PendingColour.push_back('\a');
+}
 
 void ClearScreen(Door& door) {
   Section section(door, 10185);

@@ -13,7 +13,9 @@ void LeaveDoor(Door& door) {
 void EndVisit(Door& door) {
   Section section(door, 10420);
   if (door.failure.pending && !door.failure.errorLogWritten) AppendErrorLog(door);
-  if (!door.session.LocalMode && door.line) {
+  // Once only: a failure cut short an earlier pass of the exit, which runs again.
+  if (!door.session.LocalMode && door.line && door.session.PortOpen) {
+    door.session.PortOpen = false;
     door.line->Close();
     RaiseDtr(door);
   }
