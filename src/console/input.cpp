@@ -1,0 +1,234 @@
+#include "console/input.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "console/carrier.h"
+#include "console/output.h"
+#include "console/time_limit.h"
+
+namespace zendaro {
+
+namespace {
+
+constexpr size_t kMaxReply = 254;
+// The shortest block between two idle passes: a deadline that is already (or nearly) due
+// still costs a real pause instead of a pass that takes no time.
+constexpr double kMinWait = 0.01;
+// How far past a deadline the wait aims, so the pass that wakes finds it has passed.
+constexpr double kPastDeadline = 0.001;
+// Seconds-left thresholds of the warnings, by level (see UpdateTimeWarning).
+constexpr double kWarningBelow[] = {0, 301, 241, 181, 121, 61, 1};
+
+enum class KeyClass { kErase, kEndOfLine, kPrintable, kIgnored };
+
+KeyClass Classify(const std::string& key) {
+  if (key.empty()) return KeyClass::kIgnored;
+  unsigned char b = static_cast<unsigned char>(key[0]);
+  if (b == 8 || b == 127) return KeyClass::kErase;
+  if (b == 13) return KeyClass::kEndOfLine;
+  if (b >= 32 && b <= 126) return KeyClass::kPrintable;
+  return KeyClass::kIgnored;
+}
+
+// Blocks until a byte, a key or the next thing the wait must do on time.
+void Block(Door& door) {
+  if (door.platform.console) door.platform.console->Present();
+  door.platform.waiter->WaitForInput(door.session.LocalMode ? nullptr : door.line.get(),
+                                     &door.keyboard(), NextWaitSeconds(door));
+}
+
+bool ByteWaiting(Door& door) {
+  return door.line && door.line->BytesWaiting() > 0;
+}
+
+void RemoteWait(Door& door) {
+  Section section(door, 10242);
+  ConsoleState& c = door.console;
+  c.LastKeyTime = door.Now();
+  door.traps.Enable(TrapKey::kF10);
+  for (;;) {
+    ++c.waitPasses;
+    ServiceKeys(door);
+    if (!ByteWaiting(door)) {
+      CheckCarrier(door);
+      TimeCheck(door);
+      c.Key = ReadLocalKey(door);
+      if (c.Key.empty()) {
+        Block(door);
+        continue;
+      }
+      PollKeys(door);
+      if (c.Key == "\r") return;
+    } else {
+      c.Key.clear();
+      PollKeys(door);
+      if (c.Key == "\r") return;
+    }
+  }
+}
+
+void LocalWait(Door& door) {
+  Section section(door, 10244);
+  ConsoleState& c = door.console;
+  c.LastKeyTime = door.Now();
+  while (c.Key != "\r") {
+    ++c.waitPasses;
+    TimeCheck(door);
+    c.Key = ReadLocalKey(door);
+    bool idle = c.Key.empty();
+    PollKeys(door);
+    if (idle) Block(door);
+  }
+}
+
+void EchoLocally(Door& door, const std::string& key) {
+  LocalScreen& s = door.screen();
+  s.SetAttribute(door.console.localColour & 0x0F);
+  if (key == "\r") {
+    s.NewLine();
+  } else {
+    s.Write(key);
+  }
+}
+
+}  // namespace
+
+std::string ReadLocalKey(Door& door) {
+  return door.traps.NextKey();
+}
+
+std::string ReadReply(Door& door, std::string_view prompt) {
+  Section section(door, 10230);
+  ConsoleState& c = door.console;
+  c.Reply.clear();
+  c.Key.clear();
+  PutText(door, prompt);
+  SelectColour(door, Colour::Magenta);
+  if (door.session.LocalMode) {
+    LocalWait(door);
+  } else {
+    RemoteWait(door);
+    CheckCarrier(door);
+    WriteToLine(door, "\r\n\r");
+    c.PendingColour.clear();
+  }
+  ShowTimeWarning(door);
+  SelectColour(door, Colour::Green);
+  return c.Reply;
+}
+
+void PollKeys(Door& door) {
+  Section section(door, 10246);
+  ConsoleState& c = door.console;
+  if (c.Reply.empty() && c.WarningPending) {
+    // The warning's own colours replace the typing colour; the rest of the reply is still
+    // shown in it locally.
+    unsigned char typing = c.localColour;
+    ShowTimeWarning(door);
+    c.localColour = typing;
+  }
+  if (!c.Key.empty()) {
+    ProcessKey(door);
+    return;
+  }
+  if (door.session.LocalMode) return;
+  CheckCarrier(door);
+  if (ByteWaiting(door)) {
+    int b = door.line->ReadByte();
+    if (b >= 0) {
+      c.Key = std::string(1, static_cast<char>(b));
+      ProcessKey(door);
+    }
+  }
+}
+
+void ProcessKey(Door& door) {
+  Section section(door, 10270);
+  switch (Classify(door.console.Key)) {
+    case KeyClass::kErase:
+      EraseKey(door);
+      break;
+    case KeyClass::kEndOfLine:
+    case KeyClass::kPrintable:
+      AcceptKey(door);
+      break;
+    case KeyClass::kIgnored:
+      break;
+  }
+}
+
+void AcceptKey(Door& door) {
+  Section section(door, 10270);
+  ConsoleState& c = door.console;
+  Session& s = door.session;
+  c.LastKeyTime = door.Now();
+  const std::string key = c.Key;
+  if (!s.LocalMode) {
+    CheckCarrier(door);
+    // During a chat a CR is a whole line end on the caller's side.
+    const bool chatLineEnd = c.ChatActive && key == "\r";
+    WriteToLine(door, c.EchoColour + (chatLineEnd ? std::string("\r\n\r") : key));
+  }
+  if (s.DisplayOn) EchoLocally(door, key);
+  if (key == "\r") return;
+  if (c.Reply.size() >= kMaxReply) {
+    c.Key.assign(1, '\r');
+    PutNewLine(door);
+    return;
+  }
+  if (!c.ChatActive) {
+    c.Reply.push_back(key[0]);  // a printable key is one byte
+    c.Key.clear();
+  }
+}
+
+void EraseKey(Door& door) {
+  Section section(door, 10350);
+  ConsoleState& c = door.console;
+  Session& s = door.session;
+  if (!c.ChatActive) {
+    if (c.Reply.empty()) return;
+    c.Reply.pop_back();
+  }
+  if (s.DisplayOn || s.LocalMode) {
+    LocalScreen& screen = door.screen();
+    int row = screen.CursorRow(), col = screen.CursorCol();
+    // A reply longer than a screen row wrapped; erasing at column 1 goes back up.
+    if (col > 1) {
+      --col;
+    } else if (row > screen.RegionTop()) {
+      --row;
+      col = LocalScreen::kCols;
+    }
+    screen.MoveCursor(row, col);
+    screen.SetAttribute(c.localColour & 0x0F);
+    screen.Write(" ");
+    screen.MoveCursor(row, col);
+  }
+  if (!s.LocalMode) {
+    CheckCarrier(door);
+    WriteToLine(door, "\b \b");
+  }
+  c.LastKeyTime = door.Now();
+}
+
+double NextWaitSeconds(Door& door) {
+  const ConsoleState& c = door.console;
+  const double now = door.Now();
+  double wait = 1.0;
+  // The status clock shows the next minute as soon as it starts.
+  wait = std::min(wait, 60.0 - std::fmod(now, 60.0));
+  if (!c.ChatActive) {
+    double idle = ElapsedSeconds(c.LastKeyTime, now);
+    if (idle <= kKeyboardTimeout) wait = std::min(wait, kKeyboardTimeout - idle + kPastDeadline);
+    double left = door.session.SecondsLeft - ElapsedSeconds(door.session.LastTick, now);
+    for (int level = c.WarningLevel + 1; level <= 6; ++level) {
+      if (left >= kWarningBelow[level])
+        wait = std::min(wait, left - kWarningBelow[level] + kPastDeadline);
+    }
+  }
+  return std::max(wait, kMinWait);
+}
+
+}  // namespace zendaro

@@ -1,0 +1,67 @@
+#include "console/prompts.h"
+
+#include "console/input.h"
+#include "session/text.h"
+
+namespace zendaro {
+
+float MinutesLeft(const Door& door) {
+  return static_cast<float>(RoundHalfEven(door.session.SecondsLeft / 60.0));
+}
+
+void ShowTimeLeftTag(Door& door) {
+  Section section(door, 10420);
+  std::string minutes = FormatNumber(MinutesLeft(door));
+  SelectColour(door, Colour::White);
+  PutText(door, "\\");
+  SelectColour(door, Colour::Green);
+  PutText(door, minutes + " min.");
+  SelectColour(door, Colour::White);
+  PutText(door, " left \\ ");
+}
+
+void ShowDefaultChoice(Door& door) {
+  Section section(door, 10420);
+  SelectColour(door, Colour::Cyan);
+  PutText(door, "(");
+  SelectColour(door, Colour::Red);
+  PutText(door, door.session.EnterKeyText);
+  SelectColour(door, Colour::Cyan);
+  PutText(door, ")");
+}
+
+std::string NormaliseReply(Door& door) {
+  Section section(door, 10420);
+  std::string& reply = door.console.Reply;
+  reply = RemoveSpaces(LowerCase(reply));
+  if (reply.size() > 1) reply.resize(1);
+  return reply;
+}
+
+void WaitForEnter(Door& door) {
+  Section section(door, 10420);
+  const std::string& enter = door.session.EnterKeyText;
+  PutNewLine(door);
+  std::string indent = CentreNext(door, "Please press (" + enter + ") to continue?");
+  SelectColour(door, Colour::Yellow);
+  PutText(door, indent + "Please press (");
+  SelectColour(door, Colour::Red);
+  PutText(door, enter);
+  SelectColour(door, Colour::Yellow);
+  ReadReply(door, ") to continue? ");
+}
+
+std::string AskQuestion(Door& door, bool withTag, std::initializer_list<Piece> pieces,
+                        std::string_view prompt, Colour promptColour) {
+  if (withTag) ShowTimeLeftTag(door);
+  for (const Piece& piece : pieces) {
+    SelectColour(door, piece.colour);
+    PutText(door, piece.text);
+  }
+  ShowDefaultChoice(door);
+  SelectColour(door, promptColour);
+  ReadReply(door, prompt);
+  return NormaliseReply(door);
+}
+
+}  // namespace zendaro
