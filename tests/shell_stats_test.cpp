@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "console/output.h"
+#include "console/time_limit.h"
 #include "services/sysop_keys.h"
 #include "support/door_fixture.h"
 
@@ -129,8 +130,8 @@ TEST(Shell, FiveMinutesInTheShellAreChargedAndTheTimeOutCountsFromTheReturn) {
   EXPECT_FLOAT_EQ(f.door->session.SecondsLeft, 1200);
   EXPECT_DOUBLE_EQ(f.door->session.LastTick, lastTick);
   EXPECT_NEAR(f.door->Now() - f.door->session.LastTick, 300.25, 0.01);
-
   const std::string out = f.TakeOutput();
+
   const std::string before =
       "\x1b[1;32m\r\n\r\x1b[1;32mThe has dropped to DOS, please wait ... \r\n\r";
   EXPECT_EQ(out.substr(0, before.size()), before);
@@ -143,6 +144,13 @@ TEST(Shell, FiveMinutesInTheShellAreChargedAndTheTimeOutCountsFromTheReturn) {
   EXPECT_EQ(f.screen.RegionBottom(), 23);
   EXPECT_FALSE(f.door->console.StatusOverlay);
   EXPECT_EQ(f.door->console.localColour, 13);
+
+  TimeCheck(*f.door);  // no keyboard time-out: the idle time counts from the return
+  EXPECT_NEAR(f.door->session.SecondsLeft, 900, 0.5);
+  EXPECT_EQ(f.line.output.find("Keyboard timeout!"), std::string::npos);
+  f.clock.Advance(301);
+  EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
+  EXPECT_NE(f.line.output.find("Keyboard timeout!"), std::string::npos);
 }
 
 TEST(Shell, RunsOnTheSysOpsTerminalWithTheViewSuspended) {

@@ -4,6 +4,7 @@
 
 #include "console/output.h"
 #include "console/status_line.h"
+#include "console/time_limit.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -77,6 +78,23 @@ TEST(SysOpKeys, SubtractMinuteHasNoLowerBound) {
   EXPECT_EQ(f.door->console.WarningLevel, 4);
   EXPECT_EQ(f.screen.RowText(1, 1, 28), "Temp time remaining:-1 min. ");
   EXPECT_EQ(f.line.output, "");
+  // The next time check ends the visit.
+  f.door->console.LastKeyTime = f.door->Now();
+  EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
+  EXPECT_NE(f.line.output.find("CAUTION: Auto return to BBS in (0) min.!"), std::string::npos);
+}
+
+TEST(SysOpKeys, AfterAddMinuteTheWarningsAreGivenAgain) {
+  KeysDoor f;
+  f.door->console.LastKeyTime = f.door->Now();
+  f.door->session.SecondsLeft = 230;
+  TimeCheck(*f.door);
+  EXPECT_EQ(f.door->console.WarningLevel, 2);  // the "(4)" warning
+  f.door->console.WarningPending = false;
+  f.Press(kScanF1);
+  TimeCheck(*f.door);
+  EXPECT_EQ(f.door->console.WarningLevel, 1);
+  EXPECT_EQ(f.door->console.WarningText, "CAUTION: Auto return to BBS in (5) min.!");
 }
 
 TEST(SysOpKeys, KeyHelpReplacesTheStatusRowsUntilAltBang) {

@@ -1,5 +1,4 @@
 // Phases of the visit that have not been written yet. Each goes away as its module lands.
-#include "console/chat.h"
 #include "game/betting.h"
 #include "game/opponents.h"
 #include "records/player_file.h"
@@ -33,8 +32,5 @@ void SettleGame(Door&) {}
 void RankPlayers(Door&) {}
 void ClosingScreen(Door&) {}
 void WriteDropFile(Door&) {}
-
-// The SysOp chat (F10).
-void StartChat(Door&) {}
 
 }  // namespace zendaro
