@@ -134,11 +134,18 @@ TEST(ReadReply, TrappedKeysServicedOnEveryPassAndF10EnabledRemotely) {
   f.Remote(true);
   size_t replyWhenServiced = 99;
   f.door->traps.Bind(TrapKey::kF1, [&] { replyWhenServiced = f.door->console.Reply.size(); });
-  f.keyboard.Press(ExtendedKey(kScanF1));
-  f.line.Type("abc\r");  // bytes waiting on every pass: the keys are serviced all the same
+  // The SysOp presses F1 in the middle of a burst of bytes: a byte waits on every pass, and
+  // the key is serviced all the same.
+  f.keyboard.onIdle = [&] {
+    if (f.door->console.Reply.size() == 2) {
+      f.keyboard.Press(ExtendedKey(kScanF1));
+      f.keyboard.onIdle = nullptr;
+    }
+  };
+  f.line.Type("abcd\r");
   EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF10));
-  EXPECT_EQ(ReadReply(*f.door), "abc");
-  EXPECT_EQ(replyWhenServiced, 0u);
+  EXPECT_EQ(ReadReply(*f.door), "abcd");
+  EXPECT_EQ(replyWhenServiced, 2u);
   EXPECT_TRUE(f.door->traps.Enabled(TrapKey::kF10));
 
   DoorFixture local;
@@ -219,6 +226,41 @@ TEST(Waiting, NextWaitAimsAtTheEarliestDeadline) {
     d.session.SecondsLeft = static_cast<float>(c.secondsLeft);
     d.console.WarningLevel = c.level;
     EXPECT_NEAR(NextWaitSeconds(d), c.expected, 1e-4) << c.second << " " << c.secondsLeft;
+  }
+}
+
+}  // namespace
+}  // namespace zendaro::test
+
+namespace zendaro::test {
+namespace {
+
+TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
+  struct Case {
+    const char* typed;
+    int64_t failAfter;  // bytes that still go through
+    int location;
+  } cases[] = {
+      {"a", 7, 10270},     // the echo of a key
+      {"a\b", 15, 10350},  // the erase
+      {"a\r", 23, 10230},  // the line end after the reply
+  };
+  for (const Case& c : cases) {
+    DoorFixture f;
+    f.Remote(true);
+    auto faulty = std::make_unique<FaultyLine>(f.line);
+    faulty->failAfterBytes = c.failAfter;
+    faulty->failCount = -1;
+    f.door->line = std::move(faulty);
+    f.door->failure.IoRetryCount = 9;  // the tenth failure of the visit is not retried
+    f.line.Type(c.typed);
+    try {
+      ReadReply(*f.door);
+      ADD_FAILURE() << c.typed;
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, kDeviceIoError);
+      EXPECT_EQ(f.door->failure.failLocation, c.location) << c.typed;
+    }
   }
 }
 

@@ -211,17 +211,25 @@ TEST(TimeWarnings, ZeroMinutesEndsTheVisit) {
 }
 
 TEST(TimeWarnings, TheLocalTypingColourSurvivesAWarning) {
-  DoorFixture f;
-  f.Local();
-  Door& d = *f.door;
-  d.session.SecondsLeft = 302;
-  Timeline t(f);
-  t.OnKey(5, "k").OnKey(5, "\r");
-  EXPECT_EQ(ReadReply(d, "? "), "k");
-  int row = RowWith(f.screen, WarningText(5));
-  ASSERT_NE(row, 0);
-  EXPECT_EQ(f.screen.At(row + 1, 1).ch, 'k');
-  EXPECT_EQ(f.screen.At(row + 1, 1).attr, 13);
+  for (bool local : {true, false}) {
+    SCOPED_TRACE(local ? "local, (5) shown with the next pass" : "remote, (1) shown at once");
+    DoorFixture f;
+    if (local) {
+      f.Local();
+    } else {
+      f.Remote(true);
+    }
+    Door& d = *f.door;
+    d.session.SecondsLeft = local ? 302 : 62;
+    Timeline t(f);
+    t.OnKey(5, "k").OnKey(5, "\r");
+    EXPECT_EQ(ReadReply(d, "? "), "k");
+    int row = RowWith(f.screen, WarningText(local ? 5 : 1));
+    ASSERT_NE(row, 0);
+    EXPECT_EQ(f.screen.At(row, 1).attr, 12);
+    EXPECT_EQ(f.screen.At(row + 1, 1).ch, 'k');
+    EXPECT_EQ(f.screen.At(row + 1, 1).attr, 13);
+  }
 }
 
 TEST(Waiting, TheStatusClockStaysOnTime) {

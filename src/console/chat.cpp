@@ -15,6 +15,7 @@ void ChatLoop(Door& door) {
   ConsoleState& c = door.console;
   for (;;) {
     ++c.waitPasses;
+    ServiceKeys(door);
     if (door.line && door.line->BytesWaiting() > 0) {
       c.Key.clear();
       PollKeys(door);

@@ -38,6 +38,14 @@ void Block(Door& door) {
                                      &door.keyboard(), NextWaitSeconds(door));
 }
 
+// A warning shown while a reply is typed brings its own colours; the rest of the reply is
+// still shown locally in the typing colour.
+void TimeCheckKeepingTypingColour(Door& door) {
+  unsigned char typing = door.console.localColour;
+  TimeCheck(door);
+  door.console.localColour = typing;
+}
+
 bool ByteWaiting(Door& door) {
   return door.line && door.line->BytesWaiting() > 0;
 }
@@ -52,7 +60,7 @@ void RemoteWait(Door& door) {
     ServiceKeys(door);
     if (!ByteWaiting(door)) {
       CheckCarrier(door);
-      TimeCheck(door);
+      TimeCheckKeepingTypingColour(door);
       c.Key = ReadLocalKey(door);
       if (c.Key.empty()) {
         Block(door);
@@ -74,7 +82,7 @@ void LocalWait(Door& door) {
   c.LastKeyTime = door.Now();
   while (c.Key != "\r") {
     ++c.waitPasses;
-    TimeCheck(door);
+    TimeCheckKeepingTypingColour(door);
     c.Key = ReadLocalKey(door);
     bool idle = c.Key.empty();
     PollKeys(door);
@@ -122,8 +130,6 @@ void PollKeys(Door& door) {
   Section section(door, 10246);
   ConsoleState& c = door.console;
   if (c.Reply.empty() && c.WarningPending) {
-    // The warning's own colours replace the typing colour; the rest of the reply is still
-    // shown in it locally.
     unsigned char typing = c.localColour;
     ShowTimeWarning(door);
     c.localColour = typing;

@@ -26,7 +26,7 @@ std::string ReadLocalKey(Door& door);
 
 // How long the input waits may block before the next thing that can happen (a byte or key
 // ends it sooner): the next status-clock minute, the keyboard time-out, the next warning,
-// at most one second.
+// at most one second and never less than a hundredth. During a chat only the clock counts.
 double NextWaitSeconds(Door& door);
 
 }  // namespace zendaro
