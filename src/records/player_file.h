@@ -5,6 +5,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "records/player_record.h"
 #include "session/door.h"
@@ -29,6 +30,8 @@ std::optional<FoundPlayer> FindCaller(Door& door);
 // Writes a new record after the last whole one and returns its number.
 int AppendPlayer(Door& door, const PlayerRecord& record);
 PlayerRecord ReadPlayer(Door& door, int recordNumber);
+// Every whole record in file order (record n at index n - 1), read in one pass.
+std::vector<PlayerRecord> ReadAllPlayers(Door& door);
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 // Applies `change` to record n as it stands in the file now: re-read under the record's lock
 // (NetworkMode), changed, written with one positioned write, unlocked. Returns what was

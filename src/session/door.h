@@ -2,11 +2,13 @@
 // The Door: one visit's whole state and the platform it runs on. Every procedure of the door
 // is a free function taking a Door&; a test builds one over fakes and calls any of them.
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "game/cards.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -109,6 +111,8 @@ struct Door {
 
   // The card generator's 24-bit state (low byte runs on from draw to draw).
   uint32_t randomState = 0;
+  // Tests stack the cards here; empty in a real visit, where the clock deals.
+  std::function<Hand()> dealHand;
 
   std::vector<RankingEntry> rankingTable;
   std::vector<std::string> startupNotes;  // settings lines named on the local screen

@@ -20,14 +20,6 @@ void StartUp(Door& door) {
 }
 void ShowOpeningScreens(Door&) {}
 StakeMode ChooseStake(Door&) { return StakeMode::kTime; }
-void EnrolNewPlayer(Door&) {}
-void BeginTimeGame(Door& door) { door.session.StakeMode = StakeMode::kTime; }
-void LoadCallerStake(Door&, const PlayerRecord&, int) {}
-void BettingLoop(Door&) {}
-void ChooseOpponent(Door&) {}
-void ShowOpponentList(Door&) {}
-void SetDealerOpponent(Door&) {}
-std::optional<FoundPlayer> FindCaller(Door&) { return std::nullopt; }
 void SettleGame(Door&) {}
 void RankPlayers(Door&) {}
 void ClosingScreen(Door&) {}

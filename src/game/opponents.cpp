@@ -1,0 +1,182 @@
+#include "game/opponents.h"
+
+#include <initializer_list>
+#include <string>
+#include <vector>
+
+#include "console/input.h"
+#include "console/output.h"
+#include "console/prompts.h"
+#include "records/player_file.h"
+#include "services/paging.h"
+#include "session/text.h"
+
+namespace zendaro {
+namespace {
+
+constexpr int kGameLocation = 1;
+constexpr size_t kColumnWidth = 39;
+// The Dealer's entry and the header fill the first 5 counts, so the first pause comes after
+// 39 stored entries and every pause falls at the end of a row.
+constexpr int kListStartCount = 5;
+constexpr int kListPauseCount = 44;
+
+void ShowPiece(Door& door, Colour colour, const std::string& text) {
+  SelectColour(door, colour);
+  PutText(door, text);
+}
+
+void RedLineAndPause(Door& door, const std::string& text) {
+  SelectColour(door, Colour::Red);
+  PutNewLine(door, text);
+  WaitForEnter(door);
+}
+
+std::string RecordNumberText(int r) {
+  std::string digits = std::to_string(r);
+  if (digits.size() < 3) digits.insert(0, 3 - digits.size(), ' ');
+  return digits + ". ";
+}
+
+std::string StoredName(const PlayerRecord& record) {
+  return RemoveSpaces(record.firstName) + " " + RemoveSpaces(record.lastName);
+}
+
+float StopTotalValue(const std::string& field) {
+  if (!field.empty() && field[0] >= '0' && field[0] <= '9')
+    return static_cast<float>(field[0] - '0');
+  return 0;
+}
+
+// The pause of a long list; the caller may stop it there or ask for the rest non-stop.
+void OpponentListPause(Door& door) {
+  MorePrompt(door);
+}
+
+// One stored player's entry, 39 characters: a name too long for its column is shortened so
+// the columns stay put.
+void ShowStoredEntry(Door& door, int r, const PlayerRecord& record) {
+  const std::string number = RecordNumberText(r);
+  std::string name = StoredName(record);
+  const std::string balance = "  $" + FormatNumberBare(record.balance);
+  const size_t used = number.size() + balance.size();
+  if (used + name.size() > kColumnWidth) name.resize(kColumnWidth > used ? kColumnWidth - used : 0);
+  ShowPiece(door, Colour::White, number);
+  ShowPiece(door, Colour::Red, name);
+  SelectColour(door, Colour::Yellow);
+  PutText(door, FitField(balance, kColumnWidth - number.size() - name.size()));
+}
+
+void LoadStoredOpponent(Door& door, int r, const PlayerRecord& record) {
+  Opponent& opponent = door.session.Game.opponent;
+  opponent = Opponent{};
+  opponent.name = StoredName(record);
+  opponent.firstName = record.firstName;
+  opponent.lastName = record.lastName;
+  opponent.balance = record.balance;
+  opponent.startBalance = record.balance;
+  opponent.stopTotal = StopTotalValue(record.stopTotal);
+  opponent.playsOthers = record.playsOthers;
+  opponent.recordNumber = r;
+}
+
+}  // namespace
+
+void SetDealerOpponent(Door& door) {
+  Game& game = door.session.Game;
+  Opponent& dealer = game.opponent;
+  dealer = Opponent{};
+  dealer.name = "The Dealer";
+  dealer.firstName = "him";
+  dealer.stopTotal = 9;
+  dealer.balance = 10 * game.callerBalance;
+  dealer.startBalance = dealer.balance;
+}
+
+void ShowOpponentList(Door& door) {
+  Section guard(door, kGameLocation);
+  const Game& game = door.session.Game;
+  ClearScreen(door);
+  const std::vector<PlayerRecord> players = ReadAllPlayers(door);
+
+  SelectColour(door, Colour::Cyan);
+  PutNewLine(door, " User number, name and score.            User number, name and score.");
+  SelectColour(door, Colour::Magenta);
+  PutNewLine(door, std::string(kColumnWidth, '-') + "+" + std::string(kColumnWidth, '-'));
+
+  const std::string dealerNumber = "  0. ";
+  const std::string dealerName = "The Dealer  ";
+  ShowPiece(door, Colour::White, dealerNumber);
+  ShowPiece(door, Colour::Red, dealerName);
+  ShowPiece(door, Colour::Yellow,
+            FitField("$" + FormatNumberBare(10 * game.callerBalance),
+                     kColumnWidth - dealerNumber.size() - dealerName.size()));
+  ShowPiece(door, Colour::Magenta, "|");
+  bool leftColumn = false;  // where the next entry goes; The Dealer took the first left one
+
+  int counter = kListStartCount;
+  door.paging.NonStop = false;
+  for (size_t i = 0; i < players.size(); ++i) {
+    const int r = static_cast<int>(i) + 1;
+    if (r == game.callerRecordNumber) continue;
+    ShowStoredEntry(door, r, players[i]);
+    if (leftColumn) {
+      ShowPiece(door, Colour::Magenta, "|");
+    } else {
+      PutNewLine(door);
+    }
+    leftColumn = !leftColumn;
+    if (++counter >= kListPauseCount && !door.paging.NonStop) {
+      counter = 0;
+      OpponentListPause(door);
+      if (door.paging.StopRequested) break;
+    }
+  }
+  door.paging.NonStop = false;
+  door.paging.StopRequested = false;
+  if (!leftColumn) PutNewLine(door);  // a row left open by a left-column entry
+  PutNewLine(door);
+}
+
+void ChooseOpponent(Door& door) {
+  Section guard(door, kGameLocation);
+  Game& game = door.session.Game;
+  for (;;) {
+    if (game.callerPlaysOthers == "n") {
+      SetDealerOpponent(door);
+      return;
+    }
+    ShowOpponentList(door);
+    ShowTimeLeftTag(door);
+    ShowPiece(door, Colour::Blue, "Choose your opponent's number ");
+    ShowDefaultChoice(door);
+    SelectColour(door, Colour::Blue);
+    const double n = RoundDown(ReadNumber(ReadReply(door, "=0? ")));
+    if (!(n > 0)) {
+      SetDealerOpponent(door);
+      return;
+    }
+    if (n == game.callerRecordNumber) {
+      RedLineAndPause(door, "You can't play against yourself! Choose another player.");
+      continue;
+    }
+    if (n > WholePlayerCount(door)) {
+      RedLineAndPause(door, "That is not a valid opponent's number!");
+      continue;
+    }
+    const int r = static_cast<int>(n);
+    const PlayerRecord record = ReadPlayer(door, r);
+    if (record.playsOthers == "n") {
+      RedLineAndPause(door, "The opponent number you picked is not playing live users!");
+      continue;
+    }
+    if (record.balance <= 0) {
+      RedLineAndPause(door, "The opponent you chose cannot match any of your bets!");
+      continue;
+    }
+    LoadStoredOpponent(door, r, record);
+    return;
+  }
+}
+
+}  // namespace zendaro

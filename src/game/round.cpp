@@ -1,0 +1,138 @@
+#include "game/round.h"
+
+#include <initializer_list>
+#include <string>
+
+#include "console/input.h"
+#include "console/output.h"
+#include "console/prompts.h"
+#include "game/cards.h"
+#include "session/text.h"
+
+namespace zendaro {
+namespace {
+
+constexpr int kGameLocation = 1;
+
+// Pieces in their colours; the last one ends the line.
+void ShowLine(Door& door, std::initializer_list<Piece> pieces) {
+  size_t i = 0;
+  for (const Piece& piece : pieces) {
+    SelectColour(door, piece.colour);
+    if (++i == pieces.size())
+      PutNewLine(door, piece.text);
+    else
+      PutText(door, piece.text);
+  }
+}
+
+float WholeMinutes(float seconds) {
+  return static_cast<float>(RoundHalfEven(seconds / 60.0f));
+}
+
+}  // namespace
+
+float AddToTotal(float total, float value) {
+  float sum = total + value;
+  return sum > 9 ? sum - 10 : sum;
+}
+
+ThirdCard OpponentThirdCard(float opponentTotal, float callerTotal, float stopTotal) {
+  if (opponentTotal > callerTotal) return ThirdCard::kDeclinesAhead;
+  if (stopTotal < 9 && opponentTotal >= stopTotal) return ThirdCard::kDeclinesAtStop;
+  return ThirdCard::kTakes;
+}
+
+void PlayRound(Door& door) {
+  Section guard(door, kGameLocation);
+  Session& s = door.session;
+  Game& game = s.Game;
+  Opponent& opponent = game.opponent;
+
+  if (game.bet > opponent.balance) {
+    ShowLine(door,
+             {{Colour::White, "Sorry, your opponent doesn't have enough to match your bet!"}});
+    WaitForEnter(door);
+    return;
+  }
+
+  Hand hand = DealHand(door);
+  PutNewLine(door);
+  ShowLine(
+      door,
+      {{Colour::Blue, "Your first card is "}, {Colour::White, hand[0].text}, {Colour::Blue, "."}});
+  ShowLine(
+      door,
+      {{Colour::Blue, "Your second card is "}, {Colour::White, hand[1].text}, {Colour::Blue, "."}});
+  game.callerTotal = AddToTotal(hand[0].value, hand[1].value);
+  ShowLine(door, {{Colour::Cyan, "The total for your two cards is"},
+                  {Colour::Red, FormatNumber(game.callerTotal)},
+                  {Colour::Cyan, "."}});
+  PutNewLine(door);
+
+  const std::string take =
+      AskQuestion(door, true, {{Colour::Yellow, "Take another (third) card "}}, "=no? ");
+  if (take == "y") {
+    ShowLine(door, {{Colour::Blue, "You take a third card, it's "},
+                    {Colour::White, hand[2].text},
+                    {Colour::Blue, "."}});
+    game.callerTotal = AddToTotal(game.callerTotal, hand[2].value);
+  }
+  ShowLine(door, {{Colour::Cyan, "The final total this round for you is"},
+                  {Colour::Red, FormatNumber(game.callerTotal)},
+                  {Colour::Cyan, "."}});
+  PutNewLine(door);
+
+  hand = DealHand(door);
+  ShowLine(door, {{Colour::White, opponent.name + "'s first card is "},
+                  {Colour::Green, hand[0].text},
+                  {Colour::White, "."}});
+  ShowLine(door, {{Colour::White, opponent.name + "'s second card is "},
+                  {Colour::Green, hand[1].text},
+                  {Colour::White, "."}});
+  game.opponentTotal = AddToTotal(hand[0].value, hand[1].value);
+
+  switch (OpponentThirdCard(game.opponentTotal, game.callerTotal, opponent.stopTotal)) {
+    case ThirdCard::kDeclinesAhead:
+      ShowLine(door, {{Colour::Red, opponent.name + " declines to take a third card."}});
+      break;
+    case ThirdCard::kDeclinesAtStop:
+      ShowLine(door, {{Colour::Red, opponent.name + " declines a third card."}});
+      break;
+    case ThirdCard::kTakes:
+      ShowLine(door, {{Colour::Red, opponent.name + " takes another card!"}});
+      ShowLine(door,
+               {{Colour::White, "It is "}, {Colour::Green, hand[2].text}, {Colour::White, "."}});
+      game.opponentTotal = AddToTotal(game.opponentTotal, hand[2].value);
+      break;
+  }
+
+  ShowLine(door, {{Colour::Blue,
+                   "The total after this round for " + RemoveSpaces(opponent.firstName) + " is"},
+                  {Colour::Cyan, FormatNumber(game.opponentTotal)},
+                  {Colour::Blue, "."}});
+  PutNewLine(door);
+
+  std::string winner;
+  if (game.callerTotal != game.opponentTotal) {
+    // The caller's side moves by +bet on a win, -bet on a loss; the opponent's the other way.
+    const float won = game.callerTotal > game.opponentTotal ? game.bet : -game.bet;
+    winner = won > 0 ? "you" : opponent.name;
+    opponent.balance -= won;
+    if (s.StakeMode == StakeMode::kTime) {
+      s.SecondsLeft += 60 * won;
+      s.CreditMinutes += won;
+      game.callerBalance = WholeMinutes(s.SecondsLeft);
+    } else {
+      game.callerBalance += won;
+    }
+  } else {
+    winner = "no one, it's a tie";
+  }
+  ShowLine(door, {{Colour::White, "The winner this round is ... "},
+                  {Colour::Magenta, winner},
+                  {Colour::White, "!"}});
+  WaitForEnter(door);
+}
+
+}  // namespace zendaro

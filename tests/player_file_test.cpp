@@ -1,0 +1,251 @@
+#include "records/player_file.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "support/door_fixture.h"
+
+namespace zendaro {
+namespace {
+
+using test::DoorFixture;
+
+PlayerRecord Player(const std::string& first, const std::string& last, float balance = 100,
+                    const std::string& stop = "9", const std::string& plays = "y") {
+  return PlayerRecord{first, last, balance, stop, plays};
+}
+
+std::string Records(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i)
+    bytes += EncodePlayer(Player("P" + std::to_string(i), "X", static_cast<float>(i)));
+  return bytes;
+}
+
+// A clock that runs a hook at each pause, so another node can act while the door waits.
+class HookedClock : public Clock {
+ public:
+  explicit HookedClock(test::FakeClock& inner) : inner_(inner) {}
+  TimeOfDay Now() override { return inner_.Now(); }
+  void Pause(double seconds) override {
+    ++pauses;
+    inner_.Pause(seconds);
+    if (onPause) onPause();
+  }
+  int pauses = 0;
+  std::function<void()> onPause;
+
+ private:
+  test::FakeClock& inner_;
+};
+
+TEST(PlayerFile, RecordBytes) {
+  std::string bytes = EncodePlayer(Player("JOHN", "Smith", 100, "7", "n"));
+  ASSERT_EQ(bytes.size(), 36u);
+  EXPECT_EQ(bytes.substr(0, 15), "JOHN           ");
+  EXPECT_EQ(bytes.substr(15, 15), "Smith          ");
+  EXPECT_EQ(bytes.substr(30, 4), std::string("\x00\x00\xC8\x42", 4));
+  EXPECT_EQ(bytes.substr(34), "7n");
+
+  // Long names are cut to 15; a negative balance keeps its sign bit.
+  bytes = EncodePlayer(Player("ABCDEFGHIJKLMNOPQ", "Featherstonehaughs", -1));
+  EXPECT_EQ(bytes.substr(0, 15), "ABCDEFGHIJKLMNO");
+  EXPECT_EQ(bytes.substr(15, 15), "Featherstonehau");
+  EXPECT_EQ(bytes.substr(30, 4), std::string("\x00\x00\x80\xBF", 4));
+
+  PlayerRecord back = DecodePlayer(EncodePlayer(Player("MARY ANN", "Van dyke", 1234.5f, "0", "n")));
+  EXPECT_EQ(back.firstName, "MARY ANN       ");
+  EXPECT_EQ(back.lastName, "Van dyke       ");
+  EXPECT_EQ(back.balance, 1234.5f);
+  EXPECT_EQ(back.stopTotal, "0");
+  EXPECT_EQ(back.playsOthers, "n");
+}
+
+TEST(PlayerFile, MissingFileIsCreatedAndFirstPlayerGetsRecordOne) {
+  DoorFixture f;
+  EXPECT_FALSE(f.files.Has(kPlayerFileName));
+  EXPECT_FALSE(FindCaller(*f.door).has_value());
+  EXPECT_TRUE(f.files.Has(kPlayerFileName));
+  EXPECT_EQ(f.files.Get(kPlayerFileName), "");
+  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")), 1);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith")));
+  EXPECT_EQ(PlayerCount(*f.door), 1.0);
+}
+
+TEST(PlayerFile, NameMatching) {
+  struct Case {
+    std::string first, last;
+    int expected;  // record number, 0 when not found
+  };
+  const Case cases[] = {
+      {"MARYANN", "Vandyke", 2},  // spaces do not count
+      {"MARY ANN", "Van dyke", 2},
+      {"MARYANN", "VANDYKE", 0},                   // letter case does
+      {"JOHN", "Smith", 1},                        // the lowest duplicate wins
+      {"LONGNAME", "Featherstonehaughsworth", 4},  // cut to 15 as stored
+      {"LONGNAME", "Featherstonehau", 4},
+      {"LONGNAME", "Featherstoneha", 0},
+  };
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("JOHN", "Smith", 1)) +
+                                   EncodePlayer(Player("MARY ANN", "Van dyke", 2)) +
+                                   EncodePlayer(Player("JOHN", "Smith", 3)) +
+                                   EncodePlayer(Player("LONGNAME", "Featherstonehaughsworth", 4)));
+  for (const Case& c : cases) {
+    f.door->session.CallerFirstName = c.first;
+    f.door->session.CallerLastName = c.last;
+    auto found = FindCaller(*f.door);
+    if (c.expected == 0) {
+      EXPECT_FALSE(found.has_value()) << c.first << " " << c.last;
+    } else {
+      ASSERT_TRUE(found.has_value()) << c.first << " " << c.last;
+      EXPECT_EQ(found->recordNumber, c.expected) << c.first << " " << c.last;
+      EXPECT_EQ(found->record.balance, static_cast<float>(c.expected));
+    }
+  }
+}
+
+TEST(PlayerFile, NewPlayerAfterFiveRecords) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, Records(5));
+  EXPECT_EQ(AppendPlayer(*f.door, Player("NEW", "One")), 6);
+  std::string contents = f.files.Get(kPlayerFileName);
+  EXPECT_EQ(contents.size(), 216u);
+  EXPECT_EQ(contents.substr(0, 180), Records(5));
+  EXPECT_EQ(ReadPlayer(*f.door, 6).firstName, "NEW            ");
+  EXPECT_EQ(ReadPlayer(*f.door, 3).balance, 3.0f);
+}
+
+TEST(PlayerFile, LocksOnlyInNetworkModeOnePerWrite) {
+  for (bool network : {false, true}) {
+    DoorFixture f;
+    f.door->session.NetworkMode = network;
+    f.files.Put(kPlayerFileName, Records(2));
+    AppendPlayer(*f.door, Player("A", "B"));
+    WritePlayer(*f.door, 1, Player("C", "D", 50));
+    UpdatePlayer(*f.door, 2, [](PlayerRecord& r) { r.balance += 10; });
+    const int expected = network ? 3 : 0;
+    EXPECT_EQ(f.files.lockCalls, expected) << network;
+    EXPECT_EQ(f.files.unlockCalls, expected) << network;
+    std::vector<std::string> writes;
+    for (const auto& entry : f.files.log)
+      if (entry.rfind("open", 0) != 0) writes.push_back(entry);
+    std::vector<std::string> want;
+    if (network) {
+      want = {"lock ZENUSERS 72 1099511627776",
+              "write ZENUSERS 72 36",
+              "unlock ZENUSERS 72 1099511627776",
+              "lock ZENUSERS 0 36",
+              "write ZENUSERS 0 36",
+              "unlock ZENUSERS 0 36",
+              "lock ZENUSERS 36 36",
+              "write ZENUSERS 36 36",
+              "unlock ZENUSERS 36 36"};
+    } else {
+      want = {"write ZENUSERS 72 36", "write ZENUSERS 0 36", "write ZENUSERS 36 36"};
+    }
+    EXPECT_EQ(writes, want) << network;
+    EXPECT_EQ(ReadPlayer(*f.door, 1).balance, 50.0f);
+    EXPECT_EQ(ReadPlayer(*f.door, 2).balance, 12.0f);
+    EXPECT_EQ(ReadPlayer(*f.door, 3).firstName, "A              ");
+  }
+}
+
+TEST(PlayerFile, TornFileIsRepairedByTheNextNewPlayer) {
+  DoorFixture f;
+  std::string torn = Records(5) + EncodePlayer(Player("JOHN", "Smith")).substr(0, 20);
+  f.files.Put(kPlayerFileName, torn);
+  EXPECT_NEAR(PlayerCount(*f.door), 200.0 / 36, 1e-12);
+  EXPECT_EQ(WholePlayerCount(*f.door), 5);
+  // The partial record holds the caller's name, but it is never matched.
+  EXPECT_FALSE(FindCaller(*f.door).has_value());
+  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith", 100)), 6);
+  std::string contents = f.files.Get(kPlayerFileName);
+  EXPECT_EQ(contents.size(), 216u);
+  EXPECT_EQ(contents.substr(0, 180), Records(5));
+  EXPECT_EQ(contents.substr(180), EncodePlayer(Player("JOHN", "Smith", 100)));
+  EXPECT_EQ(FindCaller(*f.door)->recordNumber, 6);
+}
+
+TEST(PlayerFile, LockHeldElsewhereIsWaitedForThenDenied) {
+  DoorFixture f;
+  f.door->session.NetworkMode = true;
+  f.files.Put(kPlayerFileName, Records(3));
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  try {
+    WritePlayer(*f.door, 2, Player("C", "D", 50));
+    FAIL() << "no failure";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.code, kPermissionDenied);
+  }
+  EXPECT_EQ(f.door->failure.failLocation, 1);
+  EXPECT_NEAR(f.clock.paused, 5.0, 1e-9);  // bounded, in short pauses
+  EXPECT_EQ(f.files.unlockCalls, 0);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), Records(3));
+  // Its neighbours are free.
+  f.door->failure.failLocation = kNoLocation;
+  WritePlayer(*f.door, 3, Player("E", "F", 60));
+  EXPECT_EQ(ReadPlayer(*f.door, 3).balance, 60.0f);
+}
+
+TEST(PlayerFile, LockReleasedWithinTheWaitIsTaken) {
+  DoorFixture f;
+  HookedClock clock(f.clock);
+  f.door->platform.clock = &clock;
+  f.door->session.NetworkMode = true;
+  f.files.Put(kPlayerFileName, Records(3));
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  clock.onPause = [&] {
+    if (clock.pauses == 3) {
+      // The other node's settlement lands while this one waits.
+      otherNode->WriteAt(36, EncodePlayer(Player("P2", "X", 500)));
+      otherNode->Unlock(36, 36);
+    }
+  };
+  PlayerRecord written = UpdatePlayer(*f.door, 2, [](PlayerRecord& r) { r.balance += 25; });
+  EXPECT_EQ(clock.pauses, 3);
+  EXPECT_EQ(written.balance, 525.0f);  // the other node's change is kept
+  EXPECT_EQ(ReadPlayer(*f.door, 2).balance, 525.0f);
+}
+
+TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
+  DoorFixture f;
+  HookedClock clock(f.clock);
+  f.door->platform.clock = &clock;
+  f.door->session.NetworkMode = true;
+  f.files.Put(kPlayerFileName, Records(5));
+  // The other node has taken the end of the file and is about to write record 6.
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
+  clock.onPause = [&] {
+    otherNode->WriteAt(180, EncodePlayer(Player("OTHER", "Node")));
+    otherNode->Unlock(180, uint64_t{1} << 40);
+    clock.onPause = nullptr;
+  };
+  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")), 7);
+  std::string contents = f.files.Get(kPlayerFileName);
+  EXPECT_EQ(contents.size(), 252u);
+  EXPECT_EQ(contents.substr(180, 36), EncodePlayer(Player("OTHER", "Node")));
+  EXPECT_EQ(contents.substr(216), EncodePlayer(Player("JOHN", "Smith")));
+}
+
+TEST(PlayerFile, FileFailuresCarryTheirCode) {
+  DoorFixture f;
+  test::FaultyFiles faulty(f.files);
+  faulty.failPath = kPlayerFileName;
+  faulty.failErrno = 28;  // ENOSPC
+  f.door->platform.files = &faulty;
+  try {
+    AppendPlayer(*f.door, Player("A", "B"));
+    FAIL() << "no failure";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.code, kDiskFull);
+  }
+  EXPECT_EQ(f.door->failure.failLocation, 1);
+}
+
+}  // namespace
+}  // namespace zendaro
