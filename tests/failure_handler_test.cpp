@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "console/output.h"
+#include "services/paging.h"
 #include "services/sysop_keys.h"
 #include "support/door_fixture.h"
 
@@ -63,7 +64,7 @@ struct RemoteDoor : DoorFixture {
 TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
   RemoteDoor f;
   f.keyboard.Press(ExtendedKey(kScanF1));  // must not be serviced once the failure is handled
-  int exitCode = RunFailing(f, [&] { OpenMissing(*f.door, 10420, "ZENDARO.INS"); });
+  int exitCode = RunFailing(f, [&] { ShowTextFile(*f.door, "ZENDARO.INS"); });
 
   EXPECT_EQ(exitCode, 0);
   const std::string report = kGreen + "File not found\r\n\r" + kGreen +
