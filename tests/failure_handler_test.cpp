@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "console/output.h"
+#include "records/player_file.h"
 #include "services/paging.h"
 #include "services/sysop_keys.h"
 #include "support/door_fixture.h"
@@ -99,6 +100,23 @@ TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   EXPECT_EQ(f.files.log, (std::vector<std::string>{"open ZENDARO", "open DoorErro.rs!",
                                                    "append DoorErro.rs! 58"}));
   EXPECT_EQ(f.door->dropFileWrites, 0);
+}
+
+TEST(FailureHandler, ARecordLockedByAnotherNodeIsPermissionDenied) {
+  RemoteDoor f;
+  f.door->session.NetworkMode = true;
+  PlayerRecord record{"JOHN", "Smith", 100, "6", "y"};
+  f.files.Put(kPlayerFileName, EncodePlayer(record));
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(0, kPlayerRecordSize));
+
+  EXPECT_EQ(RunFailing(f, [&] { WritePlayer(*f.door, 1, record); }), 0);
+  const std::string report = kGreen + "Permission denied\r\n\r" + kGreen +
+                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                             "Number 70 occurred, line 1.\r\n\r";
+  EXPECT_EQ(f.line.output.substr(0, report.size()), report);
+  EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+            "Zendaro error 70 on line 1 at 14:30:05 on 06-01-1989\r\n");
 }
 
 TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
