@@ -1,13 +1,14 @@
 // Wires the real platform to a Door and runs one visit. The only exit point of the program.
-#include <unistd.h>
-
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
 #include "platform/files.h"
-#include "platform/keyboard.h"
 #include "platform/local_screen.h"
+#include "platform/posix_line.h"
+#include "platform/posix_shell.h"
+#include "platform/terminal_console.h"
+#include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
 #include "session/door.h"
 #include "session/visit.h"
@@ -19,21 +20,36 @@ int main(int argc, char** argv) {
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;
-  NoKeyboard keyboard;
+  TerminalKeyboard keyboard;
   PollWaiter waiter;
+  PosixLineOpener lineOpener;
+  // Start-up takes the terminal (console.Start()) when the caller is not on it.
+  TerminalConsole console(screen, &keyboard);
+  PosixShell shell(&console, &lineOpener);
+
   Platform platform;
   platform.clock = &clock;
   platform.files = &files;
   platform.screen = &screen;
   platform.keyboard = &keyboard;
   platform.waiter = &waiter;
+  platform.lineOpener = &lineOpener;
+  platform.shell = &shell;
+  platform.console = &console;
   for (int i = 1; i < argc; ++i) platform.args.emplace_back(argv[i]);
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
-  Door door(platform);
-  try {
-    RunVisit(door);
-  } catch (const VisitEnded& ended) {
-    return ended.exitCode;
+
+  int exitCode = 0;
+  {
+    Door door(platform);
+    try {
+      RunVisit(door);
+    } catch (const VisitEnded& ended) {
+      exitCode = ended.exitCode;
+    }
+    // The line goes before the terminal is given back.
+    door.line.reset();
   }
-  return 0;
+  console.Stop();
+  return exitCode;
 }

@@ -29,8 +29,12 @@ TEST(TimeCheck, KeyboardTimeOutAfterMoreThan300Seconds) {
 
   d.console.LastKeyTime = d.Now() - 300.01;
   EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(d); }));
-  EXPECT_EQ(f.TakeOutput(),
-            kGreen + "\r\n\r" + kGreen + "\r\n\r" + kRed + "\a" + "Keyboard timeout!\r\n\r");
+  // The way out follows with its farewell.
+  const std::string shown =
+      kGreen + "\r\n\r" + kGreen + "\r\n\r" + kRed + "\a" + "Keyboard timeout!\r\n\r";
+  const std::string out = f.TakeOutput();
+  EXPECT_EQ(out.substr(0, shown.size()), shown);
+  EXPECT_NE(out.find("Have a good", shown.size()), std::string::npos);
 }
 
 TEST(TimeCheck, TimeOutThroughAWait) {
@@ -206,8 +210,12 @@ TEST(TimeWarnings, ZeroMinutesEndsTheVisit) {
   f.Remote(true);
   f.door->session.SecondsLeft = 0.5f;
   EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
-  EXPECT_EQ(f.TakeOutput(),
-            kGreen + "? " + kMagenta + "\r\n\r" + kRed + "\a" + WarningText(0) + "\r\n\r");
+  // The way out follows with its farewell.
+  const std::string shown =
+      kGreen + "? " + kMagenta + "\r\n\r" + kRed + "\a" + WarningText(0) + "\r\n\r";
+  const std::string out = f.TakeOutput();
+  EXPECT_EQ(out.substr(0, shown.size()), shown);
+  EXPECT_NE(out.find("Have a good", shown.size()), std::string::npos);
 }
 
 TEST(TimeWarnings, TheLocalTypingColourSurvivesAWarning) {

@@ -6,10 +6,15 @@
 #include <functional>
 
 #include "console/output.h"
+#include "records/game_log.h"
 #include "records/player_file.h"
+#include "records/settlement.h"
+#include "services/leave_door.h"
 #include "services/paging.h"
 #include "services/sysop_keys.h"
+#include "session/drop_file_io.h"
 #include "support/door_fixture.h"
+#include "support/sample_drop_file.h"
 
 namespace zendaro {
 namespace {
@@ -45,8 +50,9 @@ void OpenMissing(Door& door, int location, const std::string& name) {
 struct RemoteDoor : DoorFixture {
   RemoteDoor() {
     Remote();
-    door->session.DropFileRead = true;
+    files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
     door->session.DropFilePath = "PCBOARD.SYS";
+    ReadDropFile(*door);
     BindSysOpKeys(*door);
   }
   // Makes the caller's line fail; the returned wrapper stays owned by the door.
@@ -72,6 +78,12 @@ TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
                              "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                              "Number 53 occurred, line 10420.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
+  // Then the way out: the drop file goes back and the caller gets the farewell.
+  EXPECT_NE(f.line.output.find("Have a good afternoon, \x1b[1;31mJOHN\x1b[1;37m. Returning to "
+                               "\x1b[1;34mTest BBS\x1b[1;37m ...\r\n\r",
+                               report.size()),
+            std::string::npos);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
   EXPECT_EQ(f.screen.RowText(1, 1, 14), "File not found");
   EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 53 occurred, line 10420.");
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
@@ -129,7 +141,6 @@ TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
       {EAGAIN, "ZENUSERS", 70, "Permission denied"},  // a record locked by another node
       {EACCES, "ZENUSERS", 70, "Permission denied"},
       {ENAMETOOLONG, "ZENUSERS", 64, "Bad file name"},
-      {ENOSPC, "ZENDARO.LOG", 61, ""},  // disk full while appending the game log
       {EIO, "ZENDARO.LOG", 72, ""},
   };
   for (const Case& c : cases) {
@@ -148,6 +159,64 @@ TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
     EXPECT_EQ(f.files.Get("DoorErro.rs!"), "Zendaro error " + std::to_string(c.code) +
                                                " on line 1 at 14:30:00 on 06-01-1989\r\n");
   }
+}
+
+TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
+  RemoteDoor f;
+  PlayerRecord record{"JOHN", "Smith", 100, "5", "y"};
+  f.files.Put(kPlayerFileName, EncodePlayer(record));
+  Session& s = f.door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.callerStartBalance = 100;
+  s.Game.callerBalance = 150;
+  s.Game.callerRecordNumber = 1;
+  s.Game.inProgress = 1;
+  s.Game.opponent = Opponent{"The Dealer", "him", "", 950, 1000, 9, "", 0};
+  FaultyFiles faulty(f.files);
+  faulty.failPath = kGameLogName;
+  faulty.failErrno = ENOSPC;
+  f.door->platform.files = &faulty;
+
+  EXPECT_EQ(RunFailing(f, [&] { SettleGame(*f.door); }), 0);
+  const std::string report = kGreen + "\r\n\r" + kGreen + "Tell the SysOp: Zendaro error.\r\n\r" +
+                             kGreen + "Number 61 occurred, line 1.\r\n\r";
+  EXPECT_EQ(f.line.output.substr(0, report.size()), report);
+  EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+            "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+}
+
+TEST(FailureHandler, ADropFileThatCannotBeWrittenStillEndsTheVisitOrderly) {
+  RemoteDoor f;
+  FaultyFiles faulty(f.files);
+  faulty.failPath = "PCBOARD.SYS";
+  faulty.failErrno = EACCES;
+  f.door->platform.files = &faulty;
+  // The visit's own way out fails first; the handler's way out fails the same way.
+  EXPECT_EQ(RunFailing(f, [&] { LeaveDoor(*f.door); }), 0);
+  const std::string report = kGreen + "Permission denied\r\n\r" + kGreen +
+                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                             "Number 70 occurred, line 10410.\r\n\r";
+  EXPECT_EQ(f.line.output.substr(0, report.size()), report);
+  EXPECT_EQ(f.door->dropFileWrites, 0);
+  EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+            "Zendaro error 70 on line 10410 at 14:30:00 on 06-01-1989\r\n");
+  EXPECT_TRUE(f.line.closed);
+  EXPECT_EQ(f.line.dtrRaised, 1);
+}
+
+TEST(FailureHandler, ACarrierLostUnderTheReportTakesTheCarrierDroppedExit) {
+  RemoteDoor f;
+  int exitCode = RunFailing(f, [&] {
+    f.line.carrier = false;
+    OpenMissing(*f.door, 10420, "ZENDARO.INS");
+  });
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(f.screen.RowText(2, 1, 39), "Carrier dropped! Returning to Test BBS ");
+  EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+            "Zendaro error 53 on line 10420 at 14:30:00 on 06-01-1989\r\n");
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_TRUE(f.line.closed);
 }
 
 TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
@@ -184,6 +253,7 @@ TEST(FailureHandler, ADeadLineUnderTheReportStillFinishesTheExit) {
   EXPECT_EQ(f.screen.RowText(1, 1, 19), "Comm Port I/O Error");
   EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
   EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 57 occurred, line 10170.");
+  EXPECT_EQ(f.door->dropFileWrites, 1);  // before the farewell, which the line refused
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 57 on line 10170 at 14:30:00 on 06-01-1989\r\n");
   EXPECT_TRUE(f.line.closed);

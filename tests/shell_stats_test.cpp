@@ -6,7 +6,9 @@
 #include "console/output.h"
 #include "console/time_limit.h"
 #include "services/sysop_keys.h"
+#include "session/drop_file_io.h"
 #include "support/door_fixture.h"
+#include "support/sample_drop_file.h"
 
 namespace zendaro {
 namespace {

@@ -5,7 +5,9 @@
 #include "console/output.h"
 #include "console/status_line.h"
 #include "console/time_limit.h"
+#include "session/drop_file_io.h"
 #include "support/door_fixture.h"
+#include "support/sample_drop_file.h"
 
 namespace zendaro {
 namespace {
@@ -19,10 +21,10 @@ struct KeysDoor : DoorFixture {
     } else {
       Remote();
     }
-    door->session.DropFile.graphicsMode = "Y";
-    door->session.DropFile.PrinterFlag = " 0";
+    files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
+    door->session.DropFilePath = "PCBOARD.SYS";
+    ReadDropFile(*door);
     door->session.DropFile.PageBellFlag = " 0";
-    door->session.DropFileRead = true;
     BindSysOpKeys(*door);
   }
   void Press(unsigned char scan) {

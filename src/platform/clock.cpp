@@ -22,7 +22,9 @@ static std::string Format(const char* fmt, int a, int b, int c) {
   return buf;
 }
 
-std::string DateText(const TimeOfDay& t) { return Format("%02d-%02d-%04d", t.month, t.day, t.year); }
+std::string DateText(const TimeOfDay& t) {
+  return Format("%02d-%02d-%04d", t.month, t.day, t.year);
+}
 std::string TimeText(const TimeOfDay& t) {
   return Format("%02d:%02d:%02d", t.hour, t.minute, t.second);
 }

@@ -23,8 +23,8 @@ class Clock {
 double SecondsSinceMidnight(const TimeOfDay& t);
 // The card draw's clock value: (h*60+m)*60+s + hundredths/100 as a 32-bit real.
 float CardClockValue(const TimeOfDay& t);
-std::string DateText(const TimeOfDay& t);  // "mm-dd-yyyy"
-std::string TimeText(const TimeOfDay& t);  // "hh:mm:ss"
+std::string DateText(const TimeOfDay& t);        // "mm-dd-yyyy"
+std::string TimeText(const TimeOfDay& t);        // "hh:mm:ss"
 std::string HourMinuteText(const TimeOfDay& t);  // "hh:mm"
 // Elapsed seconds from `earlier` to `later`, both seconds since midnight; adds 86400 when
 // midnight passed in between.

@@ -74,12 +74,15 @@ int FailureCodeForLineErrno(int err) {
   switch (err) {
     case ENXIO:
     case ENODEV:
+    case ENOTTY:
+    case EBUSY:
       return kDeviceUnavailable;
+    case EBADF:
+      return kBadFileNameOrNumber;
     case ENOENT:
       return kFileNotFound;
     case EACCES:
     case EPERM:
-    case EBUSY:
       return kPermissionDenied;
     default:
       return kDeviceIoError;

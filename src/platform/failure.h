@@ -66,10 +66,13 @@ int FailureCodeForFileErrno(int err);
 int FailureCodeForOpenErrno(int err, const std::string& path);
 
 // The caller's line (writes, and opening the device; a hang-up is not an error):
-//   ENXIO, ENODEV         -> 68 device unavailable
-//   ENOENT                -> 53 file not found (no such device file)
-//   EACCES, EPERM, EBUSY  -> 70 permission denied (device owned or in use elsewhere)
-//   anything else         -> 57 device I/O error, the one code the console retries
+//   ENXIO, ENODEV, ENOTTY (not a serial device), EBUSY  -> 68 device unavailable
+//   ENOENT                                               -> 53 file not found
+//   EACCES, EPERM                                        -> 70 permission denied
+//   EBADF (no such descriptor)                           -> 52 bad file name or number
+//   anything else, a line that stays stuck (ETIMEDOUT)
+//   among them                                           -> 57 device I/O error, the one
+//                                                           code the console retries
 int FailureCodeForLineErrno(int err);
 
 }  // namespace zendaro

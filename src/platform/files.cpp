@@ -37,7 +37,9 @@ std::string ReadWholeFile(Files& files, const std::string& path) {
 
 namespace {
 
-[[noreturn]] void Fail() { throw DoorFailure(FailureCodeForFileErrno(errno)); }
+[[noreturn]] void Fail() {
+  throw DoorFailure(FailureCodeForFileErrno(errno));
+}
 
 class PosixFile : public File {
  public:
@@ -75,6 +77,9 @@ class PosixFile : public File {
   }
 
   void Append(std::string_view data) override {
+    // Only an append-mode descriptor writes at the end by itself; the others would write at
+    // the descriptor's offset, which positioned reads and writes never move from 0.
+    if (!append_) return WriteAt(Length(), data);
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
@@ -124,11 +129,21 @@ class PosixFile : public File {
 std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
-    case OpenMode::kRead: flags |= O_RDONLY; break;
-    case OpenMode::kReadWrite: flags |= O_RDWR; break;
-    case OpenMode::kReadWriteCreate: flags |= O_RDWR | O_CREAT; break;
-    case OpenMode::kAppend: flags |= O_WRONLY | O_CREAT | O_APPEND; break;
-    case OpenMode::kReplace: flags |= O_WRONLY | O_CREAT | O_TRUNC; break;
+    case OpenMode::kRead:
+      flags |= O_RDONLY;
+      break;
+    case OpenMode::kReadWrite:
+      flags |= O_RDWR;
+      break;
+    case OpenMode::kReadWriteCreate:
+      flags |= O_RDWR | O_CREAT;
+      break;
+    case OpenMode::kAppend:
+      flags |= O_WRONLY | O_CREAT | O_APPEND;
+      break;
+    case OpenMode::kReplace:
+      flags |= O_WRONLY | O_CREAT | O_TRUNC;
+      break;
   }
   if (path.empty()) {
     errno = ENOENT;

@@ -6,11 +6,22 @@
 namespace zendaro {
 
 enum ScanCode : unsigned char {
-  kScanF1 = 59, kScanF2, kScanF3, kScanF4, kScanF5, kScanF6, kScanF7, kScanF8, kScanF9, kScanF10,
+  kScanF1 = 59,
+  kScanF2,
+  kScanF3,
+  kScanF4,
+  kScanF5,
+  kScanF6,
+  kScanF7,
+  kScanF8,
+  kScanF9,
+  kScanF10,
   kScanAlt1 = 120,
 };
 
-inline std::string ExtendedKey(unsigned char scan) { return std::string(1, '\0') + char(scan); }
+inline std::string ExtendedKey(unsigned char scan) {
+  return std::string(1, '\0') + char(scan);
+}
 
 class Keyboard {
  public:

@@ -4,7 +4,9 @@
 
 namespace zendaro {
 
-LocalScreen::LocalScreen() { cells_.fill(Cell{}); }
+LocalScreen::LocalScreen() {
+  cells_.fill(Cell{});
+}
 
 void LocalScreen::Write(std::string_view bytes) {
   for (unsigned char c : bytes) {

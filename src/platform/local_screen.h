@@ -33,7 +33,9 @@ class LocalScreen {
   void NewLine();
   void SetAttribute(unsigned char attr) { attr_ = attr; }
   unsigned char Attribute() const { return attr_; }
-  void SetForeground(unsigned char fg) { attr_ = static_cast<unsigned char>((attr_ & 0xF0) | (fg & 0x0F)); }
+  void SetForeground(unsigned char fg) {
+    attr_ = static_cast<unsigned char>((attr_ & 0xF0) | (fg & 0x0F));
+  }
   void MoveCursor(int row, int col);
   int CursorRow() const { return row_; }
   int CursorCol() const { return col_; }

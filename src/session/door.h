@@ -32,9 +32,11 @@ struct Platform {
   Waiter* waiter = nullptr;
   LineOpener* lineOpener = nullptr;
   Shell* shell = nullptr;
-  LocalConsole* console = nullptr;  // null: headless
+  LocalConsole* console = nullptr;       // null: headless
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
+  // Whether standard input and output are a terminal; unset: asks isatty().
+  std::function<bool()> stdioIsTerminal;
 };
 
 // Installation settings ("ZENDARO.INI"), beyond those held in the Session.
@@ -89,6 +91,19 @@ struct FailureState {
   bool errorLogWritten = false;
 };
 
+// The steps of the way out already taken (or tried): a failure that cuts the exit short
+// sends it through again, and each step runs at most once.
+struct LeavingState {
+  bool dropFileWritten = false;    // LeaveDoor's write-back
+  bool dropFileRewritten = false;  // the carrier-dropped exit's own write-back
+  bool farewellShown = false;
+  bool errorLogAppended = false;
+  bool lineReleased = false;
+  bool carrierDropped = false;  // the carrier-dropped steps are under way
+  bool carrierMessageShown = false;
+  bool settleTried = false;
+};
+
 struct Door {
   explicit Door(Platform p) : platform(std::move(p)), traps(*platform.keyboard) {}
 
@@ -108,6 +123,7 @@ struct Door {
   bool carrierSeenLost = false;  // CheckCarrier found the line dead
   int dropFileWrites = 0;
   std::string partOfDay;
+  LeavingState leaving;
 
   // The card generator's 24-bit state (low byte runs on from draw to draw).
   uint32_t randomState = 0;

@@ -35,6 +35,8 @@ void PlayTheVisit(Door& door) {
   }
   BettingLoop(door);
   SettleGame(door);
+  // An exit that settled the game on its way out goes on leaving; nothing more is shown.
+  if (door.CarrierLost || door.SysOpReturned) return;
   ClearScreen(door);
   if (s.StakeMode == StakeMode::kScore) RankPlayers(door);
   ClosingScreen(door);

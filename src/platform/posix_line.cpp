@@ -1,0 +1,358 @@
+#include "platform/posix_line.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/stat.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <iterator>
+
+#include "platform/failure.h"
+
+namespace zendaro {
+
+namespace {
+
+volatile sig_atomic_t g_hangUpSignal = 0;
+
+void OnHangUpSignal(int) {
+  g_hangUpSignal = 1;
+}
+
+// Enough for a burst from the caller; beyond it the kernel's own buffer holds the rest.
+constexpr size_t kMaxBuffered = 64 * 1024;
+// Blocking descriptors get small writes after a poll says there is room, so the write itself
+// cannot block for long (a pipe takes PIPE_BUF at once; a tty or a socket about as much).
+constexpr size_t kBlockingChunk = 256;
+
+double MonotonicSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+bool IsNonBlocking(int fd) {
+  int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && (flags & O_NONBLOCK);
+}
+
+struct SpeedEntry {
+  long baud;
+  speed_t code;
+};
+
+constexpr SpeedEntry kSpeeds[] = {
+    {50, B50},           {75, B75},           {110, B110},         {134, B134},
+    {150, B150},         {200, B200},         {300, B300},         {600, B600},
+    {1200, B1200},       {1800, B1800},       {2400, B2400},       {4800, B4800},
+    {9600, B9600},       {19200, B19200},     {38400, B38400},     {57600, B57600},
+    {115200, B115200},   {230400, B230400},   {460800, B460800},   {500000, B500000},
+    {576000, B576000},   {921600, B921600},   {1000000, B1000000}, {1152000, B1152000},
+    {1500000, B1500000}, {2000000, B2000000}, {2500000, B2500000}, {3000000, B3000000},
+    {3500000, B3500000}, {4000000, B4000000},
+};
+
+[[noreturn]] void FailOpen(int err) {
+  throw DoorFailure(FailureCodeForLineErrno(err));
+}
+
+}  // namespace
+
+void PrepareLineSignals() {
+  static bool done = false;
+  if (done) return;
+  done = true;
+  signal(SIGPIPE, SIG_IGN);
+  struct sigaction sa = {};
+  sa.sa_handler = OnHangUpSignal;
+  sigemptyset(&sa.sa_mask);
+  sigaction(SIGHUP, &sa, nullptr);
+}
+
+speed_t TermiosSpeed(long baud) {
+  for (const auto& s : kSpeeds)
+    if (s.baud >= baud) return s.code;
+  return std::prev(std::end(kSpeeds))->code;
+}
+
+FdLine::FdLine(int readFd, int writeFd, Kind kind, bool owned)
+    : readFd_(readFd), writeFd_(writeFd), kind_(kind), owned_(owned) {
+  PrepareLineSignals();
+  nonBlocking_ = IsNonBlocking(readFd_) && IsNonBlocking(writeFd_);
+  if (kind_ == Kind::kDevice) {
+    int bits = 0;
+    modemLines_ = ioctl(readFd_, TIOCMGET, &bits) == 0;
+  }
+}
+
+FdLine::~FdLine() {
+  if (!closed_) Close();
+  if (owned_) {
+    ::close(readFd_);
+    if (writeFd_ != readFd_) ::close(writeFd_);
+  }
+}
+
+void FdLine::KeepOriginalSettings(const termios& original) {
+  original_ = original;
+  original_.c_cflag &= ~HUPCL;
+  haveOriginal_ = true;
+}
+
+bool FdLine::HangUpErrno(int err) const {
+  // On a tty EIO means the far end hung up; on a device with real modem lines (and CLOCAL)
+  // the tty is never hung up, so there it is a device fault.
+  if (err == EIO) return !modemLines_;
+  return err == EPIPE || err == ECONNRESET || err == ENOTCONN || err == ESHUTDOWN;
+}
+
+bool FdLine::HungUp() {
+  if (hungUp_) return true;
+  if (kind_ == Kind::kDescriptor && g_hangUpSignal) hungUp_ = true;
+  return hungUp_;
+}
+
+void FdLine::Fill() {
+  if (closed_ || hungUp_) return;
+  while (buffer_.size() - readPos_ < kMaxBuffered) {
+    if (!nonBlocking_) {
+      struct pollfd p = {readFd_, POLLIN, 0};
+      int rc = poll(&p, 1, 0);
+      if (rc < 0 && errno == EINTR) continue;
+      if (rc <= 0) return;
+      if (p.revents & POLLNVAL) {
+        hungUp_ = true;
+        return;
+      }
+    }
+    if (readPos_ > 0 && readPos_ == buffer_.size()) {
+      buffer_.clear();
+      readPos_ = 0;
+    }
+    char chunk[4096];
+    size_t want = std::min(sizeof chunk, kMaxBuffered - (buffer_.size() - readPos_));
+    ssize_t n = ::read(readFd_, chunk, want);
+    if (n > 0) {
+      buffer_.append(chunk, static_cast<size_t>(n));
+      if (!nonBlocking_) return;  // poll again before the next read
+      continue;
+    }
+    if (n == 0) {
+      hungUp_ = true;  // end of input: the caller is gone
+      return;
+    }
+    if (errno == EINTR) continue;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    if (HangUpErrno(errno) || errno == EBADF) {
+      hungUp_ = true;
+      return;
+    }
+    throw DoorFailure(FailureCodeForLineErrno(errno));
+  }
+}
+
+size_t FdLine::BytesWaiting() {
+  Fill();
+  return buffer_.size() - readPos_;
+}
+
+int FdLine::ReadByte() {
+  if (readPos_ == buffer_.size()) Fill();
+  if (readPos_ == buffer_.size()) return -1;
+  return static_cast<unsigned char>(buffer_[readPos_++]);
+}
+
+bool FdLine::WaitWritable() {
+  double deadline = MonotonicSeconds() + stuckSeconds_;
+  for (;;) {
+    double left = deadline - MonotonicSeconds();
+    if (left <= 0) return false;
+    struct pollfd p = {writeFd_, POLLOUT, 0};
+    int rc = poll(&p, 1, static_cast<int>(left * 1000.0) + 1);
+    if (rc < 0 && errno == EINTR) continue;
+    if (rc < 0) return false;
+    if (rc == 0) continue;
+    if (p.revents & POLLOUT) return true;
+    // POLLERR/POLLHUP without room: the write that follows tells which it is.
+    return true;
+  }
+}
+
+size_t FdLine::Write(std::string_view bytes, int* error) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    if (HungUp()) return bytes.size();
+    size_t chunk = bytes.size() - done;
+    if (!nonBlocking_) {
+      if (!WaitWritable()) {
+        if (error) *error = ETIMEDOUT;
+        return done;
+      }
+      chunk = std::min(chunk, kBlockingChunk);
+    }
+    ssize_t n = ::write(writeFd_, bytes.data() + done, chunk);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+      continue;
+    }
+    int err = n == 0 ? EAGAIN : errno;
+    if (err == EINTR) continue;
+    if (err == EAGAIN || err == EWOULDBLOCK) {
+      if (nonBlocking_ && WaitWritable()) continue;
+      if (error) *error = ETIMEDOUT;
+      return done;
+    }
+    if (HangUpErrno(err)) {
+      hungUp_ = true;
+      return bytes.size();
+    }
+    if (error) *error = err;
+    return done;
+  }
+  return done;
+}
+
+bool FdLine::CarrierPresent() {
+  if (!closed_) {
+    Fill();
+  } else if (!hungUp_ && kind_ == Kind::kDevice) {
+    struct pollfd p = {readFd_, 0, 0};
+    if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) hungUp_ = true;
+  }
+  if (HungUp()) return false;
+  if (modemLines_) {
+    int bits = 0;
+    if (ioctl(readFd_, TIOCMGET, &bits) != 0) return false;
+    return (bits & TIOCM_CAR) != 0;
+  }
+  return true;
+}
+
+void FdLine::RaiseDtr() {
+  if (!modemLines_) return;
+  int bits = TIOCM_DTR;
+  ioctl(readFd_, TIOCMBIS, &bits);
+}
+
+void FdLine::Close() {
+  if (closed_) return;
+  if (kind_ == Kind::kDevice) {
+    // Let what was written leave before the settings go back, but never wait on a line
+    // that has stopped taking bytes.
+    double stallStart = MonotonicSeconds();
+    int last = INT_MAX;
+    for (;;) {
+      int queued = 0;
+      if (hungUp_ || ioctl(writeFd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+      if (queued < last) {
+        last = queued;
+        stallStart = MonotonicSeconds();
+      } else if (MonotonicSeconds() - stallStart > 2.0) {
+        break;
+      }
+      poll(nullptr, 0, 10);
+    }
+    if (haveOriginal_) tcsetattr(writeFd_, TCSANOW, &original_);
+    // The descriptor stays open until the line is destroyed: the modem-control and status
+    // requests after closing need it, and without HUPCL keeping it open drops nothing.
+  } else {
+    CarrierPresent();
+    if (owned_) {
+      ::close(readFd_);
+      if (writeFd_ != readFd_) ::close(writeFd_);
+      owned_ = false;
+    }
+  }
+  closed_ = true;
+  buffer_.clear();
+  readPos_ = 0;
+}
+
+termios SerialSettings(const termios& base, long speed, int dataBits) {
+  termios t = base;
+  cfmakeraw(&t);
+  t.c_cflag &= ~(CSIZE | PARENB | CSTOPB | CRTSCTS | HUPCL);
+  t.c_cflag |= (dataBits == 7 ? CS7 : CS8) | CLOCAL | CREAD;
+  t.c_iflag &= ~(IXON | IXOFF | IXANY | INPCK);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (speed > 0) {
+    speed_t code = TermiosSpeed(speed);
+    cfsetispeed(&t, code);
+    cfsetospeed(&t, code);
+  }
+  return t;
+}
+
+std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int dataBits) {
+  int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+  if (fd < 0) FailOpen(errno);
+  termios original;
+  if (tcgetattr(fd, &original) != 0) {
+    int err = errno;
+    ::close(fd);
+    FailOpen(err);
+  }
+  termios t = SerialSettings(original, speed, dataBits);
+  if (tcsetattr(fd, TCSANOW, &t) != 0) {
+    int err = errno;
+    ::close(fd);
+    FailOpen(err);
+  }
+  auto line = std::make_unique<FdLine>(fd, fd, FdLine::Kind::kDevice, true);
+  line->KeepOriginalSettings(original);
+  return line;
+}
+
+void PosixLineOpener::Remember(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) == 0) callerDevices_.push_back({st.st_dev, st.st_ino, st.st_rdev});
+}
+
+bool PosixLineOpener::IsCallerDevice(int fd) const {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  for (const auto& d : callerDevices_) {
+    if (d.dev == st.st_dev && d.ino == st.st_ino) return true;
+    if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && d.rdev == st.st_rdev) return true;
+  }
+  return false;
+}
+
+std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
+  PrepareLineSignals();
+  const std::string& where = settings.where;
+  if (where == "stdio") {
+    if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) FailOpen(EBADF);
+    Remember(0);
+    Remember(1);
+    return std::make_unique<FdLine>(0, 1, FdLine::Kind::kDescriptor, false);
+  }
+  if (where.rfind("fd:", 0) == 0) {
+    std::string digits = where.substr(3);
+    bool valid =
+        !digits.empty() && digits.size() <= 9 &&
+        std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+    if (!valid) throw DoorFailure(kBadFileNameOrNumber);
+    int fd = std::atoi(digits.c_str());
+    int fdFlags = fcntl(fd, F_GETFD);
+    if (fdFlags < 0) FailOpen(errno);
+    // The SysOp's shell and anything else the door starts must not inherit the caller.
+    fcntl(fd, F_SETFD, fdFlags | FD_CLOEXEC);
+    Remember(fd);
+    return std::make_unique<FdLine>(fd, fd, FdLine::Kind::kDescriptor, true);
+  }
+  if (where.empty()) FailOpen(ENOENT);
+  auto line = OpenDeviceLine(where, settings.speed, settings.dataBits);
+  Remember(line->PollFd());
+  return line;
+}
+
+}  // namespace zendaro

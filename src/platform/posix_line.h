@@ -1,0 +1,103 @@
+#pragma once
+// The caller's line on Linux: a serial tty opened by path, or a descriptor handed over by the
+// BBS host ("stdio": read standard input, write standard output; "fd:N": one descriptor both
+// ways). Bytes pass unchanged. Writes never block for good: a line that takes nothing for
+// kStuckSeconds is a device error. SIGPIPE is ignored and SIGHUP is caught into a flag once a
+// line exists, so a caller who hangs up shows as carrier loss instead of killing the door.
+#include <sys/types.h>
+#include <termios.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/line.h"
+
+namespace zendaro {
+
+class FdLine : public Line {
+ public:
+  enum class Kind {
+    kDescriptor,  // carrier: no hang-up, end of input or SIGHUP seen
+    kDevice,      // carrier: DCD where the device has modem lines, else as kDescriptor
+  };
+  static constexpr double kStuckSeconds = 5.0;
+
+  // Takes `readFd` and `writeFd` (may be the same). `owned` descriptors are closed at the
+  // end; the others (standard input and output) are left open.
+  FdLine(int readFd, int writeFd, Kind kind, bool owned);
+  ~FdLine() override;
+  FdLine(const FdLine&) = delete;
+  FdLine& operator=(const FdLine&) = delete;
+
+  size_t Write(std::string_view bytes, int* error) override;
+  size_t BytesWaiting() override;
+  int ReadByte() override;
+  bool CarrierPresent() override;
+  void RaiseDtr() override;
+  void Close() override;
+  int PollFd() const override { return closed_ ? -1 : readFd_; }
+
+  bool HasModemLines() const { return modemLines_; }
+  // How long a line may take nothing before a write gives up (tests shorten it).
+  void SetStuckSeconds(double seconds) { stuckSeconds_ = seconds; }
+  // For a device: the settings to put back when the line is closed (HUPCL is always
+  // cleared in them, so closing never drops DTR and with it the caller).
+  void KeepOriginalSettings(const termios& original);
+
+ private:
+  // Reads whatever is there without blocking; notes a hang-up.
+  void Fill();
+  // Waits until the line takes bytes; false when it stays stuck or hung up.
+  bool WaitWritable();
+  bool HungUp();
+  bool HangUpErrno(int err) const;
+
+  int readFd_, writeFd_;
+  Kind kind_;
+  bool owned_;
+  bool modemLines_ = false;
+  bool nonBlocking_ = false;
+  double stuckSeconds_ = kStuckSeconds;
+  bool hungUp_ = false;
+  bool closed_ = false;
+  bool haveOriginal_ = false;
+  termios original_{};
+  std::string buffer_;
+  size_t readPos_ = 0;
+};
+
+// The termios speed for `baud`: the standard rate itself, else the nearest standard rate
+// above it (the highest there is for anything beyond). REQUIRES: baud > 0.
+speed_t TermiosSpeed(long baud);
+
+// The settings a serial tty gets from `base` (its current ones): raw, the speed (0 keeps
+// base's), 7 or 8 data bits, no parity, one stop bit, no flow control, CLOCAL, no HUPCL.
+termios SerialSettings(const termios& base, long speed, int dataBits);
+
+// Opens a serial tty with SerialSettings. Throws DoorFailure (FailureCodeForLineErrno).
+std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int dataBits);
+
+// Ignores SIGPIPE and catches SIGHUP into the flag descriptor lines read. Idempotent.
+void PrepareLineSignals();
+
+// Picks the kind of line from LineSettings::where. Remembers the devices it hands out, so the
+// SysOp's shell can refuse a terminal that is in fact the caller's.
+class PosixLineOpener : public LineOpener {
+ public:
+  std::unique_ptr<Line> Open(const LineSettings& settings) override;
+  struct DeviceId {
+    dev_t dev;
+    ino_t ino;
+    dev_t rdev;
+  };
+  const std::vector<DeviceId>& CallerDevices() const { return callerDevices_; }
+  // True when `fd` refers to the same file or device as one of the caller's descriptors.
+  bool IsCallerDevice(int fd) const;
+
+ private:
+  void Remember(int fd);
+  std::vector<DeviceId> callerDevices_;
+};
+
+}  // namespace zendaro

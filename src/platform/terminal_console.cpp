@@ -1,0 +1,241 @@
+#include "platform/terminal_console.h"
+
+#include <curses.h>
+#include <langinfo.h>
+#include <signal.h>
+#include <term.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <clocale>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+
+#include "platform/cp437.h"
+
+namespace zendaro {
+
+namespace {
+
+// What the signal handlers need to give the terminal back, prepared while it is safe.
+struct RestoreState {
+  volatile sig_atomic_t active = 0;
+  termios saved{};
+  char reset[512];
+  size_t resetLength = 0;
+};
+RestoreState g_restore;
+
+constexpr int kRestoreSignals[] = {SIGTERM, SIGINT, SIGQUIT};
+struct sigaction g_previous[3];
+std::terminate_handler g_previousTerminate = nullptr;
+
+void RestoreTerminalNow() {
+  if (!g_restore.active) return;
+  g_restore.active = 0;
+  ssize_t ignored = write(STDOUT_FILENO, g_restore.reset, g_restore.resetLength);
+  (void)ignored;
+  tcsetattr(STDIN_FILENO, TCSANOW, &g_restore.saved);
+}
+
+void OnFatalSignal(int sig) {
+  int saved = errno;
+  RestoreTerminalNow();
+  signal(sig, SIG_DFL);
+  raise(sig);  // delivered once the handler returns
+  errno = saved;
+}
+
+void OnTerminate() {
+  RestoreTerminalNow();
+  if (g_previousTerminate) g_previousTerminate();
+  std::abort();
+}
+
+// A terminfo string without its delay padding ("$<5>"), appended when the terminal has it.
+void AppendCapability(const char* name) {
+  char* cap = tigetstr(const_cast<char*>(name));
+  if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
+  for (const char* p = cap; *p; ++p) {
+    if (p[0] == '$' && p[1] == '<') {
+      const char* end = std::strchr(p, '>');
+      if (end) {
+        p = end;
+        continue;
+      }
+    }
+    if (g_restore.resetLength + 1 >= sizeof g_restore.reset) return;
+    g_restore.reset[g_restore.resetLength++] = *p;
+  }
+}
+
+constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
+                                  COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+
+}  // namespace
+
+CursesColour CursesColourFor(unsigned char attr, int colours) {
+  int fg = attr & 0x0F;
+  int bg = (attr >> 4) & 0x07;
+  CursesColour c;
+  c.bg = kPcToCurses[bg];
+  if (colours >= 16) {
+    c.fg = static_cast<short>(kPcToCurses[fg & 7] + ((fg & 8) ? 8 : 0));
+    c.bold = false;
+  } else {
+    c.fg = kPcToCurses[fg & 7];
+    c.bold = (fg & 8) != 0;
+  }
+  return c;
+}
+
+TerminalConsole::TerminalConsole(const LocalScreen& screen, TerminalKeyboard* keyboard)
+    : screen_(screen), keyboard_(keyboard) {}
+
+TerminalConsole::~TerminalConsole() {
+  Stop();
+}
+
+bool TerminalConsole::Start() {
+  if (started_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
+  std::setlocale(LC_ALL, "");
+  wide_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  if (tcgetattr(STDIN_FILENO, &g_restore.saved) != 0) return false;
+  // newterm, unlike initscr, reports a terminal it cannot drive instead of exiting.
+  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+  raw();
+  noecho();
+  nonl();
+  keypad(stdscr, TRUE);
+  nodelay(stdscr, TRUE);
+  scrollok(stdscr, FALSE);
+  set_escdelay(TerminalKeyboard::kEscapeDelayMs);
+  colours_ = 0;
+  sixteen_ = false;
+  if (has_colors() && start_color() == OK) {
+    if (COLORS >= 16 && COLOR_PAIRS >= 129) {
+      sixteen_ = true;
+      colours_ = 16;
+      for (int a = 0; a < 128; ++a) {
+        CursesColour c = CursesColourFor(static_cast<unsigned char>(a), 16);
+        init_pair(static_cast<short>(1 + a), c.fg, c.bg);
+      }
+    } else if (COLOR_PAIRS >= 65) {
+      colours_ = 8;
+      for (int a = 0; a < 64; ++a) {
+        int attr = (a & 7) | ((a >> 3) << 4);
+        CursesColour c = CursesColourFor(static_cast<unsigned char>(attr), 8);
+        init_pair(static_cast<short>(1 + a), c.fg, c.bg);
+      }
+    }
+  }
+
+  g_restore.resetLength = 0;
+  AppendCapability("sgr0");
+  AppendCapability("cnorm");
+  AppendCapability("rmkx");
+  AppendCapability("rmcup");
+  struct sigaction sa = {};
+  sa.sa_handler = OnFatalSignal;
+  sigemptyset(&sa.sa_mask);
+  for (int i = 0; i < 3; ++i) sigaction(kRestoreSignals[i], &sa, &g_previous[i]);
+  g_previousTerminate = std::set_terminate(OnTerminate);
+  g_restore.active = 1;
+
+  started_ = true;
+  suspended_ = false;
+  painted_ = false;
+  if (keyboard_) keyboard_->Start(STDIN_FILENO);
+  Present();
+  return true;
+}
+
+short TerminalConsole::PairFor(unsigned char attr, bool* bold) {
+  CursesColour c = CursesColourFor(attr, colours_);
+  *bold = c.bold;
+  if (colours_ == 16) return static_cast<short>(1 + (attr & 0x7F));
+  if (colours_ == 8) return static_cast<short>(1 + (attr & 7) + ((attr >> 4) & 7) * 8);
+  return 0;
+}
+
+void TerminalConsole::Paint() {
+  int rows = LINES < LocalScreen::kRows ? LINES : LocalScreen::kRows;
+  int cols = COLS < LocalScreen::kCols ? COLS : LocalScreen::kCols;
+  if (LINES != paintedLines_ || COLS != paintedCols_) {
+    erase();
+    clearok(curscr, TRUE);
+  }
+  for (int r = 1; r <= rows; ++r) {
+    for (int c = 1; c <= cols; ++c) {
+      const Cell& cell = screen_.At(r, c);
+      bool bold = false;
+      short pair = PairFor(cell.attr, &bold);
+      attr_t attrs = bold ? A_BOLD : A_NORMAL;
+      if (colours_ == 0) {
+        if (cell.attr & 0x08) attrs |= A_BOLD;
+        if (cell.attr & 0x70) attrs |= A_REVERSE;
+      }
+      wchar_t text[2] = {0, 0};
+      char32_t u = Cp437ToUnicode(cell.ch);
+      text[0] = wide_ || u < 128 ? static_cast<wchar_t>(u) : L'?';
+      cchar_t cc;
+      setcchar(&cc, text, attrs, pair, nullptr);
+      mvadd_wch(r - 1, c - 1, &cc);
+    }
+  }
+  int row = screen_.CursorRow(), col = screen_.CursorCol();
+  if (row <= rows && col <= cols) {
+    curs_set(1);
+    move(row - 1, col - 1);
+  } else {
+    curs_set(0);
+  }
+  paintedVersion_ = screen_.Version();
+  paintedLines_ = LINES;
+  paintedCols_ = COLS;
+  painted_ = true;
+}
+
+void TerminalConsole::Present() {
+  if (!started_ || suspended_) return;
+  if (painted_ && paintedVersion_ == screen_.Version() && paintedLines_ == LINES &&
+      paintedCols_ == COLS)
+    return;
+  Paint();
+  refresh();
+}
+
+void TerminalConsole::Suspend() {
+  if (!started_ || suspended_) return;
+  g_restore.active = 0;
+  def_prog_mode();
+  endwin();
+  suspended_ = true;
+}
+
+void TerminalConsole::Resume() {
+  if (!started_ || !suspended_) return;
+  reset_prog_mode();
+  suspended_ = false;
+  g_restore.active = 1;
+  clearok(curscr, TRUE);
+  painted_ = false;
+  Present();
+}
+
+void TerminalConsole::Stop() {
+  if (!started_) return;
+  if (keyboard_) keyboard_->Stop();
+  g_restore.active = 0;
+  if (!suspended_) endwin();
+  for (int i = 0; i < 3; ++i) sigaction(kRestoreSignals[i], &g_previous[i], nullptr);
+  std::set_terminate(g_previousTerminate);
+  g_previousTerminate = nullptr;
+  started_ = false;
+  suspended_ = false;
+}
+
+}  // namespace zendaro

@@ -1,0 +1,56 @@
+#pragma once
+// The local screen shown on the SysOp's terminal with ncursesw. The LocalScreen model stays
+// the truth: the view only paints it (cell by cell, code page 437 as Unicode, PC colours as
+// curses colours), so it can always repaint from scratch (after the shell, after a resize).
+// A terminal smaller than 80x25 shows the top left part. The terminal is given back on Stop,
+// on destruction, on SIGTERM, SIGINT and SIGQUIT (restored from the signal handler with
+// async-signal-safe calls only, then the signal's default action) and on std::terminate.
+#include <cstdint>
+
+#include "platform/local_console.h"
+#include "platform/local_screen.h"
+#include "platform/terminal_keyboard.h"
+
+namespace zendaro {
+
+// A PC text attribute in curses terms.
+struct CursesColour {
+  short fg;  // curses colour number
+  short bg;
+  bool bold;  // how a bright foreground shows on a terminal of only 8 colours
+};
+// `colours`: how many colours the terminal has (COLORS).
+CursesColour CursesColourFor(unsigned char attr, int colours);
+
+class TerminalConsole : public LocalConsole {
+ public:
+  // `keyboard` (may be null) is started and stopped with the view.
+  TerminalConsole(const LocalScreen& screen, TerminalKeyboard* keyboard);
+  ~TerminalConsole() override;
+  TerminalConsole(const TerminalConsole&) = delete;
+  TerminalConsole& operator=(const TerminalConsole&) = delete;
+
+  bool Start() override;
+  void Present() override;
+  void Suspend() override;
+  void Resume() override;
+  void Stop() override;
+  bool Started() const { return started_; }
+
+ private:
+  void Paint();
+  short PairFor(unsigned char attr, bool* bold);
+
+  const LocalScreen& screen_;
+  TerminalKeyboard* keyboard_;
+  bool started_ = false;
+  bool suspended_ = false;
+  bool painted_ = false;
+  bool wide_ = true;  // the locale can show Unicode
+  uint64_t paintedVersion_ = 0;
+  int paintedLines_ = 0, paintedCols_ = 0;
+  int colours_ = 0;
+  bool sixteen_ = false;
+};
+
+}  // namespace zendaro

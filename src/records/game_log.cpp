@@ -1,0 +1,46 @@
+#include "records/game_log.h"
+
+#include "session/text.h"
+
+namespace zendaro {
+
+GameResult DecideResult(const Game& game) {
+  // Later tests overrule earlier ones; in a Time game more than one may hold.
+  GameResult result;
+  const Opponent& o = game.opponent;
+  if (game.callerStartBalance > game.callerBalance) {
+    result.ResultWord = "lost";
+    result.ResultAmount = FormatNumber(game.callerStartBalance - game.callerBalance);
+  }
+  if (o.startBalance > o.balance) {
+    result.ResultWord = "won";
+    result.ResultAmount = FormatNumber(o.startBalance - o.balance);
+  }
+  if (o.startBalance == o.balance) {
+    result.ResultWord = "tied for";
+    result.ResultAmount = FormatNumber(0);
+  }
+  return result;
+}
+
+std::string ResultLine(const Session& session, const GameResult& result) {
+  const std::string who = session.CallerFirstName + " " + session.CallerLastName;
+  if (session.StakeMode == StakeMode::kTime)
+    return who + " played The Dealer for time and " + result.ResultWord + result.ResultAmount +
+           " minutes!";
+  return who + " played " + session.Game.opponent.name + " for score and " + result.ResultWord +
+         " $" + RemoveSpaces(result.ResultAmount) + ".";
+}
+
+std::string GameLogEntry(const TimeOfDay& when, std::string_view resultLine) {
+  return "\r\nOn " + DateText(when) + " at " + TimeText(when) + " -\r\n" + std::string(resultLine) +
+         "\r\n";
+}
+
+void AppendGameLog(Door& door, std::string_view resultLine) {
+  const std::string entry = GameLogEntry(door.clock().Now(), resultLine);
+  auto log = door.files().Open(kGameLogName, OpenMode::kAppend);
+  log->Append(entry);
+}
+
+}  // namespace zendaro

@@ -1,0 +1,281 @@
+// One contract for the caller's line, run against descriptor lines (blocking and
+// non-blocking socket pairs), a pty opened as a serial device, and the fake.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <functional>
+#include <memory>
+
+#include "platform/failure.h"
+#include "platform/posix_line.h"
+#include "support/fakes.h"
+#include "support/pty_pair.h"
+
+namespace zendaro {
+namespace {
+
+// The far end of a line: the caller's side.
+class FarEnd {
+ public:
+  virtual ~FarEnd() = default;
+  virtual Line& line() = 0;
+  virtual void Send(const std::string& bytes) = 0;
+  virtual std::string Receive(size_t count) = 0;
+  virtual void HangUp() = 0;
+  // Until `count` bytes are waiting on the line (they may take a moment to cross).
+  bool AwaitBytes(size_t count) {
+    for (int i = 0; i < 200 && line().BytesWaiting() < count; ++i) {
+      struct pollfd p = {line().PollFd(), POLLIN, 0};
+      if (p.fd < 0) break;
+      poll(&p, 1, 20);
+    }
+    return line().BytesWaiting() >= count;
+  }
+  // Until the line notices a hang-up.
+  bool AwaitHangUp() {
+    for (int i = 0; i < 200 && line().CarrierPresent(); ++i) {
+      struct pollfd p = {line().PollFd(), POLLIN, 0};
+      if (p.fd < 0) break;
+      poll(&p, 1, 20);
+    }
+    return !line().CarrierPresent();
+  }
+};
+
+class SocketEnd : public FarEnd {
+ public:
+  explicit SocketEnd(bool nonBlocking) {
+    int fds[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+    if (nonBlocking) fcntl(fds[0], F_SETFL, O_NONBLOCK);
+    far_ = fds[1];
+    line_ = std::make_unique<FdLine>(fds[0], fds[0], FdLine::Kind::kDescriptor, true);
+  }
+  ~SocketEnd() override { HangUp(); }
+  Line& line() override { return *line_; }
+  void Send(const std::string& b) override { ASSERT_EQ(write(far_, b.data(), b.size()), ssize_t(b.size())); }
+  std::string Receive(size_t count) override {
+    std::string out;
+    while (out.size() < count) {
+      char buf[4096];
+      struct pollfd p = {far_, POLLIN, 0};
+      if (poll(&p, 1, 2000) <= 0) break;
+      ssize_t n = read(far_, buf, std::min(sizeof buf, count - out.size()));
+      if (n <= 0) break;
+      out.append(buf, size_t(n));
+    }
+    return out;
+  }
+  void HangUp() override {
+    if (far_ >= 0) close(far_);
+    far_ = -1;
+  }
+  FdLine& fdLine() { return *line_; }
+  int far() const { return far_; }
+
+ private:
+  int far_ = -1;
+  std::unique_ptr<FdLine> line_;
+};
+
+class PtyEnd : public FarEnd {
+ public:
+  PtyEnd() { line_ = OpenDeviceLine(pty_.slavePath(), 19200, 8); }
+  Line& line() override { return *line_; }
+  void Send(const std::string& b) override { pty_.WriteMaster(b); }
+  std::string Receive(size_t count) override { return pty_.ReadMaster(count, 2.0); }
+  void HangUp() override { pty_.CloseMaster(); }
+
+ private:
+  test::PtyPair pty_;
+  std::unique_ptr<FdLine> line_;
+};
+
+class FakeEnd : public FarEnd {
+ public:
+  Line& line() override { return line_; }
+  void Send(const std::string& b) override { line_.Type(b); }
+  std::string Receive(size_t count) override {
+    std::string out = line_.output.substr(taken_, count);
+    taken_ += out.size();
+    return out;
+  }
+  void HangUp() override { line_.carrier = false; }
+
+ private:
+  test::FakeLine line_;
+  size_t taken_ = 0;
+};
+
+struct LineKind {
+  const char* name;
+  std::function<std::unique_ptr<FarEnd>()> make;
+};
+
+class LineContract : public ::testing::TestWithParam<LineKind> {
+ protected:
+  void SetUp() override { end_ = GetParam().make(); }
+  std::unique_ptr<FarEnd> end_;
+};
+
+std::string AllBytes() {
+  std::string s;
+  for (int i = 0; i < 256; ++i) s.push_back(static_cast<char>(i));
+  return s;
+}
+
+TEST_P(LineContract, BytesPassUnchangedAndInOrderBothWays) {
+  Line& line = end_->line();
+  std::string all = AllBytes() + AllBytes();
+  int error = 0;
+  EXPECT_EQ(line.Write(all, &error), all.size());
+  EXPECT_EQ(error, 0);
+  EXPECT_EQ(end_->Receive(all.size()), all);
+
+  end_->Send(all);
+  ASSERT_TRUE(end_->AwaitBytes(all.size()));
+  std::string got;
+  for (size_t i = 0; i < all.size(); ++i) {
+    int b = line.ReadByte();
+    ASSERT_GE(b, 0) << "byte " << i;
+    got.push_back(static_cast<char>(b));
+  }
+  EXPECT_EQ(got, all);
+  EXPECT_EQ(line.BytesWaiting(), 0u);
+  EXPECT_EQ(line.ReadByte(), -1);
+  EXPECT_TRUE(line.CarrierPresent());
+}
+
+TEST_P(LineContract, BytesWaitingCountsWhatIsLeft) {
+  Line& line = end_->line();
+  EXPECT_EQ(line.BytesWaiting(), 0u);
+  end_->Send("ab\r");
+  ASSERT_TRUE(end_->AwaitBytes(3));
+  EXPECT_EQ(line.BytesWaiting(), 3u);
+  EXPECT_EQ(line.ReadByte(), 'a');
+  EXPECT_EQ(line.BytesWaiting(), 2u);
+  EXPECT_EQ(line.ReadByte(), 'b');
+  EXPECT_EQ(line.ReadByte(), '\r');
+  EXPECT_EQ(line.BytesWaiting(), 0u);
+}
+
+TEST_P(LineContract, HangUpIsCarrierLossAndWritesAfterItAreNotFailures) {
+  Line& line = end_->line();
+  EXPECT_TRUE(line.CarrierPresent());
+  end_->HangUp();
+  EXPECT_TRUE(end_->AwaitHangUp());
+  int error = 0;
+  std::string big(100000, 'x');
+  EXPECT_EQ(line.Write("lost", &error), 4u);
+  EXPECT_EQ(line.Write(big, &error), big.size());
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(line.CarrierPresent());
+  line.Close();
+  line.RaiseDtr();
+  EXPECT_FALSE(line.CarrierPresent());
+}
+
+TEST_P(LineContract, AWriteNoticesTheHangUpByItself) {
+  Line& line = end_->line();
+  end_->HangUp();
+  int error = 0;
+  // No read or carrier test in between: the write alone finds the far end gone.
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(line.Write("after", &error), 5u);
+  EXPECT_EQ(error, 0);
+  EXPECT_FALSE(line.CarrierPresent());
+}
+
+TEST_P(LineContract, CloseThenRaiseDtrAndCarrierStillAnswer) {
+  Line& line = end_->line();
+  line.Write("bye", nullptr);
+  EXPECT_EQ(end_->Receive(3), "bye");
+  line.Close();
+  line.RaiseDtr();
+  EXPECT_TRUE(line.CarrierPresent()) << "a caller still there is a normal return";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Lines, LineContract,
+    ::testing::Values(
+        LineKind{"BlockingSocket", [] { return std::make_unique<SocketEnd>(false); }},
+        LineKind{"NonBlockingSocket", [] { return std::make_unique<SocketEnd>(true); }},
+        LineKind{"PtyDevice", [] { return std::unique_ptr<FarEnd>(new PtyEnd); }},
+        LineKind{"Fake", [] { return std::unique_ptr<FarEnd>(new FakeEnd); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A far end that takes nothing: the write gives up after the stuck time with what went out
+// and an error, instead of hanging the door; the caller is still there.
+TEST(FdLineTest, StuckLineIsADeviceErrorNotAHang) {
+  for (bool nonBlocking : {true, false}) {
+    SocketEnd end(nonBlocking);
+    end.fdLine().SetStuckSeconds(0.05);
+    std::string big(8 << 20, 'y');
+    int error = 0;
+    size_t n = end.line().Write(big, &error);
+    EXPECT_LT(n, big.size());
+    EXPECT_GT(n, 0u);
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_EQ(FailureCodeForLineErrno(error), kDeviceIoError);
+    EXPECT_TRUE(end.line().CarrierPresent());
+    // Once the far end reads, the rest goes through from where it stopped.
+    std::string got = end.Receive(n);
+    EXPECT_EQ(got.size(), n);
+  }
+}
+
+// Input that ends (a pipe's writer closing) is delivered to the last byte before the carrier
+// counts as gone.
+TEST(FdLineTest, EndOfInputAfterTheLastByte) {
+  int in[2], out[2];
+  ASSERT_EQ(pipe(in), 0);
+  ASSERT_EQ(pipe(out), 0);
+  FdLine line(in[0], out[1], FdLine::Kind::kDescriptor, true);
+  ASSERT_EQ(write(in[1], "yes\r", 4), 4);
+  close(in[1]);
+  EXPECT_TRUE(line.CarrierPresent());
+  EXPECT_EQ(line.BytesWaiting(), 4u);
+  std::string got;
+  for (int b; (b = line.ReadByte()) >= 0;) got.push_back(char(b));
+  EXPECT_EQ(got, "yes\r");
+  EXPECT_FALSE(line.CarrierPresent());
+  close(out[0]);
+  EXPECT_EQ(line.Write("gone", nullptr), 4u);  // EPIPE, not a crash from SIGPIPE
+}
+
+TEST(PosixLineOpenerTest, KindsAndFailures) {
+  PosixLineOpener opener;
+  auto code = [&](const std::string& where) {
+    try {
+      opener.Open({where, 2400, 8});
+    } catch (const DoorFailure& f) {
+      return f.code;
+    }
+    return 0;
+  };
+  EXPECT_EQ(code("fd:"), kBadFileNameOrNumber);
+  EXPECT_EQ(code("fd:12x"), kBadFileNameOrNumber);
+  EXPECT_EQ(code("fd:-1"), kBadFileNameOrNumber);
+  EXPECT_EQ(code("fd:99999"), kBadFileNameOrNumber);
+  EXPECT_EQ(code("/nonexistent/ttyS9"), kFileNotFound);
+  EXPECT_EQ(code("/dev/null"), kDeviceUnavailable);  // not a serial device
+  EXPECT_EQ(code(""), kFileNotFound);
+
+  int fds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, fds), 0);
+  auto line = opener.Open({"fd:" + std::to_string(fds[0]), 0, 8});
+  EXPECT_EQ(line->PollFd(), fds[0]);
+  EXPECT_TRUE(fcntl(fds[0], F_GETFD) & FD_CLOEXEC) << "the caller must not leak into children";
+  EXPECT_TRUE(opener.IsCallerDevice(fds[0]));
+  EXPECT_FALSE(opener.IsCallerDevice(fds[1]));
+  line->Write("hi", nullptr);
+  char buf[2];
+  ASSERT_EQ(read(fds[1], buf, 2), 2);
+  close(fds[1]);
+}
+
+}  // namespace
+}  // namespace zendaro

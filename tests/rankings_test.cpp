@@ -1,0 +1,335 @@
+#include "records/rankings.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "records/game_log.h"
+#include "records/player_file.h"
+#include "records/settlement.h"
+#include "support/door_fixture.h"
+
+namespace zendaro {
+namespace {
+
+using test::DoorFixture;
+using test::ScriptedCaller;
+
+const std::string kRule(79, '_');
+const std::string kEnd = "\r\n\r";  // a line end on the caller's line
+
+std::string Record(const std::string& first, const std::string& last, float balance) {
+  return EncodePlayer(PlayerRecord{first, last, balance, "5", "y"});
+}
+
+// JOHN Smith, ANNE Other (in debt after a loan), MARY ANN Van dyke, in file order.
+std::string ThreePlayers() {
+  return Record("JOHN", "Smith", 250) + Record("ANNE", "Other", -60) +
+         Record("MARY ANN", "Van dyke", 500);
+}
+
+std::string Numbered(int count) {
+  std::string bytes;
+  for (int i = 1; i <= count; ++i)
+    bytes += Record("P" + std::to_string(i), "X", static_cast<float>(1000 - i));
+  return bytes;
+}
+
+std::vector<std::string> Names(const std::vector<RankingEntry>& table) {
+  std::vector<std::string> names;
+  for (const auto& e : table) names.push_back(e.name);
+  return names;
+}
+
+std::vector<RankingEntry> Table(std::initializer_list<float> balances) {
+  std::vector<RankingEntry> table;
+  char name = 'A';
+  for (float b : balances) table.push_back({std::string(1, name++), b});
+  return table;
+}
+
+TEST(RankingSort, EqualBalancesEndWhereTheGapProcedureLeavesThem) {
+  struct Case {
+    std::vector<RankingEntry> table;
+    std::vector<std::string> expected;
+    bool stableSortDiffers;
+  } cases[] = {
+      // A stable sort would give C D A B: the gap-3 exchange carries D past C.
+      {Table({100, 100, 250, 250}), {"D", "C", "B", "A"}, true},
+      // Stable: E A B C D.
+      {Table({0, 0, 0, 0, 1}), {"E", "A", "C", "D", "B"}, true},
+      // Debts sort below every balance of 0.
+      {Table({0, -60, 100, 0, -5}), {"C", "A", "D", "E", "B"}, false},
+      // Two entries alone keep their file order.
+      {Table({5, 5}), {"A", "B"}, false},
+      {Table({5}), {"A"}, false},
+      {Table({}), {}, false},
+  };
+  for (auto& c : cases) {
+    std::vector<RankingEntry> stable = c.table;
+    std::stable_sort(stable.begin(), stable.end(),
+                     [](const auto& a, const auto& b) { return a.balance > b.balance; });
+    EXPECT_EQ(Names(stable) != c.expected, c.stableSortDiffers);
+    SortRankingTable(c.table);
+    EXPECT_EQ(Names(c.table), c.expected);
+  }
+}
+
+TEST(RankingSort, LargeBoardEndsHighestFirstWithEveryEntryKept) {
+  std::mt19937 random(7);
+  for (size_t n : {2u, 3u, 31u, 32u, 33u, 1000u, 3000u}) {
+    std::vector<RankingEntry> table;
+    for (size_t i = 0; i < n; ++i)
+      table.push_back({"P" + std::to_string(i), static_cast<float>(int(random() % 200) - 50)});
+    std::vector<RankingEntry> sorted = table;
+    SortRankingTable(sorted);
+    for (size_t i = 1; i < n; ++i) ASSERT_GE(sorted[i - 1].balance, sorted[i].balance) << n;
+    auto byName = [](const auto& a, const auto& b) { return a.name < b.name; };
+    std::sort(table.begin(), table.end(), byName);
+    std::sort(sorted.begin(), sorted.end(), byName);
+    for (size_t i = 0; i < n; ++i) {
+      ASSERT_EQ(sorted[i].name, table[i].name);
+      ASSERT_EQ(sorted[i].balance, table[i].balance);
+    }
+  }
+}
+
+TEST(Rankings, OfferAndFullRankingByteForByte) {
+  DoorFixture f;
+  f.Remote(false);
+  f.files.Put(kPlayerFileName, ThreePlayers() + "TORN");  // a partial record is no player
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "").Answer(") to continue? ", "");
+  RankPlayers(*f.door);
+  EXPECT_EQ(caller.Pending(), 0u);
+  const std::string expected =
+      kEnd + "Ranking users ..." + kEnd + kEnd +
+      "\\ 30 min. left \\ Do you want to see the players' rankings ( Enter )=yes? \r" + kEnd +
+      "\f" + kEnd + kRule + kEnd + kRule + kEnd + kEnd + std::string(10, ' ') +
+      "All players and scores for Zendaro (from highest to lowest)" + kEnd + kRule + kEnd + kRule +
+      kEnd + kEnd + "   1. MARYANN Vandyke  " + std::string(21, '.') + "  $500" + kEnd +
+      "   2. JOHN Smith  " + std::string(26, '.') + "  $250" + kEnd + "   3. ANNE Other  " +
+      std::string(26, '.') + "  $-60" + kEnd + kEnd + std::string(22, ' ') +
+      "Please press ( Enter ) to continue? \r" + kEnd;
+  EXPECT_EQ(f.TakeOutput(), expected);
+  EXPECT_EQ(f.door->rankingTable.size(), 3u);
+}
+
+TEST(Rankings, PlaceLineColours) {
+  DoorFixture f;
+  f.Remote(true);
+  f.files.Put(kPlayerFileName, ThreePlayers());
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "y").Answer(") to continue? ", "");
+  RankPlayers(*f.door);
+  const std::string line = f.TakeOutput();
+  EXPECT_NE(line.find("\x1b[1;36m   1. \x1b[1;37mMARYANN Vandyke  \x1b[1;35m" +
+                      std::string(21, '.') + "\x1b[1;32m  $500\r\n\r"),
+            std::string::npos);
+  EXPECT_NE(line.find("\x1b[0;34m" + kRule + kEnd + "\x1b[0;34m" + kRule + kEnd),
+            std::string::npos);
+}
+
+TEST(Rankings, DeclinedOfferShowsNothingMore) {
+  DoorFixture f;
+  f.Remote(false);
+  f.files.Put(kPlayerFileName, ThreePlayers());
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", " No thanks");
+  RankPlayers(*f.door);
+  const std::string out = f.TakeOutput();
+  EXPECT_TRUE(out.ends_with("=yes?  No thanks\r" + kEnd));
+  EXPECT_EQ(out.find("All players"), std::string::npos);
+  // The table is still filled and sorted for the bulletins.
+  EXPECT_EQ(Names(f.door->rankingTable),
+            (std::vector<std::string>{"MARYANN Vandyke", "JOHN Smith", "ANNE Other"}));
+}
+
+TEST(Rankings, StopAtTheFirstMorePromptSkipsThePause) {
+  DoorFixture f;
+  f.Remote(false);
+  f.files.Put(kPlayerFileName, Numbered(20));
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "").Answer(")elp? ", "N");
+  RankPlayers(*f.door);
+  EXPECT_EQ(caller.Pending(), 0u);
+  const std::string out = f.TakeOutput();
+  // Seven lines of heading and fifteen places fill the first screen.
+  EXPECT_NE(out.find(" 15. P15 X"), std::string::npos);
+  EXPECT_EQ(out.find(" 16. "), std::string::npos);
+  EXPECT_EQ(out.find("to continue?"), std::string::npos);
+  EXPECT_TRUE(out.ends_with(")elp? N\r" + kEnd));
+  EXPECT_FALSE(f.door->paging.StopRequested);
+}
+
+TEST(Rankings, PausesEveryTwentyTwoLinesThenWaitsForEnter) {
+  DoorFixture f;
+  f.Remote(false);
+  f.files.Put(kPlayerFileName, Numbered(40));
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "")
+      .Answer(")elp? ", "")
+      .Answer(")elp? ", "")
+      .Answer(") to continue? ", "");
+  RankPlayers(*f.door);
+  EXPECT_EQ(caller.Pending(), 0u);
+  const std::string out = f.TakeOutput();
+  // Pauses after places 15 and 37, each right after the place's line.
+  EXPECT_NE(out.find("$985" + kEnd + kEnd + "\\"), std::string::npos);
+  EXPECT_NE(out.find("$963" + kEnd + kEnd + "\\"), std::string::npos);
+  EXPECT_NE(out.find("  40. P40 X"), std::string::npos);
+  EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
+}
+
+TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
+  DoorFixture f;
+  f.Remote(false);
+  f.files.Put(kPlayerFileName, ThreePlayers());
+  Session& s = f.door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.inProgress = 1;
+  s.Game.callerRecordNumber = 1;
+  s.Game.callerStartBalance = 250;
+  s.Game.callerBalance = 300;
+  s.Game.callerStopTotal = "5";
+  s.Game.callerPlaysOthers = "y";
+  s.Game.opponent = Opponent{"The Dealer", "him", "", 2450, 2500, 9, "", 0};
+  SettleGame(*f.door);
+  const std::string log = f.files.Get(kGameLogName);
+  const std::string records = f.files.Get(kPlayerFileName);
+  ScriptedCaller caller(f.line);
+  caller.HangUp("=yes? ");
+  EXPECT_TRUE(f.RunUntilEnd([&] { RankPlayers(*f.door); }));
+  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_EQ(f.files.Get(kGameLogName), log);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), records);
+}
+
+TEST(Rankings, PlacePadsUpTo250Players) {
+  DoorFixture f;
+  f.Remote(false);
+  f.door->paging.NonStop = true;  // left set by an earlier display: no pauses
+  f.files.Put(kPlayerFileName, Numbered(250));
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "").Answer(") to continue? ", "");
+  RankPlayers(*f.door);
+  EXPECT_EQ(caller.Pending(), 0u);
+  const std::string out = f.TakeOutput();
+  EXPECT_EQ(out.find("More:"), std::string::npos);
+  for (const char* line : {"\r   9. P9 X  ", "\r  10. P10 X  ", "\r  99. P99 X  ",
+                           "\r 100. P100 X  ", "\r 250. P250 X  "})
+    EXPECT_NE(out.find(line), std::string::npos) << line;
+  EXPECT_NE(out.find("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd),
+            std::string::npos);
+  EXPECT_EQ(f.door->rankingTable.size(), 250u);
+}
+
+TEST(Rankings, MoreThanAThousandPlayersAreAllRanked) {
+  DoorFixture f;
+  f.Remote(false);
+  f.files.Put(kPlayerFileName, Numbered(1200) + Record("TOP", "Player", 5000));
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "n");
+  RankPlayers(*f.door);
+  ASSERT_EQ(f.door->rankingTable.size(), 1201u);
+  EXPECT_EQ(f.door->rankingTable.front().name, "TOP Player");
+  EXPECT_EQ(f.door->rankingTable.back().name, "P1200 X");
+}
+
+std::string BulletinPlace(int place, const std::string& name, const std::string& balance,
+                          bool colour) {
+  auto esc = [colour](const std::string& s) { return colour ? "\x1b" + s : std::string(); };
+  const std::string pad = place < 10 ? "   " : "  ";
+  return esc("[1;36m") + pad + std::to_string(place) + ". " + esc("[1;37m") + name + "  " +
+         esc("[1;35m") + std::string(36 - name.size(), '.') + esc("[1;32m") + "  $" + balance +
+         "\r\n";
+}
+
+std::string Bulletin(bool colour) {
+  auto esc = [colour](const std::string& s) { return colour ? "\x1b" + s : std::string(); };
+  std::string text = colour ? "\x1b[2J\r\n" : "";
+  text += esc("[0;34m") + kRule + "\r\n" + esc("[0;34m") + kRule + "\r\n\r\n";
+  text += esc("[1;31m") + std::string(8, ' ') +
+          "Top ten players and scores for Zendaro (from highest to lowest)\r\n";
+  text += esc("[0;34m") + kRule + "\r\n" + esc("[0;34m") + kRule + "\r\n\r\n";
+  text += BulletinPlace(1, "MARYANN Vandyke", "500", colour);
+  text += BulletinPlace(2, "JOHN Smith", "250", colour);
+  text += BulletinPlace(3, "ANNE Other", "-60", colour);
+  for (int p = 4; p <= 10; ++p) text += BulletinPlace(p, "", "0", colour);
+  return text;
+}
+
+TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
+  DoorFixture f;
+  f.Remote(false);
+  f.door->session.BulletinPath = "/bbs/gen/blt5";
+  f.files.Put("/bbs/gen/blt5", "old plain bulletin, much longer than the new one ...");
+  f.files.Put(kPlayerFileName, ThreePlayers());
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "n");
+  RankPlayers(*f.door);
+  f.TakeOutput();
+  ClosingScreen(*f.door);
+  EXPECT_EQ(f.TakeOutput(),
+            "\f" + kEnd + std::string(34, ' ') + "Zendaro 1.0" + kEnd + std::string(27, ' ') +
+                "Zendaro Multi-Player Door" + kEnd + std::string(23, ' ') +
+                "Brought to you by Quillon Software" + kEnd + kEnd + std::string(13, ' ') +
+                "Updating bulletins with the latest top ten scores ..." + kEnd + kEnd + kEnd);
+  EXPECT_EQ(f.files.Get("/bbs/gen/blt5g"), Bulletin(true));
+  EXPECT_EQ(f.files.Get("/bbs/gen/blt5"), Bulletin(false));
+  // The colour bulletin is written first.
+  auto at = [&](const std::string& entry) {
+    return std::find(f.files.log.begin(), f.files.log.end(), entry) - f.files.log.begin();
+  };
+  EXPECT_LT(at("open /bbs/gen/blt5g"), at("open /bbs/gen/blt5"));
+}
+
+TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
+  struct Case {
+    const char* path;
+    StakeMode mode;
+  } cases[] = {
+      {"none", StakeMode::kScore},
+      {"", StakeMode::kScore},
+      {"blt5", StakeMode::kTime},
+  };
+  for (const auto& c : cases) {
+    DoorFixture f;
+    f.Remote(false);
+    f.door->session.BulletinPath = c.path;
+    f.door->session.StakeMode = c.mode;
+    f.door->rankingTable = {{"JOHN Smith", 250}};
+    f.files.Put("blt5", "kept");
+    ClosingScreen(*f.door);
+    const std::string out = f.TakeOutput();
+    EXPECT_EQ(out.find("Updating"), std::string::npos) << c.path;
+    EXPECT_TRUE(out.ends_with("Software" + kEnd + kEnd + kEnd + kEnd)) << c.path;
+    EXPECT_EQ(f.files.Get("blt5"), "kept");
+    EXPECT_FALSE(f.files.Has("blt5g"));
+    EXPECT_FALSE(f.files.Has("noneg"));
+    EXPECT_FALSE(f.files.Has("g"));
+  }
+}
+
+TEST(Bulletins, FailureOnThePlainFileLeavesTheColourOneWritten) {
+  DoorFixture f;
+  test::FaultyFiles faulty(f.files);
+  faulty.failPath = "blt5";
+  faulty.failErrno = 28;
+  f.door->platform.files = &faulty;
+  f.door->session.BulletinPath = "blt5";
+  f.door->rankingTable = {};
+  try {
+    WriteBulletins(*f.door);
+    FAIL() << "the failure was swallowed";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.code, 61);
+  }
+  EXPECT_EQ(f.door->failure.failLocation, 1);
+  EXPECT_TRUE(f.files.Get("blt5g").ends_with("\x1b[1;36m  10. \x1b[1;37m  \x1b[1;35m" +
+                                             std::string(36, '.') + "\x1b[1;32m  $0\r\n"));
+}
+
+}  // namespace
+}  // namespace zendaro

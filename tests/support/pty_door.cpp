@@ -1,0 +1,169 @@
+#include "support/pty_door.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <time.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace zendaro::test {
+
+namespace {
+
+double Monotonic() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
+}  // namespace
+
+PtyDoor::PtyDoor(Mode mode) : mode_(mode) {}
+
+PtyDoor::~PtyDoor() {
+  if (Running()) {
+    kill(pid_, SIGKILL);
+    Reap(true);
+  }
+  if (pidFd_ >= 0) ::close(pidFd_);
+}
+
+bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>& args,
+                    const std::vector<std::string>& environment, const std::string& binary) {
+  if (!pty_.ok() || pid_ > 0) return false;
+  // Everything the child needs is made before fork: after it only async-signal-safe calls.
+  std::vector<std::string> argStore;
+  argStore.push_back(binary);
+  argStore.insert(argStore.end(), args.begin(), args.end());
+  std::vector<char*> argv, envp;
+  for (auto& a : argStore) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  std::vector<std::string> envStore = environment;
+  for (auto& e : envStore) envp.push_back(e.data());
+  envp.push_back(nullptr);
+  std::string slave = pty_.slavePath();
+
+  pid_t pid = fork();
+  if (pid < 0) return false;
+  if (pid == 0) {
+    setsid();
+    int devNull = ::open("/dev/null", O_RDWR);
+    if (mode_ == Mode::kStdio) {
+      // Opened without O_NOCTTY by a session leader: it becomes the controlling terminal.
+      int fd = ::open(slave.c_str(), O_RDWR);
+      if (fd < 0) _exit(126);
+      dup2(fd, 0);
+      dup2(fd, 1);
+      if (fd > 1) ::close(fd);
+    } else {
+      dup2(devNull, 0);
+      dup2(devNull, 1);
+    }
+    dup2(devNull, 2);
+    if (devNull > 2) ::close(devNull);
+    for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    if (chdir(directory.c_str()) != 0) _exit(126);
+    execve(binary.c_str(), argv.data(), envp.data());
+    _exit(127);
+  }
+  pid_ = pid;
+  pidFd_ = OpenPidFd(pid);
+  return true;
+}
+
+bool PtyDoor::Reap(bool wait) {
+  if (exited_) return true;
+  int status = 0;
+  pid_t r;
+  do {
+    r = waitpid(pid_, &status, wait ? 0 : WNOHANG);
+  } while (r < 0 && errno == EINTR);
+  if (r == pid_) {
+    exited_ = true;
+    status_ = status;
+  }
+  return exited_;
+}
+
+bool PtyDoor::Pump(double seconds) {
+  int master = pty_.master();
+  struct pollfd fds[2];
+  int n = 0;
+  if (master >= 0) fds[n++] = {master, POLLIN, 0};
+  if (pidFd_ >= 0 && !exited_) fds[n++] = {pidFd_, POLLIN, 0};
+  // Without a pidfd the wait is cut into short slices so the child's end is noticed.
+  int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000) + 1;
+  if (pidFd_ < 0 && ms > 20) ms = 20;
+  int rc = poll(fds, n, ms);
+  bool gotBytes = false;
+  if (rc > 0 && master >= 0 && (fds[0].revents & (POLLIN | POLLHUP | POLLERR))) {
+    for (;;) {
+      char buf[4096];
+      ssize_t got = ::read(master, buf, sizeof buf);
+      if (got > 0) {
+        output_.append(buf, static_cast<size_t>(got));
+        gotBytes = true;
+        continue;
+      }
+      break;  // EAGAIN, or EIO while no slave is open
+    }
+  }
+  Reap(false);
+  return gotBytes || !exited_;
+}
+
+bool PtyDoor::Expect(const std::string& text, double timeoutSeconds) {
+  double deadline = Monotonic() + timeoutSeconds;
+  for (;;) {
+    size_t at = output_.find(text, searchFrom_);
+    if (at != std::string::npos) {
+      searchFrom_ = at + text.size();
+      return true;
+    }
+    double left = deadline - Monotonic();
+    if (left <= 0) return false;
+    bool more = Pump(left);
+    if (!more && exited_) {
+      at = output_.find(text, searchFrom_);
+      if (at == std::string::npos) return false;
+    }
+  }
+}
+
+void PtyDoor::Send(const std::string& bytes) { pty_.WriteMaster(bytes); }
+
+void PtyDoor::HangUp() { pty_.CloseMaster(); }
+
+int PtyDoor::WaitExit(double timeoutSeconds) {
+  if (pid_ <= 0) return kTimedOut;
+  double deadline = Monotonic() + timeoutSeconds;
+  while (!Reap(false)) {
+    double left = deadline - Monotonic();
+    if (left <= 0) return kTimedOut;
+    Pump(left);
+  }
+  // Whatever the child wrote last.
+  while (pty_.master() >= 0 && Pump(0)) {
+  }
+  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+  return kTimedOut;
+}
+
+}  // namespace zendaro::test

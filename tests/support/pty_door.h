@@ -1,0 +1,77 @@
+#pragma once
+// Runs the built door (ZENDARO_BINARY) as a child process with the caller's line on a
+// pseudo-terminal, and drives it as a caller would: expect text, send bytes, hang up.
+//
+//   PtyDoor door(PtyDoor::Mode::kDevice);
+//   WriteFile(dir + "/ZENDARO.INI", "COM1=" + door.SlavePath() + "\r\n");
+//   ASSERT_TRUE(door.Start(dir, {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
+//   ASSERT_TRUE(door.Expect("Press Enter", 10)) << door.Output();
+//   door.Send("\r");
+//   EXPECT_EQ(door.WaitExit(10), 0);
+//
+// No sleeps: Expect and WaitExit poll the master and the child until the text appears, the
+// child ends or the timeout (a safety bound only) runs out. The child is killed when the
+// PtyDoor goes.
+#include <sys/types.h>
+
+#include <string>
+#include <vector>
+
+#include "support/pty_pair.h"
+
+namespace zendaro::test {
+
+class PtyDoor {
+ public:
+  enum class Mode {
+    kStdio,   // the child's standard input and output are the pty slave ("stdio" line), which
+              // is also its controlling terminal: a hang-up sends it SIGHUP
+    kDevice,  // the child opens SlavePath() as its serial device; its standard input, output
+              // and error are /dev/null and it has no controlling terminal
+  };
+  static constexpr int kTimedOut = -1000;
+
+  explicit PtyDoor(Mode mode);
+  ~PtyDoor();
+  PtyDoor(const PtyDoor&) = delete;
+  PtyDoor& operator=(const PtyDoor&) = delete;
+
+  // The slave device, to name in the door's settings before Start (kDevice).
+  const std::string& SlavePath() const { return pty_.slavePath(); }
+  // Starts `binary` in `directory` with `args` (after the program name) and exactly the
+  // environment `environment` ("NAME=value"). False when the pty or the child failed.
+  bool Start(const std::string& directory, const std::vector<std::string>& args,
+             const std::vector<std::string>& environment,
+             const std::string& binary = ZENDARO_BINARY);
+  // Reads the caller's side until `text` appears after the previous match; false when the
+  // child ended or `timeoutSeconds` passed first.
+  bool Expect(const std::string& text, double timeoutSeconds);
+  // Types bytes as the caller.
+  void Send(const std::string& bytes);
+  // The caller hangs up: the master closes.
+  void HangUp();
+  // Waits for the child to end (still reading its output): its exit code, 128 + the signal
+  // when a signal ended it, or kTimedOut.
+  int WaitExit(double timeoutSeconds);
+  bool Running() const { return pid_ > 0 && !exited_; }
+  // Everything the caller received so far.
+  const std::string& Output() const { return output_; }
+  pid_t pid() const { return pid_; }
+
+ private:
+  // Reads what the master has, waiting up to `seconds` for the first bytes; false when the
+  // child has ended (or the master is gone) and nothing more can come.
+  bool Pump(double seconds);
+  bool Reap(bool wait);
+
+  Mode mode_;
+  PtyPair pty_;
+  pid_t pid_ = -1;
+  int pidFd_ = -1;
+  bool exited_ = false;
+  int status_ = 0;
+  std::string output_;
+  size_t searchFrom_ = 0;
+};
+
+}  // namespace zendaro::test
