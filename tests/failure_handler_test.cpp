@@ -13,6 +13,7 @@
 #include "services/paging.h"
 #include "services/sysop_keys.h"
 #include "session/drop_file_io.h"
+#include "session/visit.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
 
@@ -99,7 +100,14 @@ TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
 
 TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   DoorFixture f;  // nothing is open yet: not local, no line, no drop file
-  int exitCode = RunFailing(f, [&] { OpenMissing(*f.door, 10040, "ZENDARO"); });
+  f.door->platform.args = {"PCBOARD.SYS"};
+  f.files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
+  int exitCode = -1;
+  try {
+    RunVisit(*f.door);
+  } catch (const VisitEnded& ended) {
+    exitCode = ended.exitCode;
+  }
 
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(f.screen.RowText(1, 1, 15), "File not found ");
@@ -108,9 +116,10 @@ TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   EXPECT_EQ(f.line.touches, 0);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 53 on line 10040 at 14:30:00 on 06-01-1989\r\n");
-  // Nothing but the configuration file was opened, and only the error log was written.
-  EXPECT_EQ(f.files.log, (std::vector<std::string>{"open ZENDARO", "open DoorErro.rs!",
-                                                   "append DoorErro.rs! 58"}));
+  // The drop file was neither read nor written back; only the error log was written.
+  EXPECT_EQ(f.files.log, (std::vector<std::string>{"open ZENDARO.INI", "open ZENDARO",
+                                                   "open DoorErro.rs!", "append DoorErro.rs! 58"}));
+  EXPECT_EQ(f.files.Get("PCBOARD.SYS"), test::SampleDropFile().bytes);
   EXPECT_EQ(f.door->dropFileWrites, 0);
 }
 

@@ -5,6 +5,9 @@
 #include "console/output.h"
 #include "console/status_line.h"
 #include "console/time_limit.h"
+#include "records/game_log.h"
+#include "records/player_file.h"
+#include "services/leave_door.h"
 #include "session/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
@@ -196,6 +199,41 @@ TEST(SysOpKeys, SysOpReturnBeforeTheGameEndsTheVisitWithoutSettling) {
   EXPECT_EQ(f.line.output.substr(0, expected.size()), expected);
   EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
   EXPECT_TRUE(f.line.closed);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_FALSE(f.files.Has(kGameLogName));
+}
+
+TEST(SysOpKeys, SysOpReturnDuringAScoreGameSettlesItFirst) {
+  KeysDoor f;
+  f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"JOHN", "Smith", 100, "5", "y"}));
+  Session& s = f.door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.callerStartBalance = 100;
+  s.Game.callerBalance = 130;
+  s.Game.callerRecordNumber = 1;
+  s.Game.inProgress = 1;
+  s.Game.opponent = Opponent{"The Dealer", "him", "", 970, 1000, 9, "", 0};
+  EXPECT_TRUE(f.PressToEnd(kScanF7));
+  EXPECT_TRUE(f.door->settled);
+  EXPECT_EQ(DecodePlayer(f.files.Get(kPlayerFileName)).balance, 130);
+  EXPECT_NE(f.files.Get(kGameLogName).find("JOHN Smith played The Dealer for score and won $30."),
+            std::string::npos);
+  // The message comes before the settlement, and no farewell after it.
+  EXPECT_NE(f.line.output.find("\x1b[1;36mTest BBS\x1b[1;37m ...\r\n\r"), std::string::npos);
+  EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+}
+
+TEST(SysOpKeys, SysOpReturnWhileLeavingEntersLeaveDoorAgain) {
+  KeysDoor f;
+  f.keyboard.Press(ExtendedKey(kScanF7));  // serviced by the farewell's first output
+  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  EXPECT_TRUE(f.door->SysOpReturned);
+  EXPECT_NE(f.line.output.find("The SysOp\x1b[1;37m has returned you back to "), std::string::npos);
+  EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_TRUE(f.line.closed);
+  EXPECT_EQ(f.line.dtrRaised, 1);
 }
 
 TEST(SysOpReturn, NamesTheSysOpByFirstNameWhenConfigured) {
