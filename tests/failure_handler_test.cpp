@@ -123,6 +123,28 @@ TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   EXPECT_EQ(f.door->dropFileWrites, 0);
 }
 
+TEST(FailureHandler, ALineThatWouldNotOpenHandsTheDropFileBackWithoutAFarewell) {
+  DoorFixture f;
+  f.door->platform.args = {"PCBOARD.SYS"};
+  f.files.Put("ZENDARO", "none\r\nY\r\nY\r\n");
+  f.files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
+  f.opener.failCode = kDeviceUnavailable;
+  int exitCode = -1;
+  try {
+    RunVisit(*f.door);
+  } catch (const VisitEnded& ended) {
+    exitCode = ended.exitCode;
+  }
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
+  EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 68 occurred, line 10120.");
+  EXPECT_EQ(f.screen.RowText(4), std::string(80, ' '));  // no farewell, no carrier message
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.line.touches, 0);
+  EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+            "Zendaro error 68 on line 10120 at 14:30:00 on 06-01-1989\r\n");
+}
+
 TEST(FailureHandler, ARecordLockedByAnotherNodeIsPermissionDenied) {
   RemoteDoor f;
   f.door->session.NetworkMode = true;

@@ -176,8 +176,10 @@ TEST(Shell, TheInterpreterComesFromTheSettingThenTheEnvironment) {
   f.door->settings.shell = "/usr/bin/zsh";
   EXPECT_EQ(ShellInterpreter(*f.door), "/usr/bin/zsh");
   f.door->settings.shell.clear();
-  f.door->platform.environment = {"SHELL="};
-  EXPECT_EQ(ShellInterpreter(*f.door), "/bin/sh");
+  for (const char* unusable : {"SHELL=", "SHELL=bin/evil", "MYSHELL=/bin/bash"}) {
+    f.door->platform.environment = {unusable};
+    EXPECT_EQ(ShellInterpreter(*f.door), "/bin/sh") << unusable;
+  }
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
 #include "services/failure_handler.h"
 
 #include "console/output.h"
-#include "session/drop_file_io.h"
 #include "session/text.h"
 #include "session/visit.h"
 
@@ -103,11 +102,6 @@ void ReportFailure(Door& door) {
                    lineUsable);
     if (!s.DropFileRead) {
       // Nothing to hand back to the BBS and nobody known to say goodbye to.
-      EndVisit(door);
-    }
-    if (!s.LocalMode && !LineOpen(door)) {
-      // The line never opened: the drop file goes back, the farewell has nowhere to go.
-      WriteDropFile(door);
       EndVisit(door);
     }
     LeaveDoor(door);

@@ -71,8 +71,10 @@ void ShowUserStats(Door& door) {
 
 std::string ShellInterpreter(Door& door) {
   if (!door.settings.shell.empty()) return door.settings.shell;
+  // Only an absolute $SHELL: the environment comes from whatever started the door, and a
+  // relative path would depend on the directory the door happens to run in.
   for (const std::string& entry : door.platform.environment) {
-    if (entry.rfind("SHELL=", 0) == 0 && entry.size() > 6) return entry.substr(6);
+    if (entry.rfind("SHELL=/", 0) == 0) return entry.substr(6);
   }
   return "/bin/sh";
 }
