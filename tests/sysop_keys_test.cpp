@@ -148,6 +148,20 @@ TEST(SysOpKeys, KeyHelpReplacesTheStatusRowsUntilAltBang) {
   EXPECT_EQ(f.screen.RowText(1, 1, 9), "Your bet?");
 }
 
+TEST(SysOpKeys, F10OpensTheChatWhileARemoteReplyIsAwaited) {
+  KeysDoor f;
+  EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF10));
+  f.Press(kScanF10);  // not enabled outside a reply
+  EXPECT_EQ(f.line.output, "");
+  f.door->traps.Enable(TrapKey::kF10);
+  f.keyboard.Press(ExtendedKey(kScanF10));
+  f.keyboard.Press("\x1b");  // the SysOp's ESC ends it
+  f.door->traps.Service();
+  EXPECT_NE(f.line.output.find("SysOp chat active at 14:30."), std::string::npos);
+  EXPECT_NE(f.line.output.find("SysOp chat ended at 14:30."), std::string::npos);
+  EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF10));
+}
+
 TEST(SysOpKeys, KeyHelpWithoutGraphicsLeavesGrey) {
   KeysDoor f;
   f.door->session.DropFile.graphicsMode = "7";
