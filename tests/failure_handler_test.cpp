@@ -229,6 +229,7 @@ TEST(FailureHandler, ADropFileThatCannotBeWrittenStillEndsTheVisitOrderly) {
                              "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                              "Number 70 occurred, line 10410.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
+  EXPECT_NE(f.line.output.find("Have a good afternoon, ", report.size()), std::string::npos);
   EXPECT_EQ(f.door->dropFileWrites, 0);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 70 on line 10410 at 14:30:00 on 06-01-1989\r\n");

@@ -8,9 +8,10 @@ namespace zendaro {
 
 namespace {
 
-// The exit can be cut short by a failure at any of its steps; each pass of EndVisit gets
-// further, since every step is marked done before it is tried.
-constexpr int kExitPasses = 3;
+// The way out can be cut short by a failure at any of its throwing steps (the drop file, the
+// farewell, the carrier-dropped write-back, the settlement); one pass more than there are
+// such steps always reaches the end.
+constexpr int kExitPasses = 5;
 
 void Forget(Door& door) {
   door.failure.failLocation = kNoLocation;
@@ -42,9 +43,14 @@ void ShowReportLine(Door& door, const std::string& text, bool& lineUsable) {
   ShowLocally(door, text);
 }
 
+// LeaveDoor and EndVisit mark each of their steps done before trying it, so every pass goes
+// on from the step after the one that failed, and no step runs twice.
 [[noreturn]] void FinishExit(Door& door) {
   for (int pass = 0; pass < kExitPasses; ++pass) {
     try {
+      // Before the drop file was read there is nothing to hand back and nobody known to say
+      // goodbye to.
+      if (door.session.DropFileRead) LeaveDoor(door);
       EndVisit(door);
     } catch (const DoorFailure&) {
       Forget(door);
@@ -90,23 +96,15 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
 
 void ReportFailure(Door& door) {
   FailureState& f = door.failure;
-  Session& s = door.session;
-  try {
+  {
     Section section(door, 10020);
     bool lineUsable = LineOpen(door);
     ShowReportLine(door, FailureName(door, f.code, f.location), lineUsable);
-    ShowReportLine(door, "Tell the SysOp: " + s.DoorName + " error.", lineUsable);
+    ShowReportLine(door, "Tell the SysOp: " + door.session.DoorName + " error.", lineUsable);
     ShowReportLine(door,
                    "Number" + FormatNumber(static_cast<float>(f.code)) + " occurred, line" +
                        FormatNumber(static_cast<float>(f.location)) + ".",
                    lineUsable);
-    if (!s.DropFileRead) {
-      // Nothing to hand back to the BBS and nobody known to say goodbye to.
-      EndVisit(door);
-    }
-    LeaveDoor(door);
-  } catch (const DoorFailure&) {
-    Forget(door);
   }
   FinishExit(door);
 }
