@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <random>
 
+#include "records/game_log.h"
 #include "records/player_file.h"
+#include "records/settlement.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -178,6 +180,30 @@ TEST(Rankings, PausesEveryTwentyTwoLinesThenWaitsForEnter) {
   EXPECT_NE(out.find("$963" + kEnd + kEnd + "\\"), std::string::npos);
   EXPECT_NE(out.find("  40. P40 X"), std::string::npos);
   EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
+}
+
+TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
+  DoorFixture f;
+  f.Remote(false);
+  f.files.Put(kPlayerFileName, ThreePlayers());
+  Session& s = f.door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.inProgress = 1;
+  s.Game.callerRecordNumber = 1;
+  s.Game.callerStartBalance = 250;
+  s.Game.callerBalance = 300;
+  s.Game.callerStopTotal = "5";
+  s.Game.callerPlaysOthers = "y";
+  s.Game.opponent = Opponent{"The Dealer", "him", "", 2450, 2500, 9, "", 0};
+  SettleGame(*f.door);
+  const std::string log = f.files.Get(kGameLogName);
+  const std::string records = f.files.Get(kPlayerFileName);
+  ScriptedCaller caller(f.line);
+  caller.HangUp("=yes? ");
+  EXPECT_TRUE(f.RunUntilEnd([&] { RankPlayers(*f.door); }));
+  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_EQ(f.files.Get(kGameLogName), log);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), records);
 }
 
 TEST(Rankings, PlacePadsUpTo250Players) {

@@ -2,8 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include "console/output.h"
+#include "game/betting.h"
+#include "game/opponents.h"
+#include "game_test_support.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
+#include "records/rankings.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -11,6 +16,10 @@ namespace {
 
 using test::DoorFixture;
 using test::FaultyFiles;
+using test::HandOf;
+using test::Plain;
+using test::ScriptedCaller;
+using test::StackedDeck;
 
 PlayerRecord Player(const std::string& first, const std::string& last, float balance,
                     const std::string& stop = "5", const std::string& plays = "y") {
@@ -233,6 +242,8 @@ TEST(Settlement, DiskFullOnTheLogComesAfterTheRecordsWereWritten) {
   }
   EXPECT_EQ(f.door->failure.failLocation, 1);
   EXPECT_EQ(faulty.failures, 1);
+  // The log was opened; the append itself ran out of room.
+  EXPECT_EQ(f.files.log.back(), "open " + std::string(kGameLogName));
   EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
                                               EncodePlayer(Player("JOHN", "Smith", 250, "3")));
   EXPECT_EQ(f.files.Get(kGameLogName), Entry("an earlier game"));
@@ -277,6 +288,61 @@ TEST(Settlement, ResultAmountsTakeTheNumberForm) {
   s.Game = g;
   s.Game.opponent.name = "The Dealer";
   EXPECT_EQ(ResultLine(s, r), "JOHN Smith played The Dealer for score and won $1.2E+07.");
+}
+
+// A returning caller in debt borrows, loses part of the loan and quits; the game is then
+// settled, ranked and posted to the bulletins: the game code and the records code together.
+const std::string kBet = "=quit? \x1b[1;35m$";
+
+TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
+  test::DoorFixture f;
+  f.Remote();
+  f.door->session.NetworkMode = true;
+  f.door->session.BulletinPath = "blt5";
+  const std::string mary = EncodePlayer(PlayerRecord{"MARY ANN", "Van dyke", 300, "5", "y"});
+  f.files.Put(kPlayerFileName, mary + EncodePlayer(PlayerRecord{"JOHN", "Smith", 0, "4", "n"}));
+  StackedDeck deck(*f.door, {HandOf(1, 1, 1), HandOf(4, 4)});
+  ScriptedCaller caller(f.line);
+  caller
+      .Answer(") to continue? ", "")  // the loan
+      .Answer(kBet, "60")
+      .Answer("=no? ", "")  // no third card: 2 against the dealer's 8
+      .Answer(") to continue? ", "")
+      .Answer(kBet, "")
+      .Answer("=no? ", "y")  // quit
+      .Answer("=yes? ", "n");
+  bool ended = f.RunUntilEnd([&] {
+    auto found = FindCaller(*f.door);
+    ASSERT_TRUE(found.has_value());
+    LoadCallerStake(*f.door, found->record, found->recordNumber);
+    ChooseOpponent(*f.door);
+    BettingLoop(*f.door);
+    SettleGame(*f.door);
+    ClearScreen(*f.door);
+    RankPlayers(*f.door);
+    ClosingScreen(*f.door);
+  });
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();
+  EXPECT_EQ(deck.deals, 2);
+
+  EXPECT_EQ(f.files.Get(kPlayerFileName),
+            mary + EncodePlayer(PlayerRecord{"JOHN", "Smith", -60, "4", "n"}));
+  EXPECT_EQ(f.files.lockCalls, 1);
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            "\r\nOn 06-01-1989 at 14:30:00 -\r\n"
+            "JOHN Smith played The Dealer for score and lost $60.\r\n");
+  const std::string plain = f.files.Get("blt5");
+  EXPECT_NE(plain.find("\r\n   1. MARYANN Vandyke  " + std::string(21, '.') +
+                       "  $300\r\n"
+                       "   2. JOHN Smith  " +
+                       std::string(26, '.') +
+                       "  $-60\r\n"
+                       "   3.   " +
+                       std::string(36, '.') + "  $0\r\n"),
+            std::string::npos);
+  EXPECT_NE(Plain(f.TakeOutput()).find("Updating bulletins with the latest top ten scores ..."),
+            std::string::npos);
 }
 
 }  // namespace
