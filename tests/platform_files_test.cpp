@@ -57,8 +57,7 @@ TYPED_TEST_SUITE(FilesContract, Envs);
 
 TYPED_TEST(FilesContract, MissingFileIsCode53ForModesThatNeedIt) {
   for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
-    EXPECT_EQ(this->CodeOf([&] { this->files().Open(this->Path("NONE"), mode); }),
-              kFileNotFound);
+    EXPECT_EQ(this->CodeOf([&] { this->files().Open(this->Path("NONE"), mode); }), kFileNotFound);
   }
   for (OpenMode mode : {OpenMode::kReadWriteCreate, OpenMode::kAppend, OpenMode::kReplace}) {
     std::string name = "NEW" + std::to_string(static_cast<int>(mode));
@@ -176,10 +175,10 @@ TEST(FailureCodeTest, ErrnoTable) {
   struct Case {
     int err, file, line;
   } cases[] = {
-      {ENOENT, 53, 53}, {EACCES, 70, 70}, {EPERM, 70, 70},   {EAGAIN, 70, 57},
+      {ENOENT, 53, 53}, {EACCES, 70, 70}, {EPERM, 70, 70},        {EAGAIN, 70, 57},
       {ENOSPC, 61, 57}, {EDQUOT, 61, 57}, {ENAMETOOLONG, 64, 57}, {ENOTDIR, 76, 57},
-      {EROFS, 70, 57},  {EIO, 72, 57},    {EBADF, 52, 52},   {ENXIO, 68, 68},
-      {ENOTTY, 75, 68}, {EBUSY, 75, 68},  {ETIMEDOUT, 75, 57}, {EISDIR, 75, 57},
+      {EROFS, 70, 57},  {EIO, 72, 57},    {EBADF, 52, 52},        {ENXIO, 68, 68},
+      {ENOTTY, 75, 68}, {EBUSY, 75, 68},  {ETIMEDOUT, 75, 57},    {EISDIR, 75, 57},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureCodeForFileErrno(c.err), c.file) << "errno " << c.err;

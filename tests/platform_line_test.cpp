@@ -57,7 +57,9 @@ class SocketEnd : public FarEnd {
   }
   ~SocketEnd() override { HangUp(); }
   Line& line() override { return *line_; }
-  void Send(const std::string& b) override { ASSERT_EQ(write(far_, b.data(), b.size()), ssize_t(b.size())); }
+  void Send(const std::string& b) override {
+    ASSERT_EQ(write(far_, b.data(), b.size()), ssize_t(b.size()));
+  }
   std::string Receive(size_t count) override {
     std::string out;
     while (out.size() < count) {
@@ -200,11 +202,11 @@ TEST_P(LineContract, CloseThenRaiseDtrAndCarrierStillAnswer) {
 
 INSTANTIATE_TEST_SUITE_P(
     Lines, LineContract,
-    ::testing::Values(
-        LineKind{"BlockingSocket", [] { return std::make_unique<SocketEnd>(false); }},
-        LineKind{"NonBlockingSocket", [] { return std::make_unique<SocketEnd>(true); }},
-        LineKind{"PtyDevice", [] { return std::unique_ptr<FarEnd>(new PtyEnd); }},
-        LineKind{"Fake", [] { return std::unique_ptr<FarEnd>(new FakeEnd); }}),
+    ::testing::Values(LineKind{"BlockingSocket", [] { return std::make_unique<SocketEnd>(false); }},
+                      LineKind{"NonBlockingSocket",
+                               [] { return std::make_unique<SocketEnd>(true); }},
+                      LineKind{"PtyDevice", [] { return std::unique_ptr<FarEnd>(new PtyEnd); }},
+                      LineKind{"Fake", [] { return std::unique_ptr<FarEnd>(new FakeEnd); }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // A far end that takes nothing: the write gives up after the stuck time with what went out

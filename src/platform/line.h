@@ -14,7 +14,8 @@ class Line {
   // Sends bytes in order. Returns how many were handed over; all of them unless the device
   // failed, in which case the rest is unsent and `*error` (when given) holds the errno. A far
   // end that has gone is not a failure: the bytes are dropped, all are reported written, and
-  // CarrierPresent() is false from then on. REQUIRES: not closed.
+  // CarrierPresent() is false from then on. Never blocks for good: a line that takes nothing
+  // for a few seconds is a failed device (ETIMEDOUT). REQUIRES: not closed.
   virtual size_t Write(std::string_view bytes, int* error) = 0;
   // Received bytes not yet read. Never blocks.
   virtual size_t BytesWaiting() = 0;

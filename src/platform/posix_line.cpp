@@ -313,7 +313,8 @@ std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int 
 
 void PosixLineOpener::Remember(int fd) {
   struct stat st;
-  if (fstat(fd, &st) == 0) callerDevices_.push_back({st.st_dev, st.st_ino, st.st_rdev});
+  if (fstat(fd, &st) == 0)
+    callerDevices_.push_back({st.st_dev, st.st_ino, S_ISCHR(st.st_mode) ? st.st_rdev : 0});
 }
 
 bool PosixLineOpener::IsCallerDevice(int fd) const {
@@ -321,8 +322,14 @@ bool PosixLineOpener::IsCallerDevice(int fd) const {
   if (fstat(fd, &st) != 0) return false;
   for (const auto& d : callerDevices_) {
     if (d.dev == st.st_dev && d.ino == st.st_ino) return true;
-    if ((S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode)) && d.rdev == st.st_rdev) return true;
+    if (S_ISCHR(st.st_mode) && d.rdev != 0 && d.rdev == st.st_rdev) return true;
   }
+  return false;
+}
+
+bool PosixLineOpener::IsCallerTerminal(dev_t rdev) const {
+  for (const auto& d : callerDevices_)
+    if (d.rdev != 0 && d.rdev == rdev) return true;
   return false;
 }
 

@@ -94,6 +94,8 @@ class PosixLineOpener : public LineOpener {
   const std::vector<DeviceId>& CallerDevices() const { return callerDevices_; }
   // True when `fd` refers to the same file or device as one of the caller's descriptors.
   bool IsCallerDevice(int fd) const;
+  // True when the character device `rdev` is one the caller is on.
+  bool IsCallerTerminal(dev_t rdev) const;
 
  private:
   void Remember(int fd);

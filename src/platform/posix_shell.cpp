@@ -2,12 +2,15 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <fstream>
+#include <sstream>
 
 namespace zendaro {
 
@@ -20,13 +23,34 @@ std::string PosixShell::Choose(const std::string& interpreter, const char* shell
   return chosen;
 }
 
+namespace {
+
+// The controlling terminal's device number (0: none). /dev/tty itself only names "the
+// controlling terminal", so its own device number cannot be compared with the caller's.
+dev_t ControllingTerminal() {
+  std::ifstream in("/proc/self/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  size_t end = stat.rfind(')');  // the command name may hold spaces and parentheses
+  if (end == std::string::npos) return 0;
+  std::istringstream fields(stat.substr(end + 1));
+  std::string state;
+  long ppid = 0, pgrp = 0, session = 0;
+  unsigned long ttyNr = 0;
+  if (!(fields >> state >> ppid >> pgrp >> session >> ttyNr)) return 0;
+  return makedev((ttyNr >> 8) & 0xfff, (ttyNr & 0xff) | ((ttyNr >> 12) & 0xfff00));
+}
+
+}  // namespace
+
 void PosixShell::RunInteractive(const std::string& interpreter) {
   started_ = false;
   std::string program = Choose(interpreter, std::getenv("SHELL"));
   if (program.empty()) return;
   int tty = ::open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (tty < 0) return;
-  if (!isatty(tty) || (opener_ && opener_->IsCallerDevice(tty))) {
+  dev_t terminal = ControllingTerminal();
+  if (!isatty(tty) || terminal == 0 ||
+      (opener_ && (opener_->IsCallerDevice(tty) || opener_->IsCallerTerminal(terminal)))) {
     ::close(tty);
     return;
   }

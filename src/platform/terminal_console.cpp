@@ -74,6 +74,11 @@ void AppendCapability(const char* name) {
 constexpr short kPcToCurses[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                   COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
+// The pair of an attribute on an 8-colour terminal: light grey on black is pair 0.
+short Pair8(unsigned char attr) {
+  return static_cast<short>(((attr >> 4) & 7) * 8 + (7 - (attr & 7)));
+}
+
 }  // namespace
 
 CursesColour CursesColourFor(unsigned char attr, int colours) {
@@ -123,12 +128,18 @@ bool TerminalConsole::Start() {
         CursesColour c = CursesColourFor(static_cast<unsigned char>(a), 16);
         init_pair(static_cast<short>(1 + a), c.fg, c.bg);
       }
-    } else if (COLOR_PAIRS >= 65) {
+    } else if (COLOR_PAIRS >= 64) {
+      // Only 64 pairs, pair 0 among them, which cannot be set: light grey on black, the
+      // PC's own default, shows in the terminal's default colours and the other 63
+      // combinations get pairs of their own (see Pair8).
       colours_ = 8;
-      for (int a = 0; a < 64; ++a) {
-        int attr = (a & 7) | ((a >> 3) << 4);
-        CursesColour c = CursesColourFor(static_cast<unsigned char>(attr), 8);
-        init_pair(static_cast<short>(1 + a), c.fg, c.bg);
+      for (int bg = 0; bg < 8; ++bg) {
+        for (int fg = 0; fg < 8; ++fg) {
+          short pair = Pair8(static_cast<unsigned char>(fg | (bg << 4)));
+          if (pair == 0) continue;
+          CursesColour c = CursesColourFor(static_cast<unsigned char>(fg | (bg << 4)), 8);
+          init_pair(pair, c.fg, c.bg);
+        }
       }
     }
   }
@@ -157,7 +168,7 @@ short TerminalConsole::PairFor(unsigned char attr, bool* bold) {
   CursesColour c = CursesColourFor(attr, colours_);
   *bold = c.bold;
   if (colours_ == 16) return static_cast<short>(1 + (attr & 0x7F));
-  if (colours_ == 8) return static_cast<short>(1 + (attr & 7) + ((attr >> 4) & 7) * 8);
+  if (colours_ == 8) return Pair8(attr);
   return 0;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/terminal_keyboard.h"
 
 #include <curses.h>
+#include <poll.h>
 
 namespace zendaro {
 
@@ -71,7 +72,13 @@ void TerminalKeyboard::Stop() {
 std::string TerminalKeyboard::ReadKey() {
   while (started_) {
     int first = getch();
-    if (first == ERR) return "";
+    if (first == ERR) {
+      // A terminal that has gone (its window closed) polls ready for ever: stop watching it
+      // so the door's waits keep blocking on the line alone.
+      struct pollfd p = {fd_, POLLIN, 0};
+      if (poll(&p, 1, 0) > 0 && (p.revents & (POLLHUP | POLLERR | POLLNVAL))) fd_ = -1;
+      return "";
+    }
     int codes[2] = {first, kNoFollowingKey};
     size_t count = 1;
     if (first == 27) {

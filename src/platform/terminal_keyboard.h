@@ -36,6 +36,7 @@ class TerminalKeyboard : public Keyboard {
   bool Started() const { return started_; }
 
   std::string ReadKey() override;
+  // -1 before Start, after Stop, and once the terminal has hung up.
   int PollFd() const override { return started_ ? fd_ : -1; }
   void Beep() override;
 

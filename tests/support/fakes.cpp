@@ -14,12 +14,24 @@ void FakeClock::Set(int hour, int minute, int second, int millisecond) {
   now_.millisecond = millisecond;
 }
 
+void FakeClock::NextDay() {
+  static constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  int y = now_.year;
+  bool leap = (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
+  int inMonth = kDays[now_.month - 1] + (now_.month == 2 && leap ? 1 : 0);
+  if (++now_.day <= inMonth) return;
+  now_.day = 1;
+  if (++now_.month <= 12) return;
+  now_.month = 1;
+  ++now_.year;
+}
+
 void FakeClock::Advance(double seconds) {
   int64_t ms = static_cast<int64_t>(SecondsSinceMidnight(now_) * 1000.0 + 0.5) +
                static_cast<int64_t>(seconds * 1000.0 + 0.5);
   while (ms >= 86400000) {
     ms -= 86400000;
-    ++now_.day;
+    NextDay();
   }
   now_.hour = static_cast<int>(ms / 3600000);
   now_.minute = static_cast<int>(ms / 60000 % 60);
@@ -58,9 +70,20 @@ size_t FaultyLine::Write(std::string_view bytes, int* error) {
     if (error) *error = failErrno;
     return n;
   }
-  size_t n = inner_.Write(bytes, error);
+  // A dropped line takes no more: what would have gone past the drop point is lost, and,
+  // as on a real line whose caller has gone, every byte counts as written.
+  if (dropped_) return bytes.size();
+  size_t through = bytes.size();
+  if (dropCarrierAfterBytes >= 0)
+    through =
+        std::min<uint64_t>(through, std::max<int64_t>(0, dropCarrierAfterBytes - int64_t(written)));
+  size_t n = through ? inner_.Write(bytes.substr(0, through), error) : 0;
   written += n;
-  if (dropCarrierAfterBytes >= 0 && written >= uint64_t(dropCarrierAfterBytes)) dropped_ = true;
+  if (n < through) return n;  // the inner line failed
+  if (dropCarrierAfterBytes >= 0 && written >= uint64_t(dropCarrierAfterBytes)) {
+    dropped_ = true;
+    return bytes.size();
+  }
   return n;
 }
 
@@ -102,7 +125,9 @@ void FakeWaiter::WaitForInput(Line* line, Keyboard*, double seconds) {
 
 namespace {
 
-[[noreturn]] void FailWith(int err) { throw DoorFailure(FailureCodeForFileErrno(err)); }
+[[noreturn]] void FailWith(int err) {
+  throw DoorFailure(FailureCodeForFileErrno(err));
+}
 
 class FakeFile : public File {
  public:
@@ -152,8 +177,7 @@ class FakeFile : public File {
     auto& locks = data_->locks;
     locks.erase(std::remove_if(locks.begin(), locks.end(),
                                [&](const FakeFiles::Lock& l) {
-                                 return l.owner == this && l.offset == offset &&
-                                        l.length == length;
+                                 return l.owner == this && l.offset == offset && l.length == length;
                                }),
                 locks.end());
     owner_.log.push_back("unlock " + path_ + " " + std::to_string(offset) + " " +

@@ -32,11 +32,12 @@ class FakeClock : public Clock {
     now_.day = day;
     now_.year = year;
   }
-  // Moves forward, wrapping at midnight (the date moves on by one day, simply).
+  // Moves forward, wrapping at midnight onto the next calendar day.
   void Advance(double seconds);
   double paused = 0;
 
  private:
+  void NextDay();
   TimeOfDay now_;
 };
 
@@ -73,7 +74,8 @@ class FakeLine : public Line {
 };
 
 // Wraps a line: fails writes (after `failAfterBytes` bytes went through, `failCount` times)
-// or drops the carrier once `dropCarrierAfterBytes` bytes went through.
+// or drops the carrier once `dropCarrierAfterBytes` bytes went through (nothing past that
+// point reaches the inner line; writes then report all bytes written, as a real line does).
 class FaultyLine : public Line {
  public:
   explicit FaultyLine(Line& inner) : inner_(inner) {}

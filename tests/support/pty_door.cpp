@@ -146,9 +146,13 @@ bool PtyDoor::Expect(const std::string& text, double timeoutSeconds) {
   }
 }
 
-void PtyDoor::Send(const std::string& bytes) { pty_.WriteMaster(bytes); }
+void PtyDoor::Send(const std::string& bytes) {
+  pty_.WriteMaster(bytes);
+}
 
-void PtyDoor::HangUp() { pty_.CloseMaster(); }
+void PtyDoor::HangUp() {
+  pty_.CloseMaster();
+}
 
 int PtyDoor::WaitExit(double timeoutSeconds) {
   if (pid_ <= 0) return kTimedOut;

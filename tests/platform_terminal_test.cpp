@@ -1,0 +1,315 @@
+// The terminal view, the shell and their pieces. What needs a terminal runs in a child
+// process whose controlling terminal is a pty, so it works with or without one here.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <functional>
+#include <set>
+
+#include "platform/cp437.h"
+#include "platform/local_screen.h"
+#include "platform/posix_shell.h"
+#include "platform/terminal_console.h"
+#include "support/pty_pair.h"
+
+namespace zendaro {
+namespace {
+
+TEST(Cp437Test, EveryByteHasItsOwnVisibleGlyph) {
+  std::set<char32_t> seen;
+  for (int b = 0; b < 256; ++b) {
+    char32_t u = Cp437ToUnicode(static_cast<unsigned char>(b));
+    EXPECT_FALSE(u < 0x20 || (u >= 0x7F && u < 0xA0)) << "byte " << b << " is a control";
+    seen.insert(u);
+  }
+  EXPECT_EQ(seen.size(), 255u) << "only 0 and 32 share a glyph (the blank)";
+  struct Case {
+    unsigned char byte;
+    char32_t glyph;
+  } cases[] = {
+      {0x00, U' '}, {0x01, U'☺'}, {0x03, U'♥'}, {0x0D, U'♪'},      {0x1A, U'→'},
+      {0x41, U'A'}, {0x7F, U'⌂'}, {0x80, U'Ç'}, {0x9C, U'£'},      {0xB0, U'░'},
+      {0xB3, U'│'}, {0xC9, U'╔'}, {0xCD, U'═'}, {0xDB, U'█'},      {0xE1, U'ß'},
+      {0xE3, U'π'}, {0xF8, U'°'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
+  };
+  for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << int(c.byte);
+}
+
+TEST(CursesColourTest, PcAttributesOnSixteenAndEightColourTerminals) {
+  struct Case {
+    unsigned char attr;
+    short fg16, fg8, bg;
+    bool bold8;
+  } cases[] = {
+      {0x07, 7, 7, 0, false}, {0x0A, 10, 2, 0, true}, {0x0C, 9, 1, 0, true},
+      {0x0E, 11, 3, 0, true}, {0x06, 3, 3, 0, false}, {0x01, 4, 4, 0, false},
+      {0x1F, 15, 7, 4, true}, {0x1B, 14, 6, 4, true}, {0x1E, 11, 3, 4, true},
+      {0x0D, 13, 5, 0, true}, {0x9F, 15, 7, 4, true}, {0x70, 0, 0, 7, false},
+  };
+  for (const auto& c : cases) {
+    CursesColour sixteen = CursesColourFor(c.attr, 256);
+    EXPECT_EQ(sixteen.fg, c.fg16) << int(c.attr);
+    EXPECT_EQ(sixteen.bg, c.bg) << int(c.attr);
+    EXPECT_FALSE(sixteen.bold);
+    CursesColour eight = CursesColourFor(c.attr, 8);
+    EXPECT_EQ(eight.fg, c.fg8) << int(c.attr);
+    EXPECT_EQ(eight.bg, c.bg) << int(c.attr);
+    EXPECT_EQ(eight.bold, c.bold8) << int(c.attr);
+  }
+}
+
+TEST(TerminalConsoleTest, HeadlessWithoutATerminal) {
+  // Standard input and output that are not a terminal: the door runs headless.
+  LocalScreen screen;
+  TerminalKeyboard keyboard;
+  pid_t pid = fork();
+  if (pid == 0) {
+    int null = open("/dev/null", O_RDWR);
+    dup2(null, 0);
+    dup2(null, 1);
+    TerminalConsole console(screen, &keyboard);
+    bool started = console.Start();
+    console.Present();
+    console.Suspend();
+    console.Resume();
+    console.Stop();
+    console.Stop();
+    _exit(!started && keyboard.PollFd() == -1 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// Runs `body` in a child whose controlling terminal, standard input and output are the
+// slave of `pty`; returns its exit code.
+int RunOnTerminal(test::PtyPair& pty, const std::function<int()>& body, std::string* output,
+                  const std::function<void(const std::string&)>& onOutput = nullptr) {
+  std::string slave = pty.slavePath();
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pty.master());  // only the parent plays the caller's side
+    setsid();
+    int fd = open(slave.c_str(), O_RDWR);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    setenv("TERM", "xterm-256color", 1);
+    setenv("LC_ALL", "C.UTF-8", 1);
+    unsetenv("LINES");
+    unsetenv("COLUMNS");
+    _exit(body());
+  }
+  int status = 0;
+  for (int i = 0; i < 400; ++i) {
+    *output += pty.ReadMaster(1 << 20, 0.025);
+    if (onOutput) onOutput(*output);
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      *output += pty.ReadMaster(1 << 20, 0.025);
+      return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
+    }
+  }
+  kill(pid, SIGKILL);
+  waitpid(pid, &status, 0);
+  return 98;
+}
+
+TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  int slave = pty.HoldSlave();
+  struct winsize ws = {25, 80, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &ws);
+  termios cooked;
+  tcgetattr(slave, &cooked);
+  cooked.c_lflag |= ICANON | ECHO;
+  tcsetattr(slave, TCSANOW, &cooked);
+  std::string out;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        LocalScreen screen;
+        TerminalKeyboard keyboard;
+        TerminalConsole console(screen, &keyboard);
+        if (!console.Start()) return 10;
+        if (keyboard.PollFd() != 0) return 11;
+        screen.SetAttribute(0x1F);
+        screen.Write("\x01 Zendaro \xC9\xCD\xBB");
+        console.Present();
+        console.Present();  // nothing moved: nothing more to draw
+        console.Stop();
+        termios after;
+        tcgetattr(0, &after);
+        return (after.c_lflag & ICANON) && keyboard.PollFd() == -1 ? 0 : 12;
+      },
+      &out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("☺ Zendaro ╔═╗"), std::string::npos) << out;
+  EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue background";
+}
+
+TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
+  test::PtyPair pty;
+  std::string slave = pty.slavePath();
+  pid_t pid = fork();
+  if (pid == 0) {
+    close(pty.master());  // only the parent plays the caller's side
+    setsid();
+    int fd = open(slave.c_str(), O_RDWR);
+    dup2(fd, 0);
+    dup2(fd, 1);
+    setenv("TERM", "xterm", 1);
+    PrepareLineSignals();  // as the door does: a hang-up signal must not kill it
+    LocalScreen screen;
+    TerminalKeyboard keyboard;
+    TerminalConsole console(screen, &keyboard);
+    if (!console.Start()) _exit(10);
+    for (int i = 0; i < 100; ++i) {
+      keyboard.ReadKey();
+      if (keyboard.PollFd() == -1) _exit(0);
+      struct pollfd p = {keyboard.PollFd(), POLLIN, 0};
+      poll(&p, 1, 50);
+    }
+    _exit(11);
+  }
+  std::string out = pty.ReadMaster(1, 5.0);
+  EXPECT_FALSE(out.empty()) << "the view started";
+  pty.CloseMaster();
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST(DescriptorLineTest, HangUpSignalIsCarrierLoss) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fds[2];
+    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
+    FdLine line(fds[0], fds[0], FdLine::Kind::kDescriptor, true);
+    if (!line.CarrierPresent()) _exit(1);
+    raise(SIGHUP);
+    if (line.CarrierPresent()) _exit(2);
+    if (line.Write("x", nullptr) != 1) _exit(3);
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+}
+
+TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
+  test::PtyPair pty;
+  int slave = pty.HoldSlave();
+  struct winsize ws = {5, 20, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &ws);
+  std::string out;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        LocalScreen screen;
+        TerminalConsole console(screen, nullptr);
+        if (!console.Start()) return 10;
+        screen.MoveCursor(25, 70);
+        screen.Write("status row far outside");
+        console.Present();
+        screen.MoveCursor(1, 1);
+        screen.Write("visible");
+        console.Present();
+        return 0;  // the destructor gives the terminal back
+      },
+      &out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("visible"), std::string::npos);
+  EXPECT_EQ(out.find("far outside"), std::string::npos);
+}
+
+TEST(PosixShellTest, ChoosesTheInterpreterWithoutBuildingACommand) {
+  EXPECT_EQ(PosixShell::Choose("/bin/bash", "/bin/zsh"), "/bin/bash");
+  EXPECT_EQ(PosixShell::Choose("sh", nullptr), "sh");  // looked up on PATH
+  EXPECT_EQ(PosixShell::Choose("", "/usr/bin/fish"), "/usr/bin/fish");
+  EXPECT_EQ(PosixShell::Choose("", "fish"), "/bin/sh");
+  EXPECT_EQ(PosixShell::Choose("", nullptr), "/bin/sh");
+  EXPECT_EQ(PosixShell::Choose("bin/sh", nullptr), "");
+  EXPECT_EQ(PosixShell::Choose("./sh", nullptr), "");
+  EXPECT_EQ(PosixShell::Choose("sh -c 'rm -rf /'", nullptr), "");  // has a slash: refused
+}
+
+class CountingConsole : public LocalConsole {
+ public:
+  bool Start() override { return true; }
+  void Present() override {}
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+  void Stop() override {}
+  int suspends = 0, resumes = 0;
+};
+
+TEST(PosixShellTest, RunsOnTheSysOpsTerminalAndWaits) {
+  test::PtyPair pty;
+  std::string out;
+  bool sent = false;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        CountingConsole console;
+        PosixShell shell(&console, nullptr);
+        // The shell's own standard streams are the caller's here; the shell must still use
+        // /dev/tty (the same pty in this test).
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, 0);
+        dup2(null, 1);
+        setenv("PS1", "", 1);
+        shell.RunInteractive("sh");
+        if (!shell.LastRunStarted()) return 20;
+        return console.suspends == 1 && console.resumes == 1 ? 0 : 21;
+      },
+      &out,
+      [&](const std::string&) {
+        if (!sent) pty.WriteMaster("echo answer=$((6*7)); exit\n");
+        sent = true;
+      });
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_NE(out.find("answer=42"), std::string::npos) << out;
+}
+
+TEST(PosixShellTest, RefusesATerminalThatIsTheCallersLine) {
+  test::PtyPair pty;
+  std::string out;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        CountingConsole console;
+        PosixLineOpener opener;
+        auto line = opener.Open({"stdio", 0, 8});  // the caller is on this very terminal
+        PosixShell shell(&console, &opener);
+        shell.RunInteractive("/bin/sh");
+        return !shell.LastRunStarted() && console.suspends == 0 ? 0 : 30;
+      },
+      &out);
+  EXPECT_EQ(code, 0) << out;
+}
+
+TEST(PosixShellTest, NoTerminalNoShell) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    setsid();  // no controlling terminal any more
+    CountingConsole console;
+    PosixShell shell(&console, nullptr);
+    shell.RunInteractive("/bin/sh");
+    _exit(!shell.LastRunStarted() && console.suspends == 0 ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace zendaro
