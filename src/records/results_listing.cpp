@@ -5,6 +5,7 @@
 #include "console/output.h"
 #include "console/prompts.h"
 #include "platform/files.h"
+#include "records/game_log.h"
 #include "services/paging.h"
 #include "session/text.h"
 
@@ -13,7 +14,6 @@ namespace zendaro {
 namespace {
 
 constexpr int kPageLines = 22;
-constexpr const char* kGameLogName = "ZENDARO.LOG";
 
 // `count` characters of `text` from `from` on (0-based); what lies past the end is absent.
 std::string Part(const std::string& text, size_t from, size_t count) {
