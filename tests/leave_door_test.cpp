@@ -6,8 +6,13 @@
 #include "console/output.h"
 #include "console/time_limit.h"
 #include "console_test_helpers.h"
+#include "game/betting.h"
+#include "game/opponents.h"
+#include "game_test_support.h"
+#include "records/player_file.h"
 #include "records/settlement.h"
 #include "session/drop_file_io.h"
+#include "session/enrolment.h"
 
 namespace zendaro::test {
 namespace {
@@ -183,6 +188,38 @@ TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
   EXPECT_FALSE(f.LocalShows("Have a good"));
+}
+
+TEST(EndVisit, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
+  ExitFixture f(true);
+  Session& s = f.door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.inProgress = 0;
+  f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"MARY ANN", "Van dyke", 300, "5", "y"}));
+  StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(2, 2, 3)});
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "")
+      .Answer("=9? ", "6")
+      .Answer(") to continue? ", "")
+      .Answer("=0? ", "1")
+      .Answer("=quit? \x1b[1;35m$", "50")  // won: 8 against 7
+      .Answer("=no? ", "")
+      .Answer(") to continue? ", "")
+      .HangUp("=quit? \x1b[1;35m$");
+  EXPECT_TRUE(f.RunUntilEnd([&] {
+    EnrolNewPlayer(*f.door);
+    ChooseOpponent(*f.door);
+    BettingLoop(*f.door);
+  }));
+  EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();
+  EXPECT_FLOAT_EQ(ReadPlayer(*f.door, 2).balance, 150);
+  EXPECT_FLOAT_EQ(ReadPlayer(*f.door, 1).balance, 250);
+  EXPECT_EQ(f.LogEntries(), 1u);
+  EXPECT_NE(
+      f.files.Get("ZENDARO.LOG").find("Joe Bloggs played MARYANN Vandyke for score and won $50."),
+      std::string::npos);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_TRUE(f.LocalShows("Carrier dropped! Returning to Test BBS ..."));
 }
 
 TEST(EndVisit, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {

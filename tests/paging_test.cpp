@@ -116,6 +116,17 @@ TEST(Paging, MissingFileFailsInItsSection) {
   EXPECT_EQ(f.TakeOutput(), "");
 }
 
+TEST(Paging, LinesAreCyan) {
+  DoorFixture f;
+  f.Remote(true);
+  f.files.Put("T", "one\r\ntwo\r\n");
+  f.line.Type("\r");
+  ShowTextFile(*f.door, "T");
+  const std::string cyan = "\x1b[1;36m";
+  const std::string out = f.TakeOutput();
+  EXPECT_EQ(out.substr(0, 2 * (cyan.size() + 6)), cyan + "one\r\n\r" + cyan + "two\r\n\r");
+}
+
 TEST(Paging, MorePromptColours) {
   DoorFixture f;
   f.Remote(true);

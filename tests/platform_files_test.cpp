@@ -159,7 +159,8 @@ TEST(PosixFilesTest, ErrorsBecomeTheirCodes) {
     }
     return 0;
   };
-  EXPECT_EQ(code(env.Path("nodir/FILE"), OpenMode::kReplace), kFileNotFound);
+  EXPECT_EQ(code(env.Path("nodir/FILE"), OpenMode::kReplace), kPathNotFound);
+  EXPECT_EQ(code(env.Path("FILE"), OpenMode::kRead), kFileNotFound);
   files.Open(env.Path("plain"), OpenMode::kReplace);
   EXPECT_EQ(code(env.Path("plain/FILE"), OpenMode::kRead), kPathNotFound);
   EXPECT_EQ(code(env.dir, OpenMode::kRead), kPathFileAccessError);
@@ -178,7 +179,7 @@ TEST(FailureCodeTest, ErrnoTable) {
       {ENOENT, 53, 53}, {EACCES, 70, 70}, {EPERM, 70, 70},        {EAGAIN, 70, 57},
       {ENOSPC, 61, 57}, {EDQUOT, 61, 57}, {ENAMETOOLONG, 64, 57}, {ENOTDIR, 76, 57},
       {EROFS, 70, 57},  {EIO, 72, 57},    {EBADF, 52, 52},        {ENXIO, 68, 68},
-      {ENOTTY, 75, 68}, {EBUSY, 75, 68},  {ETIMEDOUT, 75, 57},    {EISDIR, 75, 57},
+      {ENOTTY, 75, 68}, {EBUSY, 70, 68},  {ETIMEDOUT, 71, 57},    {EISDIR, 75, 57},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(FailureCodeForFileErrno(c.err), c.file) << "errno " << c.err;

@@ -2,7 +2,9 @@
 // device without modem lines.
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <fcntl.h>
 #include <termios.h>
+#include <unistd.h>
 
 #include "platform/posix_line.h"
 #include "support/pty_pair.h"
@@ -109,6 +111,46 @@ TEST(DeviceLineTest, RatesTermiosCannotSetGoToTheNextStandardRate) {
       {64000, B115200}, {115200, B115200}, {4000000, B4000000}, {9000000, B4000000},
   };
   for (const auto& c : cases) EXPECT_EQ(TermiosSpeed(c.baud), c.expected) << c.baud;
+}
+
+}  // namespace
+}  // namespace zendaro
+
+namespace zendaro {
+namespace {
+
+// A host may hand the caller over on a terminal still in line mode: the door must get every
+// key as typed (CR as CR, no echo of its own) and give the host its settings back.
+TEST(DescriptorLineTest, TerminalInLineModeIsMadeRawAndRestoredAtClose) {
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  termios cooked;
+  ASSERT_EQ(tcgetattr(fd, &cooked), 0);
+  cooked.c_lflag |= ICANON | ECHO;
+  cooked.c_iflag |= ICRNL;
+  ASSERT_EQ(tcsetattr(fd, TCSANOW, &cooked), 0);
+  int keep = ::dup(fd);  // the line owns and closes `fd`; this one reads the settings after
+  PosixLineOpener opener;
+  auto line = opener.Open(LineSettings{"fd:" + std::to_string(fd), 0, 8});
+  termios now;
+  ASSERT_EQ(tcgetattr(keep, &now), 0);
+  EXPECT_EQ(now.c_lflag & (ICANON | ECHO), 0u);
+  EXPECT_EQ(now.c_iflag & ICRNL, 0u);
+  pty.WriteMaster("y\r");
+  std::string got;
+  for (int i = 0; i < 200 && got.size() < 2; ++i) {
+    struct pollfd p = {line->PollFd(), POLLIN, 0};
+    poll(&p, 1, 10);
+    while (line->BytesWaiting() > 0) got.push_back(static_cast<char>(line->ReadByte()));
+  }
+  EXPECT_EQ(got, "y\r");
+  line->Close();
+  ASSERT_EQ(tcgetattr(keep, &now), 0);
+  EXPECT_NE(now.c_lflag & ICANON, 0u);
+  EXPECT_NE(now.c_iflag & ICRNL, 0u);
+  ::close(keep);
 }
 
 }  // namespace

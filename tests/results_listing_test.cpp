@@ -91,18 +91,28 @@ TEST(ResultsListing, ListsFromTheFirstEntryOnOrAfterTheDate) {
   }
 }
 
-TEST(ResultsListing, NoMatchesLineIsRedAndCentred) {
+TEST(ResultsListing, Colours) {
   DoorFixture f;
   f.Remote(true);
   f.files.Put("ZENDARO.LOG", Entry("05-31-1989", Won("JOE Bloggs")));
   f.door->session.ListFromDate = "06-01-1989";
   f.line.Type("\r");
   ListResults(*f.door);
-  const std::string out = f.TakeOutput();
+  std::string out = f.TakeOutput();
   const std::string red = "\x1b[1;31m" + std::string(11, ' ') +
                           "No matches were played on or after the date you specified!\r\n\r";
   EXPECT_EQ(out.substr(0, red.size()), red);
   EXPECT_EQ(out.find("JOE"), std::string::npos);
+
+  // Found: the empty line in the colour then in effect, the entry's lines in cyan.
+  f.door->session.ListFromDate = "05-31-1989";
+  f.line.Type("\r");
+  ListResults(*f.door);
+  out = f.TakeOutput();
+  const std::string green = "\x1b[1;32m", cyan = "\x1b[1;36m";
+  const std::string found = green + "\r\n\r" + cyan + "On 05-31-1989 at 21:14:05 -\r\n\r" + cyan +
+                            "JOE Bloggs played The Dealer for score and won $5.\r\n\r";
+  EXPECT_EQ(out.substr(0, found.size()), found);
 }
 
 TEST(ResultsListing, PausesEvery22LinesCountingTheFoundEntryAsTwo) {

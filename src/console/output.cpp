@@ -51,6 +51,21 @@ void ServiceKeys(Door& door) {
   if (!door.failure.handling) door.traps.Service();
 }
 
+bool IsSerialConsoleSection(int location) {
+  switch (location) {
+    case 10170:
+    case 10200:
+    case 10230:
+    case 10246:
+    case 10270:
+    case 10340:
+    case 10350:
+      return true;
+    default:
+      return false;
+  }
+}
+
 void WriteToLine(Door& door, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -59,7 +74,10 @@ void WriteToLine(Door& door, std::string_view bytes) {
     if (done < bytes.size()) {
       // A passing fault of the line: go on from the first unsent byte, as long as the
       // visit's retries last.
-      if (++door.failure.IoRetryCount >= 10) throw DoorFailure(FailureCodeForLineErrno(error));
+      int code = FailureCodeForLineErrno(error);
+      if (code != kDeviceIoError || !IsSerialConsoleSection(door.failure.currentLocation) ||
+          ++door.failure.IoRetryCount >= 10)
+        throw DoorFailure(code);
     }
   }
 }

@@ -31,10 +31,15 @@ void ClearScreen(Door& door);
 // Sets the echo colour from GraphicsOn; called once at start-up.
 void PrepareColours(Door& door);
 
-// Writes bytes to the caller's line, resuming a partial write where it stopped. A failed
-// write is retried while the visit's retry count allows (nine in a visit); the tenth failure
-// is thrown as code 57. REQUIRES: not LocalMode and the line open.
+// Writes bytes to the caller's line, resuming a partial write where it stopped (nothing is
+// sent twice). A device I/O error (57) inside one of the serial console sections is retried
+// while the visit's retry count allows (nine in a visit); the tenth is thrown as code 57. Any
+// other failure of the line, and a 57 elsewhere, is thrown at once.
+// REQUIRES: not LocalMode and the line open.
 void WriteToLine(Door& door, std::string_view bytes);
+// The sections whose serial failures are retried: PutNewLine, PutText, ReadReply, PollKeys,
+// ProcessKey/AcceptKey, ShowTimeWarning, EraseKey.
+bool IsSerialConsoleSection(int location);
 
 // Services the SysOp's trapped keys unless a failure is being handled: the safe point every
 // console operation passes.

@@ -1,5 +1,7 @@
 #include "platform/failure.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 
 namespace zendaro {
@@ -8,11 +10,16 @@ int FailureCodeForFileErrno(int err) {
   switch (err) {
     case ENOENT:
       return kFileNotFound;
+    case ENOTDIR:
+    case ELOOP:
+      return kPathNotFound;
     case EACCES:
     case EPERM:
     case EAGAIN:
     case EROFS:
     case ETXTBSY:
+    case EBUSY:
+    case EDEADLK:
       return kPermissionDenied;
     case ENOSPC:
     case EDQUOT:
@@ -22,18 +29,45 @@ int FailureCodeForFileErrno(int err) {
     case EINVAL:
     case EILSEQ:
       return kBadFileName;
-    case ENOTDIR:
-      return kPathNotFound;
     case EIO:
+    case EUCLEAN:
+    case EMEDIUMTYPE:
       return kDiskMediaError;
+    case ENOMEDIUM:
+    case ESTALE:
+    case ETIMEDOUT:
+    case ENOLINK:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case EREMOTEIO:
+      return kDiskNotReady;
     case EBADF:
       return kBadFileNameOrNumber;
     case ENXIO:
     case ENODEV:
       return kDeviceUnavailable;
+    case EOPNOTSUPP:
+#if EOPNOTSUPP != ENOTSUP
+    case ENOTSUP:
+#endif
+      return kIllegalFunctionCall;
     default:
       return kPathFileAccessError;
   }
+}
+
+int FailureCodeForOpenErrno(int err, const std::string& path) {
+  if (err == ENOENT) {
+    size_t slash = path.find_last_of('/');
+    if (slash != std::string::npos && slash > 0) {
+      struct stat st;
+      std::string dir = path.substr(0, slash);
+      if (::stat(dir.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return kPathNotFound;
+    }
+  }
+  return FailureCodeForFileErrno(err);
 }
 
 int FailureCodeForLineErrno(int err) {

@@ -40,14 +40,39 @@ struct DoorFailure : std::runtime_error {
   int location;
 };
 
-// The one place Linux errors become failure codes.
-// ENOENT -> 53, EACCES/EPERM/EAGAIN(lock held) -> 70, ENOSPC/EDQUOT -> 61, ENAMETOOLONG/EINVAL
-// -> 64, ENOTDIR -> 76, EROFS -> 70, EIO -> 72 (files; on the line it is 57), EBADF -> 52,
-// anything else -> 75 (path or file access error).
+// The one place Linux errors become failure codes. Only codes of the table above come back.
+//
+// Files:
+//   ENOENT                                   -> 53 file not found
+//   ENOTDIR, ELOOP                           -> 76 path not found
+//   EACCES, EPERM, EROFS, ETXTBSY, EBUSY,
+//   EAGAIN (a lock held elsewhere), EDEADLK  -> 70 permission denied
+//   ENOSPC, EDQUOT, EFBIG                    -> 61 disk full
+//   ENAMETOOLONG, EINVAL, EILSEQ             -> 64 bad file name
+//   EIO, EUCLEAN, EMEDIUMTYPE                -> 72 disk-media error
+//   ENOMEDIUM, ESTALE, ETIMEDOUT, ENOLINK,
+//   EHOSTDOWN, EHOSTUNREACH, ENETDOWN,
+//   ENETUNREACH, EREMOTEIO                   -> 71 disk not ready (a drive or share gone)
+//   EBADF                                    -> 52 bad file name or number
+//   ENXIO, ENODEV                            -> 68 device unavailable
+//   ENOTSUP, EOPNOTSUPP                      -> 5 illegal function call (e.g. no locks there)
+//   anything else (EISDIR, EEXIST, EMFILE,
+//   ENFILE, ENOMEM, ...)                     -> 75 path or file access error
+// Input past the end of a file (62) and overflow (6) are the door's own findings, not errnos;
+// 54 and 55 cannot arise from Linux calls.
 int FailureCodeForFileErrno(int err);
-// Errors of the caller's line that are not a hang-up: ENXIO/ENODEV/ENOTTY (not a serial
-// device)/EBUSY -> 68, ENOENT -> 53, EACCES/EPERM -> 70, EBADF (no such descriptor) -> 52,
-// anything else, a line that stays stuck (ETIMEDOUT) among them -> 57 (device I/O error).
+// Opening `path` failed with `err`: as above, except that a missing file in a directory that
+// does not exist is 76 (path not found), not 53.
+int FailureCodeForOpenErrno(int err, const std::string& path);
+
+// The caller's line (writes, and opening the device; a hang-up is not an error):
+//   ENXIO, ENODEV, ENOTTY (not a serial device), EBUSY  -> 68 device unavailable
+//   ENOENT                                               -> 53 file not found
+//   EACCES, EPERM                                        -> 70 permission denied
+//   EBADF (no such descriptor)                           -> 52 bad file name or number
+//   anything else, a line that stays stuck (ETIMEDOUT)
+//   among them                                           -> 57 device I/O error, the one
+//                                                           code the console retries
 int FailureCodeForLineErrno(int err);
 
 }  // namespace zendaro

@@ -150,7 +150,7 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
     Fail();
   }
   int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) Fail();
+  if (fd < 0) throw DoorFailure(FailureCodeForOpenErrno(errno, path));
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);

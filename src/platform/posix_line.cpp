@@ -106,6 +106,18 @@ void FdLine::KeepOriginalSettings(const termios& original) {
   haveOriginal_ = true;
 }
 
+void FdLine::MakeTerminalRaw(int fd) {
+  termios original;
+  if (!isatty(fd) || tcgetattr(fd, &original) != 0) return;
+  termios t = original;
+  cfmakeraw(&t);
+  t.c_cc[VMIN] = 1;
+  t.c_cc[VTIME] = 0;
+  if (tcsetattr(fd, TCSANOW, &t) != 0) return;
+  rawFd_ = fd;
+  rawOriginal_ = original;
+}
+
 bool FdLine::HangUpErrno(int err) const {
   // On a tty EIO means the far end hung up; on a device with real modem lines (and CLOCAL)
   // the tty is never hung up, so there it is a device fault.
@@ -264,6 +276,7 @@ void FdLine::Close() {
     // requests after closing need it, and without HUPCL keeping it open drops nothing.
   } else {
     CarrierPresent();
+    if (rawFd_ >= 0 && !hungUp_) tcsetattr(rawFd_, TCSANOW, &rawOriginal_);
     if (owned_) {
       ::close(readFd_);
       if (writeFd_ != readFd_) ::close(writeFd_);
@@ -340,7 +353,9 @@ std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
     if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) FailOpen(EBADF);
     Remember(0);
     Remember(1);
-    return std::make_unique<FdLine>(0, 1, FdLine::Kind::kDescriptor, false);
+    auto line = std::make_unique<FdLine>(0, 1, FdLine::Kind::kDescriptor, false);
+    line->MakeTerminalRaw(0);
+    return line;
   }
   if (where.rfind("fd:", 0) == 0) {
     std::string digits = where.substr(3);
@@ -354,7 +369,9 @@ std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
     // The SysOp's shell and anything else the door starts must not inherit the caller.
     fcntl(fd, F_SETFD, fdFlags | FD_CLOEXEC);
     Remember(fd);
-    return std::make_unique<FdLine>(fd, fd, FdLine::Kind::kDescriptor, true);
+    auto line = std::make_unique<FdLine>(fd, fd, FdLine::Kind::kDescriptor, true);
+    line->MakeTerminalRaw(fd);
+    return line;
   }
   if (where.empty()) FailOpen(ENOENT);
   auto line = OpenDeviceLine(where, settings.speed, settings.dataBits);

@@ -44,6 +44,10 @@ class FdLine : public Line {
   // For a device: the settings to put back when the line is closed (HUPCL is always
   // cleared in them, so closing never drops DTR and with it the caller).
   void KeepOriginalSettings(const termios& original);
+  // For a descriptor that is a terminal (a host may hand the caller over on a tty still in
+  // line mode, where Enter arrives as LF and every key is echoed twice): switches it to raw
+  // byte-by-byte mode and puts the host's settings back, unchanged, when the line is closed.
+  void MakeTerminalRaw(int fd);
 
  private:
   // Reads whatever is there without blocking; notes a hang-up.
@@ -63,6 +67,8 @@ class FdLine : public Line {
   bool closed_ = false;
   bool haveOriginal_ = false;
   termios original_{};
+  int rawFd_ = -1;
+  termios rawOriginal_{};
   std::string buffer_;
   size_t readPos_ = 0;
 };

@@ -10,6 +10,4 @@
 
 namespace zendaro {
 
-void BindSysOpKeys(Door&) {}
-
 }  // namespace zendaro
