@@ -72,29 +72,54 @@ ScriptedCaller::ScriptedCaller(FakeLine& line) : line_(line) {
   line_.onIdle = [this] { Advance(); };
 }
 
+ScriptedCaller& ScriptedCaller::Thinking(FakeClock& clock, double seconds) {
+  clock_ = &clock;
+  think_ = seconds;
+  return *this;
+}
+
+void ScriptedCaller::Add(Step step) {
+  step.think = think_;
+  steps_.push_back(std::move(step));
+}
+
 ScriptedCaller& ScriptedCaller::Answer(const std::string& text, const std::string& reply) {
-  steps_.push_back({text, reply + "\r"});
+  Add({text, reply + "\r"});
   return *this;
 }
 
 ScriptedCaller& ScriptedCaller::Type(const std::string& text, const std::string& bytes) {
-  steps_.push_back({text, bytes});
+  Add({text, bytes});
   return *this;
 }
 
 ScriptedCaller& ScriptedCaller::HangUp(const std::string& text) {
-  steps_.push_back({text, "", true});
+  Add({text, "", true});
   return *this;
 }
 
 void ScriptedCaller::Advance() {
   if (next_ >= steps_.size()) return;
   const Step& step = steps_[next_];
-  if (searchFrom_ > line_.output.size()) searchFrom_ = 0;  // the test cleared the output
-  size_t at = line_.output.find(step.expect, searchFrom_);
-  if (at == std::string::npos) return;
-  searchFrom_ = at + step.expect.size();
+  if (!seen_) {
+    if (searchFrom_ > line_.output.size()) searchFrom_ = 0;  // the test cleared the output
+    size_t at = line_.output.find(step.expect, searchFrom_);
+    if (at == std::string::npos) return;
+    searchFrom_ = at + step.expect.size();
+    seen_ = true;
+    readyAt_ = clock_ ? SecondsSinceMidnight(clock_->Now()) + step.think : 0;
+  }
+  // Across midnight the reading falls back: the answer then comes at once.
+  if (clock_ && step.think > 0) {
+    double now = SecondsSinceMidnight(clock_->Now());
+    if (now < readyAt_ && readyAt_ - now <= step.think) return;
+  }
+  seen_ = false;
   ++next_;
+  Take(step);
+}
+
+void ScriptedCaller::Take(const Step& step) {
   if (step.hangUp) {
     line_.carrier = false;
   } else {

@@ -46,6 +46,9 @@ struct DoorFixture {
 class ScriptedCaller {
  public:
   explicit ScriptedCaller(FakeLine& line);
+  // A caller who takes `seconds` on `clock` to answer each later step once its text has
+  // appeared (the door's waits move the fake clock on meanwhile).
+  ScriptedCaller& Thinking(FakeClock& clock, double seconds);
   // Wait for `text`, then type `reply` followed by CR.
   ScriptedCaller& Answer(const std::string& text, const std::string& reply);
   // Wait for `text`, then type `bytes` as they are.
@@ -62,13 +65,20 @@ class ScriptedCaller {
     std::string expect;
     std::string bytes;
     bool hangUp = false;
+    double think = 0;
   };
+  void Add(Step step);
   void Advance();
+  void Take(const Step& step);
 
   FakeLine& line_;
+  FakeClock* clock_ = nullptr;
+  double think_ = 0;
   std::vector<Step> steps_;
   size_t next_ = 0;
   size_t searchFrom_ = 0;
+  bool seen_ = false;  // the next step's text has appeared; its answer waits for readyAt_
+  double readyAt_ = 0;
 };
 
 }  // namespace zendaro::test

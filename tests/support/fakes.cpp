@@ -60,6 +60,11 @@ int FakeLine::ReadByte() {
 }
 
 size_t FaultyLine::Write(std::string_view bytes, int* error) {
+  if (++writes == failAtWrite && !dropped_) {
+    ++failures;
+    if (error) *error = failErrno;
+    return 0;
+  }
   if (failAfterBytes >= 0 && failCount != 0 && written + bytes.size() > uint64_t(failAfterBytes)) {
     size_t through = static_cast<size_t>(std::max<int64_t>(0, failAfterBytes - int64_t(written)));
     through = std::min(bytes.size(), through + partialBytes);
@@ -220,6 +225,7 @@ void FaultyFiles::Step(const std::string& path) {
               (failAt > 0 && (operations == failAt || (forGood && operations > failAt)));
   if (fail) {
     ++failures;
+    failedPath = path;
     FailWith(failErrno);
   }
 }

@@ -92,7 +92,9 @@ class FaultyLine : public Line {
   int failErrno = 5;            // EIO
   size_t partialBytes = 0;      // bytes that still go out in a failing write
   int64_t dropCarrierAfterBytes = -1;
+  int failAtWrite = 0;  // the Nth call of Write (1-based) fails once, sending nothing; 0: never
   uint64_t written = 0;
+  int writes = 0;  // calls of Write so far
   int failures = 0;
 
  private:
@@ -156,7 +158,9 @@ class FakeShell : public Shell {
 class FakeFiles : public Files {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
-  void Put(const std::string& path, std::string contents) { Data(path).contents = std::move(contents); }
+  void Put(const std::string& path, std::string contents) {
+    Data(path).contents = std::move(contents);
+  }
   bool Has(const std::string& path) const { return data_.count(path) && data_.at(path)->exists; }
   std::string Get(const std::string& path) const {
     return Has(path) ? data_.at(path)->contents : std::string();
@@ -192,10 +196,11 @@ class FaultyFiles : public Files {
 
   int failAt = 0;  // 0: never
   bool forGood = false;
-  int failErrno = 28;  // ENOSPC
+  int failErrno = 28;    // ENOSPC
   std::string failPath;  // when set, every operation on this path fails
   int operations = 0;
   int failures = 0;
+  std::string failedPath;  // the path of the last operation that failed
 
   void Step(const std::string& path);  // throws when this operation is to fail
 

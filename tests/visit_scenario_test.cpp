@@ -1,0 +1,167 @@
+// Whole visits, from start-up to the end of the program, over the fakes: what reaches the
+// caller, and the drop file, player file, game log and bulletins the visit leaves behind.
+#include <gtest/gtest.h>
+
+#include "console_test_helpers.h"
+#include "game_test_support.h"
+#include "records/player_file.h"
+#include "session/text.h"
+#include "support/visit_harness.h"
+
+namespace zendaro::test {
+namespace {
+
+const std::string kGreen = "\x1b[1;32m";
+const std::string kRed = "\x1b[1;31m";
+const std::string kBlue = "\x1b[1;34m";
+const std::string kWhite = "\x1b[1;37m";
+const std::string kScoreBet = "=quit? \x1b[1;35m$";
+const std::string kTimeBet = "minutes to bet with.\r\n\r";
+const std::string kEnter = ") to continue? ";
+const char* const kLog = "ZENDARO.LOG";
+const char* const kErrorLog = "DoorErro.rs!";
+constexpr double kStart = 14 * 3600 + 30 * 60;  // the fake clock's 14:30:00
+constexpr double kThink = 5;                    // seconds the caller takes for each answer
+
+// The caller's side of a visit, prompt by prompt.
+class Caller {
+ public:
+  explicit Caller(VisitFixture& f) : script_(f.line) { script_.Thinking(f.clock, kThink); }
+  Caller& Answer(const std::string& text, const std::string& reply) {
+    script_.Answer(text, reply);
+    return *this;
+  }
+  Caller& HangUp(const std::string& text) {
+    script_.HangUp(text);
+    return *this;
+  }
+  // Banner, title, no instructions, no results, then the stake question.
+  Caller& Opening(const std::string& stake) {
+    return Answer(kEnter, "")
+        .Answer(kEnter, "")
+        .Answer("=no? ", "")
+        .Answer("=yes? ", "n")
+        .Answer("=S(core)? ", stake);
+  }
+  // Playable, stopping at 6.
+  Caller& Enrol() { return Answer("=yes? ", "").Answer("=9? ", "6").Answer(kEnter, ""); }
+  Caller& Round(const std::string& bet, const std::string& prompt = kScoreBet) {
+    return Answer(prompt, bet).Answer("=no? ", "").Answer(kEnter, "");
+  }
+  Caller& Quit(const std::string& prompt = kScoreBet) {
+    return Answer(prompt, "").Answer("=no? ", "y");
+  }
+  // Sees the rankings, then the closing screen comes.
+  Caller& Rankings() { return Answer("=yes? ", "").Answer(kEnter, ""); }
+  size_t Pending() const { return script_.Pending(); }
+  std::string Waiting() const { return script_.Waiting(); }
+
+ private:
+  ScriptedCaller script_;
+};
+
+// Hands (caller's first, then the opponent's) for a round the caller wins, 8 against 7 (the
+// dealer draws a third card), and one the caller loses, 2 against 6.
+std::vector<Hand> WonThenLost() {
+  return {HandOf(4, 4), HandOf(2, 2, 3), HandOf(1, 1), HandOf(3, 3)};
+}
+
+std::string Farewell(const std::string& part = "afternoon", const std::string& name = "JOHN") {
+  const std::string whole =
+      "Have a good " + part + ", " + name + ". Returning to " + VisitFixture::kBbsName + " ...";
+  return kWhite + std::string((80 - whole.size()) / 2, ' ') + "Have a good " + part + ", " + kRed +
+         name + kWhite + ". Returning to " + kBlue + VisitFixture::kBbsName + kWhite + " ...\r\n\r";
+}
+
+std::string LogEntry(const std::string& time, const std::string& result) {
+  return "\r\nOn 06-01-1989 at " + time + " -\r\n" + result + "\r\n";
+}
+
+// What the drop file must hold after the visit: the bytes the BBS wrote, but for the minutes
+// remaining and the credit minutes.
+std::string DropFileAfter(const VisitFixture& f, int16_t minutes, int16_t credit) {
+  SampleDropFile expected;
+  expected.bytes = f.dropAsWritten;
+  return expected.Minutes(minutes).Credit(credit).bytes;
+}
+
+double Elapsed(VisitFixture& f) {
+  return f.door->Now() - kStart;
+}
+
+// Whole minutes left after `seconds` (the drop file's 30 minutes and what was won or lost)
+// less the time the visit took.
+int16_t MinutesLeft(VisitFixture& f, double seconds) {
+  return static_cast<int16_t>(RoundHalfEven((seconds - Elapsed(f)) / 60.0));
+}
+
+std::string PlayerBytes(const std::string& first, const std::string& last, float balance,
+                        const std::string& stop, const std::string& plays) {
+  return EncodePlayer(PlayerRecord{first, last, balance, stop, plays});
+}
+
+#define EXPECT_ENDED(outcome, caller)                        \
+  do {                                                       \
+    EXPECT_TRUE((outcome).ended) << (outcome).escaped;       \
+    EXPECT_EQ((outcome).exitCode, 0);                        \
+    EXPECT_EQ((caller).Pending(), 0u) << (caller).Waiting(); \
+  } while (0)
+
+TEST(VisitScenario, NewCallerPlaysTheDealerForScore) {
+  VisitFixture f;
+  StackedDeck deck(*f.door, WonThenLost());
+  Caller caller(f);
+  caller.Opening("s").Enrol();
+  caller.Answer("=0? ", "").Round("50").Round("30").Quit().Rankings();
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+  EXPECT_EQ(deck.deals, 4);
+
+  const std::string text = Plain(f.line.output);
+  EXPECT_NE(text.find("\f\r\n\r                           Quillon Software - Zendaro\r\n\r"),
+            std::string::npos);
+  EXPECT_NE(text.find("                                     Z E N\r\n\r"), std::string::npos);
+  EXPECT_EQ(text.find("How to play."), std::string::npos);  // no instructions
+  EXPECT_EQ(text.find("List results"), std::string::npos);  // no results
+  EXPECT_NE(text.find("Shuffling the six decks of cards ..........\r\n\r\r\n\r"),
+            std::string::npos);
+  EXPECT_NE(text.find("\\ 30 min. left \\ Play for extra (T)ime, or for (S)core"),
+            std::string::npos);
+  EXPECT_NE(text.find("Welcome to Quillon Software's casino, JOHN!"), std::string::npos);
+  EXPECT_NE(text.find("  0. The Dealer  $1000                 |\r\n\r\r\n\r"), std::string::npos);
+  EXPECT_NE(text.find("The winner this round is ... you!"), std::string::npos);
+  EXPECT_NE(text.find("You currently have $150 to bet with.\r\n\r"
+                      "Your opponent, The Dealer, has $950 left to play with."),
+            std::string::npos);
+  EXPECT_NE(text.find("The winner this round is ... The Dealer!"), std::string::npos);
+  EXPECT_NE(text.find("\f\r\n\r\r\n\rRanking users ...\r\n\r\r\n\r"), std::string::npos);
+  EXPECT_NE(text.find("   1. JOHN Smith  " + std::string(26, '.') + "  $120\r\n\r"),
+            std::string::npos);
+  EXPECT_NE(text.find("                                  Zendaro 1.0\r\n\r"
+                      "                           Zendaro Multi-Player Door\r\n\r"),
+            std::string::npos);
+  EXPECT_NE(text.find("Updating bulletins with the latest top ten scores ..."), std::string::npos);
+  const std::string farewell = Farewell();
+  ASSERT_GE(f.line.output.size(), farewell.size());
+  EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
+  EXPECT_EQ(Count(text, "Have a good"), 1u);
+  EXPECT_NE(RowWith(f.screen, "Have a good afternoon, JOHN. Returning to Zen Board ..."), 0);
+
+  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 120, "6", "y"));
+  EXPECT_EQ(f.files.Get(kLog),
+            LogEntry("14:31:26", "JOHN Smith played The Dealer for score and won $20."));
+  EXPECT_NE(f.files.Get("blttopg").find("JOHN Smith  \x1b[1;35m" + std::string(26, '.') +
+                                        "\x1b[1;32m  $120\r\n"),
+            std::string::npos);
+  EXPECT_NE(f.files.Get("blttop").find("JOHN Smith  " + std::string(26, '.') + "  $120\r\n"),
+            std::string::npos);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_GT(Elapsed(f), 60);
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+  EXPECT_FALSE(f.files.Has(kErrorLog));
+  EXPECT_TRUE(f.line.closed);
+  EXPECT_EQ(f.line.dtrRaised, 1);
+}
+
+}  // namespace
+}  // namespace zendaro::test
