@@ -183,6 +183,22 @@ TEST(Settlement, AnotherNodesChangeToTheOpponentIsKept) {
             Entry("JOHN Smith played MARYANN Vandyke for score and won $50."));
 }
 
+TEST(Settlement, AStoredPlayerNamedLikeTheHouseIsStillWritten) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("The", "Dealer", 500, "7")) +
+                                   EncodePlayer(Player("JOHN", "Smith", 200)));
+  StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+  Opponent& o = f.door->session.Game.opponent;
+  o.name = "The Dealer";
+  o.firstName = "The            ";
+  o.lastName = "Dealer         ";
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("The", "Dealer", 450, "7")) +
+                                              EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            Entry("JOHN Smith played The Dealer for score and won $50."));
+}
+
 TEST(Settlement, NetworkModeLocksEachRecordWrite) {
   DoorFixture f;
   f.door->session.NetworkMode = true;

@@ -163,5 +163,152 @@ TEST(VisitScenario, NewCallerPlaysTheDealerForScore) {
   EXPECT_EQ(f.line.dtrRaised, 1);
 }
 
+TEST(VisitScenario, ABrokeCallerIsLentAHundredAndPaysItBack) {
+  struct Case {
+    std::vector<Hand> hands;
+    std::string bet;
+    float stored;
+    std::string result;
+    std::string ranked;
+  } cases[] = {
+      {{HandOf(1, 1), HandOf(3, 3)}, "60", -60, "lost $60.", "$-60"},
+      {{HandOf(4, 4), HandOf(2, 2, 3)}, "50", 50, "won $50.", "$50"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.result);
+    VisitFixture f;
+    const std::string other = PlayerBytes("BOB", "Jones", 40, "0", "n");
+    f.files.Put(kPlayerFileName, other + PlayerBytes("JOHN", "Smith", 0, "5", "y"));
+    StackedDeck deck(*f.door, c.hands);
+    Caller caller(f);
+    caller.Opening("").Answer(kEnter, "").Answer("=0? ", "0").Round(c.bet).Quit().Rankings();
+    VisitOutcome outcome = f.Run();
+    EXPECT_ENDED(outcome, caller);
+
+    const std::string text = Plain(f.line.output);
+    EXPECT_NE(text.find("\r\n\rUh-oh! You don't have any money, we'll LEND you $100 to start!"
+                        "\r\n\r\r\n\r"),
+              std::string::npos);
+    EXPECT_EQ(text.find("Welcome to Quillon Software's casino"), std::string::npos);
+    EXPECT_NE(text.find("You currently have $100 to bet with."), std::string::npos);
+    // The stored balance (what the game left on top of the old 0) is what is ranked.
+    EXPECT_NE(text.find("JOHN Smith  " + std::string(26, '.') + "  " + c.ranked + "\r\n\r"),
+              std::string::npos);
+    EXPECT_EQ(f.files.Get(kPlayerFileName),
+              other + PlayerBytes("JOHN", "Smith", c.stored, "5", "y"));
+    EXPECT_EQ(f.files.Get(kLog),
+              LogEntry("14:31:01", "JOHN Smith played The Dealer for score and " + c.result));
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+  }
+}
+
+TEST(VisitScenario, TimeGamesMoveTheCallersMinutes) {
+  struct Case {
+    const char* name;
+    std::vector<Hand> hands;
+    int won;  // minutes the caller won (negative: lost)
+    std::string result;
+  } cases[] = {
+      {"won", {HandOf(4, 4), HandOf(2, 2, 3)}, 5, "won 5 minutes!"},
+      {"lost", {HandOf(1, 1), HandOf(3, 3)}, -5, "lost 6 minutes!"},
+      {"tied", {HandOf(3, 3), HandOf(2, 4)}, 0, "tied for 0 minutes!"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    VisitFixture f;
+    StackedDeck deck(*f.door, c.hands);
+    Caller caller(f);
+    caller.Opening("t").Round("5", kTimeBet).Quit(kTimeBet);
+    VisitOutcome outcome = f.Run();
+    EXPECT_ENDED(outcome, caller);
+
+    const std::string text = Plain(f.line.output);
+    EXPECT_NE(text.find("You currently have 30 minutes to bet with.\r\n\r"
+                        "Your opponent, The Dealer, has 44 minutes to bet with."),
+              std::string::npos);
+    EXPECT_NE(text.find("Your opponent, The Dealer, has " + std::to_string(44 - c.won) +
+                        " minutes to bet with."),
+              std::string::npos);
+    // No player file, no rankings, no bulletins.
+    EXPECT_EQ(text.find("Ranking users"), std::string::npos);
+    EXPECT_EQ(text.find("Updating bulletins"), std::string::npos);
+    EXPECT_NE(text.find("Brought to you by Quillon Software"), std::string::npos);
+    for (const std::string& entry : f.files.log)
+      EXPECT_EQ(entry.find(kPlayerFileName), std::string::npos) << entry;
+    EXPECT_FALSE(f.files.Has("blttop"));
+    EXPECT_FALSE(f.files.Has("blttopg"));
+    const std::string farewell = Farewell();
+    EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
+
+    EXPECT_EQ(f.files.Get(kLog),
+              LogEntry("14:30:51", "JOHN Smith played The Dealer for time and " + c.result));
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.files.Get(VisitFixture::kDropFile),
+              DropFileAfter(f, MinutesLeft(f, 1800 + 60 * c.won), static_cast<int16_t>(7 + c.won)));
+  }
+}
+
+TEST(VisitScenario, MinutesAddedByTheSysOpHideTheDealersWin) {
+  VisitFixture f;
+  StackedDeck deck(*f.door, {HandOf(1, 1), HandOf(3, 3)});
+  Caller caller(f);
+  caller.Opening("t").Round("2", kTimeBet).Quit(kTimeBet);
+  ScriptedSysOp sysOp(f.keyboard, f.line);
+  const std::string f1 = ExtendedKey(kScanF1);
+  sysOp.Press("The winner this round is ... \x1b[1;35mThe Dealer", {f1, f1, f1});
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+  EXPECT_EQ(sysOp.Pending(), 0u);
+
+  const std::string text = Plain(f.line.output);
+  EXPECT_NE(text.find("Your opponent, The Dealer, has 46 minutes to bet with."), std::string::npos);
+  EXPECT_NE(text.find("You currently have 30 minutes to bet with."), std::string::npos);
+  EXPECT_EQ(f.files.Get(kLog),
+            LogEntry("14:30:51", "JOHN Smith played The Dealer for time and  minutes!"));
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile),
+            DropFileAfter(f, MinutesLeft(f, 1800 - 120 + 180), 7 - 2 + 3));
+}
+
+TEST(VisitScenario, AGameAgainstAStoredPlayerWritesBothRecords) {
+  struct Case {
+    std::string first, last, shown;
+  } cases[] = {
+      {"MARY ANN", "Van dyke", "MARYANN Vandyke"},
+      {"The", "Dealer", "The Dealer"},  // a stored player who only bears the house's name
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.shown);
+    VisitFixture f;
+    const std::string bob = PlayerBytes("BOB", "Jones", 40, "0", "n");
+    f.files.Put(kPlayerFileName, PlayerBytes(c.first, c.last, 300, "5", "y") +
+                                     PlayerBytes("JOHN", "Smith", 200, "7", "y") + bob);
+    // The opponent (stop total 5) draws on 4 and ends on 7 against 8, then stands on 6
+    // against 2.
+    StackedDeck deck(*f.door, WonThenLost());
+    Caller caller(f);
+    caller.Opening("s").Answer("=0? ", "1").Round("50").Round("30").Quit().Rankings();
+    VisitOutcome outcome = f.Run();
+    EXPECT_ENDED(outcome, caller);
+
+    const std::string text = Plain(f.line.output);
+    EXPECT_NE(text.find("  1. " + c.shown + "  $300"), std::string::npos);
+    EXPECT_NE(text.find("  3. BOB Jones  $40"), std::string::npos);
+    EXPECT_EQ(text.find("  2. JOHN Smith  $200"), std::string::npos);  // not the caller's own
+    EXPECT_NE(text.find(c.shown + " takes another card!"), std::string::npos);
+    EXPECT_NE(text.find(c.shown + " declines to take a third card."), std::string::npos);
+    EXPECT_NE(text.find("Your opponent, " + c.shown + ", has $280 left to play with."),
+              std::string::npos);
+    EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes(c.first, c.last, 280, "5", "y") +
+                                                PlayerBytes("JOHN", "Smith", 220, "7", "y") + bob);
+    EXPECT_EQ(f.files.Get(kLog),
+              LogEntry("14:31:11", "JOHN Smith played " + c.shown + " for score and won $20."));
+    EXPECT_NE(f.files.Get("blttop").find(c.shown + "  " + std::string(36 - c.shown.size(), '.') +
+                                         "  $280\r\n"),
+              std::string::npos);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+  }
+}
+
 }  // namespace
 }  // namespace zendaro::test

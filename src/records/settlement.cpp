@@ -10,7 +10,6 @@ namespace zendaro {
 namespace {
 
 constexpr int kSettlementLocation = 1;
-constexpr const char* kDealerName = "The Dealer";
 
 // The game's change laid onto the record as it stands now, so that what another node wrote
 // into it meanwhile (a game against the same stored player) is kept. When the record still
@@ -37,7 +36,8 @@ void WriteRecords(Door& door) {
     r.playsOthers = g.callerPlaysOthers;
   });
   const Opponent& o = g.opponent;
-  if (o.name == kDealerName) return;
+  // The house has no record; a stored player may still bear its name.
+  if (o.recordNumber < 1) return;
   RewriteRecord(door, o.recordNumber, [&](PlayerRecord& r) {
     r.firstName = o.firstName;
     r.lastName = o.lastName;
