@@ -13,6 +13,7 @@
 #include "records/settlement.h"
 #include "session/drop_file_io.h"
 #include "session/enrolment.h"
+#include "support/visit_harness.h"
 
 namespace zendaro::test {
 namespace {
@@ -22,54 +23,6 @@ const std::string kRed = "\x1b[1;31m";
 const std::string kBlue = "\x1b[1;34m";
 const std::string kWhite = "\x1b[1;37m";
 const char* const kDropFile = "PCBOARD.SYS";
-
-// Keeps every write made to the drop file, so that two write-backs can be compared.
-class RecordingFiles : public Files {
- public:
-  explicit RecordingFiles(Files& inner) : inner_(inner) {}
-  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
-    auto file = inner_.Open(path, mode);
-    if (path != kDropFile) return file;
-    return std::make_unique<Recorded>(std::move(file), writes);
-  }
-  std::vector<std::string> writes;
-
- private:
-  struct Recorded : File {
-    Recorded(std::unique_ptr<File> f, std::vector<std::string>& w) : f(std::move(f)), w(w) {}
-    std::string ReadAt(uint64_t o, size_t n) override { return f->ReadAt(o, n); }
-    void WriteAt(uint64_t o, std::string_view d) override {
-      w.emplace_back(d);
-      f->WriteAt(o, d);
-    }
-    void Append(std::string_view d) override { f->Append(d); }
-    uint64_t Length() override { return f->Length(); }
-    bool TryLock(uint64_t o, uint64_t n) override { return f->TryLock(o, n); }
-    void Unlock(uint64_t o, uint64_t n) override { f->Unlock(o, n); }
-    std::unique_ptr<File> f;
-    std::vector<std::string>& w;
-  };
-  Files& inner_;
-};
-
-// A caller who hangs up once the door lets go of the line (after the farewell).
-class HangsUpAtClose : public Line {
- public:
-  explicit HangsUpAtClose(FakeLine& inner) : inner_(inner) {}
-  size_t Write(std::string_view b, int* e) override { return inner_.Write(b, e); }
-  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
-  int ReadByte() override { return inner_.ReadByte(); }
-  bool CarrierPresent() override { return inner_.CarrierPresent(); }
-  void RaiseDtr() override { inner_.RaiseDtr(); }
-  void Close() override {
-    inner_.Close();
-    inner_.carrier = false;
-  }
-  int PollFd() const override { return -1; }
-
- private:
-  FakeLine& inner_;
-};
 
 // A remote caller Joe at 20:00 with a drop file read, in the middle of a Time game.
 struct ExitFixture : DoorFixture {

@@ -310,5 +310,101 @@ TEST(VisitScenario, AGameAgainstAStoredPlayerWritesBothRecords) {
   }
 }
 
+TEST(VisitScenario, TheCallerHangsUpMidGame) {
+  VisitFixture f;
+  StackedDeck deck(*f.door, WonThenLost());
+  Caller caller(f);
+  caller.Opening("s").Enrol().Answer("=0? ", "").Round("50").HangUp(kScoreBet);
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+
+  // Settled once, from the carrier-dropped exit, with nothing more for the caller.
+  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 150, "6", "y"));
+  EXPECT_EQ(f.files.Get(kLog),
+            LogEntry("14:31:06", "JOHN Smith played The Dealer for score and won $50."));
+  const std::string text = Plain(f.line.output);
+  EXPECT_EQ(text.find("Ranking users"), std::string::npos);
+  EXPECT_EQ(text.find("Have a good"), std::string::npos);
+  EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
+  EXPECT_EQ(RowWith(f.screen, "Have a good"), 0);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+  EXPECT_FALSE(f.files.Has(kErrorLog));
+  EXPECT_TRUE(f.line.closed);
+  EXPECT_EQ(f.line.dtrRaised, 1);
+}
+
+TEST(VisitScenario, AHangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
+  VisitFixture f;
+  HangsUpAtClose hangsUp(f.line);
+  FakeLineOpener opener(hangsUp);
+  f.door->platform.lineOpener = &opener;
+  RecordingFiles recording(f.files);
+  f.door->platform.files = &recording;
+  StackedDeck deck(*f.door, WonThenLost());
+  Caller caller(f);
+  caller.Opening("t").Round("5", kTimeBet).Quit(kTimeBet);
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+
+  const std::string farewell = Farewell();
+  EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
+  EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
+  EXPECT_EQ(f.door->dropFileWrites, 2);
+  const std::string expected = DropFileAfter(f, MinutesLeft(f, 1800 + 300), 7 + 5);
+  EXPECT_EQ(recording.writes, (std::vector<std::string>{expected, expected}));
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), expected);
+  // The game was settled at its end and is not settled again.
+  EXPECT_EQ(f.files.Get(kLog),
+            LogEntry("14:30:51", "JOHN Smith played The Dealer for time and won 5 minutes!"));
+}
+
+TEST(VisitScenario, AKeyboardTimeOutMidGameLeavesTheGameUnsettled) {
+  VisitFixture f;
+  const std::string records = PlayerBytes("JOHN", "Smith", 200, "7", "y");
+  f.files.Put(kPlayerFileName, records);
+  StackedDeck deck(*f.door, WonThenLost());
+  Caller caller(f);
+  caller.Opening("s").Answer("=0? ", "").Round("50");  // then never answers the next bet
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+
+  const std::string text = Plain(f.line.output);
+  EXPECT_NE(text.find("You currently have $250 to bet with."), std::string::npos);
+  EXPECT_NE(text.find("Keyboard timeout!\r\n\r"), std::string::npos);
+  const std::string farewell = Farewell();
+  EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
+  EXPECT_GT(Elapsed(f), 300);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), records);
+  EXPECT_FALSE(f.files.Has(kLog));
+  EXPECT_FALSE(f.door->settled);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+  EXPECT_EQ(RowWith(f.screen, "Carrier dropped!"), 0);
+}
+
+TEST(VisitScenario, TheSysOpSendsTheCallerBackMidGame) {
+  VisitFixture f;
+  const std::string records = PlayerBytes("JOHN", "Smith", 200, "7", "y");
+  f.files.Put(kPlayerFileName, records);
+  StackedDeck deck(*f.door, WonThenLost());
+  Caller caller(f);
+  caller.Opening("s").Answer("=0? ", "").Round("50");
+  ScriptedSysOp sysOp(f.keyboard, f.line);
+  sysOp.Press("You currently have $\x1b[1;33m250", {ExtendedKey(kScanF7)});
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+  EXPECT_EQ(sysOp.Pending(), 0u);
+
+  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 250, "7", "y"));
+  EXPECT_EQ(f.files.Get(kLog),
+            LogEntry("14:30:46", "JOHN Smith played The Dealer for score and won $50."));
+  const std::string text = Plain(f.line.output);
+  EXPECT_EQ(text.find("Have a good"), std::string::npos);
+  EXPECT_EQ(text.find("Ranking users"), std::string::npos);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+}
+
 }  // namespace
 }  // namespace zendaro::test

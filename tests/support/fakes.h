@@ -102,6 +102,25 @@ class FaultyLine : public Line {
   bool dropped_ = false;
 };
 
+// A caller who hangs up once the door lets go of the line (after the farewell).
+class HangsUpAtClose : public Line {
+ public:
+  explicit HangsUpAtClose(FakeLine& inner) : inner_(inner) {}
+  size_t Write(std::string_view b, int* e) override { return inner_.Write(b, e); }
+  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
+  int ReadByte() override { return inner_.ReadByte(); }
+  bool CarrierPresent() override { return inner_.CarrierPresent(); }
+  void RaiseDtr() override { inner_.RaiseDtr(); }
+  void Close() override {
+    inner_.Close();
+    inner_.carrier = false;
+  }
+  int PollFd() const override { return -1; }
+
+ private:
+  FakeLine& inner_;
+};
+
 class FakeLineOpener : public LineOpener {
  public:
   explicit FakeLineOpener(Line& line) : line_(line) {}
