@@ -2,6 +2,9 @@
 // caller, and the drop file, player file, game log and bulletins the visit leaves behind.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+
 #include "console_test_helpers.h"
 #include "game_test_support.h"
 #include "records/player_file.h"
@@ -95,6 +98,16 @@ int16_t MinutesLeft(VisitFixture& f, double seconds) {
   return static_cast<int16_t>(RoundHalfEven((seconds - Elapsed(f)) / 60.0));
 }
 
+// The drop file after a visit cut short: time is charged as the door waits, so the last slice
+// of a wait (a second of the fake waiter) may not have been charged yet when a failure or a
+// hang-up ended the visit.
+void ExpectDropFileBack(VisitFixture& f, double seconds, int16_t credit) {
+  const std::string written = f.files.Get(VisitFixture::kDropFile);
+  const std::string charged = DropFileAfter(f, MinutesLeft(f, seconds), credit);
+  if (written == charged) return;
+  EXPECT_EQ(written, DropFileAfter(f, MinutesLeft(f, seconds + 1), credit));
+}
+
 std::string PlayerBytes(const std::string& first, const std::string& last, float balance,
                         const std::string& stop, const std::string& plays) {
   return EncodePlayer(PlayerRecord{first, last, balance, stop, plays});
@@ -107,15 +120,23 @@ std::string PlayerBytes(const std::string& first, const std::string& last, float
     EXPECT_EQ((caller).Pending(), 0u) << (caller).Waiting(); \
   } while (0)
 
+// A new caller's Score visit: enrols (playable, stopping at 6), plays The Dealer, wins $50,
+// loses $30, quits and looks at the rankings.
+struct ScoreVisit {
+  explicit ScoreVisit(VisitFixture& f) : deck(*f.door, WonThenLost()), caller(f) {
+    caller.Opening("s").Enrol().Answer("=0? ", "").Round("50").Round("30").Quit().Rankings();
+  }
+  StackedDeck deck;
+  Caller caller;
+};
+
 TEST(VisitScenario, NewCallerPlaysTheDealerForScore) {
   VisitFixture f;
-  StackedDeck deck(*f.door, WonThenLost());
-  Caller caller(f);
-  caller.Opening("s").Enrol();
-  caller.Answer("=0? ", "").Round("50").Round("30").Quit().Rankings();
+  ScoreVisit visit(f);
+  const Caller& caller = visit.caller;
   VisitOutcome outcome = f.Run();
   EXPECT_ENDED(outcome, caller);
-  EXPECT_EQ(deck.deals, 4);
+  EXPECT_EQ(visit.deck.deals, 4);
 
   const std::string text = Plain(f.line.output);
   EXPECT_NE(text.find("\f\r\n\r                           Quillon Software - Zendaro\r\n\r"),
@@ -404,6 +425,200 @@ TEST(VisitScenario, TheSysOpSendsTheCallerBackMidGame) {
   EXPECT_EQ(text.find("Ranking users"), std::string::npos);
   EXPECT_EQ(f.door->dropFileWrites, 1);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+}
+
+// What every visit must leave, however it ended: the end through VisitEnded with exit code 0,
+// and an error-log line exactly when a failure was reported (and the log could be written).
+void ExpectOrderlyEnd(VisitFixture& f, const VisitOutcome& outcome, bool errorLogWritable = true) {
+  EXPECT_TRUE(outcome.ended) << outcome.escaped;
+  EXPECT_EQ(outcome.exitCode, 0);
+  const std::string errors = f.files.Get(kErrorLog);
+  if (f.door->failure.pending && errorLogWritable) {
+    EXPECT_EQ(Count(errors, "\r\n"), 1u) << errors;
+    EXPECT_EQ(errors.rfind("Zendaro error", 0), 0u) << errors;
+  } else {
+    EXPECT_FALSE(f.files.Has(kErrorLog)) << errors;
+  }
+}
+
+// The player file holds whole records, each one this visit may have left: the new caller's
+// enrolment or the settled game.
+void ExpectWholeRecords(const VisitFixture& f) {
+  const std::string players = f.files.Get(kPlayerFileName);
+  EXPECT_TRUE(players.empty() || players == PlayerBytes("JOHN", "Smith", 100, "6", "y") ||
+              players == PlayerBytes("JOHN", "Smith", 120, "6", "y"))
+      << players.size();
+  const std::string log = f.files.Get(kLog);
+  EXPECT_TRUE(log.empty() ||
+              log == LogEntry("14:31:26", "JOHN Smith played The Dealer for score and won $20."))
+      << log;
+}
+
+TEST(VisitFaults, EveryFileOperationOfAScoreVisitFailing) {
+  for (bool forGood : {false, true}) {
+    int n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE("file operation " + std::to_string(n) + (forGood ? " on" : " once"));
+      VisitFixture f;
+      FaultyFiles faulty(f.files);
+      faulty.failAt = n;
+      faulty.forGood = forGood;
+      f.door->platform.files = &faulty;
+      ScoreVisit visit(f);
+      VisitOutcome outcome = f.Run(2 * 3600);
+      ExpectOrderlyEnd(f, outcome, !forGood);
+      ExpectWholeRecords(f);
+      const Session& s = f.door->session;
+      const bool dropFileWriteFailed = forGood || faulty.failedPath == VisitFixture::kDropFile;
+      if (s.DropFileRead && !dropFileWriteFailed) {
+        EXPECT_EQ(f.door->dropFileWrites, 1);
+        ExpectDropFileBack(f, 1800, 7);
+      }
+      if (!s.DropFileRead) {
+        EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), f.dropAsWritten);
+      }
+      if (faulty.failures == 0) {
+        EXPECT_EQ(visit.caller.Pending(), 0u);
+        break;
+      }
+      // Nothing in this visit may swallow a file failure: each one is reported.
+      EXPECT_TRUE(f.door->failure.pending);
+      EXPECT_EQ(f.door->failure.code, 61);
+      ASSERT_LT(n, 1000);
+    }
+    EXPECT_GT(n, 20);
+  }
+}
+
+// Keeps where each write to the line ended, to hang up at each of those points later.
+class WriteBoundaries : public Line {
+ public:
+  explicit WriteBoundaries(FakeLine& inner) : inner_(inner) {}
+  size_t Write(std::string_view b, int* e) override {
+    size_t n = inner_.Write(b, e);
+    ends.push_back(inner_.output.size());
+    return n;
+  }
+  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
+  int ReadByte() override { return inner_.ReadByte(); }
+  bool CarrierPresent() override { return inner_.CarrierPresent(); }
+  void RaiseDtr() override { inner_.RaiseDtr(); }
+  void Close() override { inner_.Close(); }
+  int PollFd() const override { return -1; }
+  std::vector<size_t> ends;
+
+ private:
+  FakeLine& inner_;
+};
+
+TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
+  // The visit as it goes without a fault, to hold the faulty runs against.
+  VisitFixture clean;
+  WriteBoundaries boundaries(clean.line);
+  FakeLineOpener cleanOpener(boundaries);
+  clean.door->platform.lineOpener = &cleanOpener;
+  ScoreVisit cleanVisit(clean);
+  ASSERT_TRUE(clean.Run().ended);
+  // Where the way out begins on the line: the empty line that comes before the farewell.
+  const auto farewell = std::find(boundaries.ends.begin(), boundaries.ends.end(),
+                                  clean.line.output.size() - Farewell().size());
+  ASSERT_NE(farewell, boundaries.ends.end());
+  const size_t leaveStart = *(farewell - 1);
+  struct Case {
+    int err;
+    bool resumed;  // a passing fault of the line, retried
+  } cases[] = {{EIO, true}, {ENXIO, false}};
+  for (const Case& c : cases) {
+    int n = 1;
+    for (;; ++n) {
+      SCOPED_TRACE("line write " + std::to_string(n) + " errno " + std::to_string(c.err));
+      VisitFixture f;
+      FaultyLine faulty(f.line);
+      faulty.failAtWrite = n;
+      faulty.failErrno = c.err;
+      FakeLineOpener opener(faulty);
+      f.door->platform.lineOpener = &opener;
+      ScoreVisit visit(f);
+      VisitOutcome outcome = f.Run(2 * 3600);
+      ExpectOrderlyEnd(f, outcome);
+      ExpectWholeRecords(f);
+      EXPECT_EQ(f.door->dropFileWrites, 1);
+      ExpectDropFileBack(f, 1800, 7);
+      if (faulty.failures == 0) break;
+      EXPECT_EQ(f.door->failure.pending, !c.resumed);
+      if (c.resumed) {
+        // Resumed where the write stopped: the caller saw every byte, and the visit went on.
+        EXPECT_EQ(f.line.output, clean.line.output);
+        EXPECT_EQ(f.files.Get(kPlayerFileName), clean.files.Get(kPlayerFileName));
+        EXPECT_EQ(f.files.Get(kLog), clean.files.Get(kLog));
+      } else {
+        // The report, then the farewell, unless the failure cut the farewell itself short: a
+        // step of the way out is never taken twice.
+        const std::string text = Plain(f.line.output);
+        const size_t report =
+            text.find("Tell the SysOp: Zendaro error.\r\n\rNumber 68 occurred, line");
+        EXPECT_NE(report, std::string::npos);
+        EXPECT_LE(Count(text, "Have a good"), 1u);
+        const size_t sentBefore = n >= 2 ? boundaries.ends[n - 2] : 0;
+        if (sentBefore < leaveStart) {
+          const std::string whole = Farewell();
+          EXPECT_EQ(f.line.output.substr(f.line.output.size() - whole.size()), whole);
+        } else {
+          EXPECT_EQ(text.substr(text.size() - 4), ".\r\n\r");
+        }
+      }
+      ASSERT_LT(n, 5000);
+    }
+    EXPECT_GT(n, 100);
+  }
+}
+
+TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
+  VisitFixture clean;
+  WriteBoundaries boundaries(clean.line);
+  FakeLineOpener cleanOpener(boundaries);
+  clean.door->platform.lineOpener = &cleanOpener;
+  ScoreVisit cleanVisit(clean);
+  ASSERT_TRUE(clean.Run().ended);
+  ASSERT_GT(boundaries.ends.size(), 100u);
+  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
+    const size_t end = boundaries.ends[k];
+    SCOPED_TRACE("hung up after " + std::to_string(end) + " bytes");
+    VisitFixture f;
+    FaultyLine faulty(f.line);
+    faulty.dropCarrierAfterBytes = static_cast<int64_t>(end);
+    FakeLineOpener opener(faulty);
+    f.door->platform.lineOpener = &opener;
+    ScoreVisit visit(f);
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    EXPECT_FALSE(f.door->failure.pending);
+    // Nothing more reached the caller, and the exit was the carrier-dropped one.
+    EXPECT_EQ(f.line.output, clean.line.output.substr(0, end));
+    EXPECT_TRUE(f.door->CarrierLost);
+    EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
+    EXPECT_GE(f.door->dropFileWrites, 1);
+    ExpectDropFileBack(f, 1800, 7);
+    // A game under way was settled once, its record and its log entry telling the same.
+    const std::string log = f.files.Get(kLog);
+    const std::string players = f.files.Get(kPlayerFileName);
+    if (f.door->session.Game.inProgress == 1) {
+      ASSERT_EQ(Count(log, "\r\nOn "), 1u);
+      ASSERT_EQ(players.size(), size_t{kPlayerRecordSize});
+      const PlayerRecord stored = DecodePlayer(players);
+      const float change = stored.balance - 100;
+      const std::string result = change > 0   ? "won $" + FormatNumberBare(change)
+                                 : change < 0 ? "lost $" + FormatNumberBare(-change)
+                                              : std::string("tied for $0");
+      EXPECT_NE(log.find("JOHN Smith played The Dealer for score and " + result + ".\r\n"),
+                std::string::npos)
+          << log;
+    } else {
+      // Gone before the game began: at most the enrolment was written.
+      EXPECT_EQ(log, "");
+      EXPECT_TRUE(players.empty() || players == PlayerBytes("JOHN", "Smith", 100, "6", "y"));
+    }
+  }
 }
 
 }  // namespace
