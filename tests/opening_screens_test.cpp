@@ -137,10 +137,29 @@ TEST(OpeningScreens, ResultsOfferAndStartDate) {
 }
 
 TEST(OpeningScreens, AWayOutDuringTheListingIsNotSwallowed) {
-  Opening f;
-  f.door->SysOpReturned = true;  // F7 already under way: its failure goes to the handler
-  f.line.Type("\r\r\r\r\r");
-  EXPECT_THROW(ShowOpeningScreens(*f.door), DoorFailure);
+  {
+    Opening f;
+    f.door->SysOpReturned = true;  // F7 already under way: its failure goes to the handler
+    f.line.Type("\r\r\r\r\r");
+    EXPECT_THROW(ShowOpeningScreens(*f.door), DoorFailure);
+  }
+  {  // The caller falls silent in the listing; the time-out's drop file cannot be written.
+    Opening f;
+    f.files.Put("ZENDARO.LOG", kLog);
+    f.door->session.DropFilePath = "PCBOARD.SYS";
+    f.door->session.DropFileRead = true;
+    f.line.Type("\r\r\r\r\r");
+    try {
+      ShowOpeningScreens(*f.door);
+      FAIL() << "the visit went on";
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, 53);
+      EXPECT_EQ(f.door->failure.failLocation, 10410);
+    }
+    const std::string out = f.TakeOutput();
+    EXPECT_NE(out.find("Keyboard timeout!"), std::string::npos);
+    EXPECT_EQ(out.find("there isn't currently a log"), std::string::npos);
+  }
 }
 
 TEST(ChooseStake, ShuffleLineThenTheQuestionWhenOffered) {

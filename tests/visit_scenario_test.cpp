@@ -621,5 +621,41 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
   }
 }
 
+TEST(VisitFaults, AKeyboardTimeOutInTheResultsListingWithFilesFailing) {
+  const std::string pastGame =
+      LogEntry("21:14:05", "BOB Jones played The Dealer for score and lost $40.");
+  int n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("file operation " + std::to_string(n));
+    VisitFixture f;
+    f.files.Put(kLog, pastGame);
+    FaultyFiles faulty(f.files);
+    faulty.failAt = n;
+    f.door->platform.files = &faulty;
+    Caller caller(f);
+    // Asks for all results, then never presses Enter after the listing.
+    caller.Answer(kEnter, "").Answer(kEnter, "").Answer("=no? ", "").Answer("=yes? ", "");
+    caller.Answer("=all? ", "");
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    const std::string text = Plain(f.line.output);
+    const size_t timeout = text.find("Keyboard timeout!");
+    // The way out, once begun, is never left for the rest of the visit.
+    if (timeout != std::string::npos) {
+      EXPECT_EQ(text.find("Shuffling", timeout), std::string::npos);
+      EXPECT_EQ(text.find("there isn't currently a log", timeout), std::string::npos);
+    }
+    EXPECT_EQ(f.files.Get(kLog), pastGame);
+    EXPECT_FALSE(f.files.Has(kPlayerFileName));
+    if (faulty.failures == 0) {
+      EXPECT_NE(text.find("On 06-01-1989 at 21:14:05 -"), std::string::npos);
+      EXPECT_NE(timeout, std::string::npos);
+      break;
+    }
+    ASSERT_LT(n, 1000);
+  }
+  EXPECT_GT(n, 8);
+}
+
 }  // namespace
 }  // namespace zendaro::test

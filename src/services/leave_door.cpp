@@ -74,6 +74,7 @@ std::string PartOfDay(Door& door) {
 void LeaveDoor(Door& door) {
   Section section(door, 10410);
   LeavingState& l = door.leaving;
+  l.begun = true;
   if (door.CarrierLost) {
     // The carrier-dropped exit writes the drop file itself, even when the normal way out
     // wrote it already (the caller hung up after the farewell): the same values again.
@@ -98,6 +99,7 @@ void LeaveDoor(Door& door) {
 void EndVisit(Door& door) {
   Section section(door, 10420);
   LeavingState& l = door.leaving;
+  l.begun = true;
   if (door.failure.pending && !l.errorLogAppended) {
     l.errorLogAppended = true;
     AppendErrorLog(door);

@@ -94,6 +94,7 @@ struct FailureState {
 // The steps of the way out already taken (or tried): a failure that cuts the exit short
 // sends it through again, and each step runs at most once.
 struct LeavingState {
+  bool begun = false;              // a way out is under way: nothing may carry on with the visit
   bool dropFileWritten = false;    // LeaveDoor's write-back
   bool dropFileRewritten = false;  // the carrier-dropped exit's own write-back
   bool farewellShown = false;

@@ -97,8 +97,9 @@ void OfferResults(Door& door) {
   try {
     ListResults(door);
   } catch (const DoorFailure&) {
-    // A way out already under way (F7 during the listing) keeps its failure for the handler.
-    if (door.failure.pending || door.CarrierLost || door.SysOpReturned) throw;
+    // A way out already under way (F7, or a time-out whose drop file could not be written)
+    // keeps its failure for the handler: the visit must not go on after it.
+    if (door.failure.pending || door.leaving.begun || door.CarrierLost || door.SysOpReturned) throw;
     // No log yet, above all: the listing's failure ends with the apology, and the visit
     // goes on with the normal handler as before.
     door.failure.failLocation = kNoLocation;
