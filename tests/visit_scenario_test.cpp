@@ -657,5 +657,141 @@ TEST(VisitFaults, AKeyboardTimeOutInTheResultsListingWithFilesFailing) {
   EXPECT_GT(n, 8);
 }
 
+// A returning caller on a networked board reads the instructions and the past results, then
+// plays the stored player MARY ANN (record 1): wins $50, loses $30, quits, sees the rankings.
+struct NetworkVisit {
+  static inline const std::string kPastGame =
+      LogEntry("21:14:05", "BOB Jones played The Dealer for score and lost $40.");
+  static inline const std::string kBob = PlayerBytes("BOB", "Jones", 40, "0", "n");
+
+  explicit NetworkVisit(VisitFixture& f) : deck(*f.door, WonThenLost()), caller(f) {
+    f.door->platform.args = {VisitFixture::kDropFile, "/N"};
+    f.files.Put(kPlayerFileName, PlayerBytes("MARY ANN", "Van dyke", 300, "5", "y") +
+                                     PlayerBytes("JOHN", "Smith", 200, "7", "y") + kBob);
+    f.files.Put(kLog, kPastGame);
+    caller.Answer(kEnter, "").Answer(kEnter, "").Answer("=no? ", "y").Answer(kEnter, "");
+    caller.Answer("=yes? ", "").Answer("=all? ", "").Answer(kEnter, "");
+    caller.Answer("=S(core)? ", "").Answer("=0? ", "1").Round("50").Round("30").Quit();
+    caller.Rankings();
+  }
+  StackedDeck deck;
+  Caller caller;
+};
+
+TEST(VisitFaults, EveryFileOperationOfANetworkedGameAgainstAStoredPlayer) {
+  VisitFixture clean;
+  NetworkVisit cleanVisit(clean);
+  VisitOutcome cleanOutcome = clean.Run();
+  EXPECT_ENDED(cleanOutcome, cleanVisit.caller);
+  const std::string finalRecords = clean.files.Get(kPlayerFileName);
+  ASSERT_EQ(finalRecords, PlayerBytes("MARY ANN", "Van dyke", 280, "5", "y") +
+                              PlayerBytes("JOHN", "Smith", 220, "7", "y") + NetworkVisit::kBob);
+  ASSERT_EQ(Count(Plain(clean.line.output), "How to play.\r\n\rBet, draw, win.\r\n\r"), 1u);
+  ASSERT_EQ(Count(Plain(clean.line.output), "BOB Jones played The Dealer"), 1u);
+  EXPECT_EQ(clean.files.lockCalls, 2);
+
+  int n = 1;
+  int swallowed = 0;
+  for (;; ++n) {
+    SCOPED_TRACE("file operation " + std::to_string(n));
+    VisitFixture f;
+    NetworkVisit visit(f);
+    const std::string records = f.files.Get(kPlayerFileName);
+    FaultyFiles faulty(f.files);
+    faulty.failAt = n;
+    f.door->platform.files = &faulty;
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    // Each record is as it was or as the game left it; no lock outlives the visit.
+    const std::string players = f.files.Get(kPlayerFileName);
+    ASSERT_EQ(players.size(), records.size());
+    for (size_t r = 0; r < records.size(); r += kPlayerRecordSize) {
+      const std::string now = players.substr(r, kPlayerRecordSize);
+      EXPECT_TRUE(now == records.substr(r, kPlayerRecordSize) ||
+                  now == finalRecords.substr(r, kPlayerRecordSize))
+          << "record " << r / kPlayerRecordSize + 1;
+    }
+    EXPECT_TRUE(f.files.Data(kPlayerFileName).locks.empty());
+    const std::string log = f.files.Get(kLog);
+    EXPECT_TRUE(log == NetworkVisit::kPastGame || log == clean.files.Get(kLog)) << log;
+    if (f.door->session.DropFileRead && faulty.failedPath != VisitFixture::kDropFile) {
+      EXPECT_EQ(f.door->dropFileWrites, 1);
+      ExpectDropFileBack(f, 1800, 7);
+    }
+    if (faulty.failures == 0) break;
+    if (!f.door->failure.pending) {
+      // Only the listing may take a failure on itself; the visit then goes on as ever.
+      ++swallowed;
+      EXPECT_EQ(faulty.failedPath, kLog);
+      EXPECT_NE(Plain(f.line.output).find("I'm sorry, there isn't currently a log of games"),
+                std::string::npos);
+      EXPECT_EQ(players, finalRecords);
+      EXPECT_EQ(visit.caller.Pending(), 0u);
+    }
+    ASSERT_LT(n, 1000);
+  }
+  EXPECT_GT(swallowed, 0);
+  EXPECT_GT(n, 30);
+}
+
+// A settled game's record and log entry tell the same outcome (the caller began with $100).
+void ExpectRecordMatchesLog(const VisitFixture& f) {
+  const std::string log = f.files.Get(kLog);
+  ASSERT_EQ(Count(log, "\r\nOn "), 1u);
+  const std::string players = f.files.Get(kPlayerFileName);
+  ASSERT_EQ(players.size(), size_t{kPlayerRecordSize});
+  const float change = DecodePlayer(players).balance - 100;
+  const std::string result = change > 0   ? "won $" + FormatNumberBare(change)
+                             : change < 0 ? "lost $" + FormatNumberBare(-change)
+                                          : std::string("tied for $0");
+  EXPECT_NE(log.find("JOHN Smith played The Dealer for score and " + result + ".\r\n"),
+            std::string::npos)
+      << log;
+}
+
+TEST(VisitFaults, TheSysOpSendingTheCallerBackAfterAnyWrite) {
+  VisitFixture clean;
+  WriteBoundaries boundaries(clean.line);
+  FakeLineOpener cleanOpener(boundaries);
+  clean.door->platform.lineOpener = &cleanOpener;
+  ScoreVisit cleanVisit(clean);
+  ASSERT_TRUE(clean.Run().ended);
+  const std::string returned = "The SysOp has returned you back to Zen Board ...\r\n\r";
+  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
+    const size_t end = boundaries.ends[k];
+    SCOPED_TRACE("F7 after " + std::to_string(end) + " bytes");
+    VisitFixture f;
+    bool pressed = false;
+    f.keyboard.onIdle = [&] {
+      if (pressed || f.line.output.size() < end) return;
+      pressed = true;
+      f.keyboard.Press(ExtendedKey(kScanF7));
+    };
+    ScoreVisit visit(f);
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    EXPECT_FALSE(f.door->failure.pending);
+    EXPECT_EQ(f.line.output.substr(0, end), clean.line.output.substr(0, end));
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    ExpectDropFileBack(f, 1800, 7);
+    if (!f.door->SysOpReturned) {
+      // Too late: the visit had nothing left to do on the line.
+      EXPECT_EQ(f.line.output, clean.line.output);
+      continue;
+    }
+    const std::string text = Plain(f.line.output);
+    const std::string before = Plain(clean.line.output.substr(0, end));
+    const size_t message = text.find(returned, before.size());
+    ASSERT_NE(message, std::string::npos);
+    EXPECT_EQ(text.size(), message + returned.size());  // nothing after it, no farewell
+    EXPECT_EQ(Count(text, "Have a good"), Count(before, "Have a good"));
+    if (f.door->session.Game.inProgress == 1) {
+      ExpectRecordMatchesLog(f);
+    } else {
+      EXPECT_EQ(f.files.Get(kLog), "");
+    }
+  }
+}
+
 }  // namespace
 }  // namespace zendaro::test
