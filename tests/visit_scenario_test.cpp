@@ -427,6 +427,27 @@ TEST(VisitScenario, TheSysOpSendsTheCallerBackMidGame) {
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
 }
 
+TEST(VisitScenario, ATimeGameLostToTheLastMinuteEndsTheVisitUnsettled) {
+  VisitFixture f;
+  StackedDeck deck(*f.door, {HandOf(1, 1), HandOf(3, 3)});
+  Caller caller(f);
+  caller.Opening("t").Answer(kTimeBet, "30").Answer("=no? ", "");
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+
+  const std::string text = Plain(f.line.output);
+  EXPECT_NE(text.find("The winner this round is ... The Dealer!"), std::string::npos);
+  const std::string farewell = Farewell();
+  EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
+  // The minutes went with the round; the time used up leaves without settling.
+  EXPECT_FALSE(f.files.Has(kLog));
+  EXPECT_FALSE(f.door->settled);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  // What is left may be below nothing; it goes back as it stands, in whole minutes.
+  EXPECT_GT(Elapsed(f), 30);
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 0), 7 - 30));
+}
+
 // What every visit must leave, however it ended: the end through VisitEnded with exit code 0,
 // and an error-log line exactly when a failure was reported (and the log could be written).
 void ExpectOrderlyEnd(VisitFixture& f, const VisitOutcome& outcome, bool errorLogWritable = true) {
@@ -791,6 +812,33 @@ TEST(VisitFaults, TheSysOpSendingTheCallerBackAfterAnyWrite) {
       EXPECT_EQ(f.files.Get(kLog), "");
     }
   }
+}
+
+TEST(VisitScenario, ALocalVisitIsPlayedOnTheKeyboardAlone) {
+  VisitFixture f;
+  f.drop.Connect("Local");
+  StackedDeck deck(*f.door, WonThenLost());
+  // Every answer typed ahead: each prompt takes one line.
+  for (const char* answer :
+       {"", "", "", "n", "s", "", "6", "", "", "50", "", "", "30", "", "", "", "y", "", ""})
+    f.keyboard.PressText(std::string(answer) + "\r");
+  VisitOutcome outcome = f.Run();
+  EXPECT_TRUE(outcome.ended) << outcome.escaped;
+  EXPECT_TRUE(f.keyboard.keys.empty());
+  EXPECT_EQ(f.line.touches, 0);
+  EXPECT_TRUE(f.opener.opened.empty());
+  EXPECT_EQ(f.screen.RowText(9), std::string(12, ' ') +
+                                     "Have a good afternoon, JOHN. Returning to Zen Board ..." +
+                                     std::string(13, ' '));
+  EXPECT_EQ(f.screen.RowText(25).substr(0, 58),
+            "                   14:25  14:30 - JOHN Smith - Baud: Local");
+  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 120, "6", "y"));
+  EXPECT_EQ(f.files.Get(kLog),
+            LogEntry("14:30:01", "JOHN Smith played The Dealer for score and won $20."));
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  SampleDropFile expected;
+  expected.bytes = f.dropAsWritten;
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), expected.Minutes(30).bytes);
 }
 
 }  // namespace
