@@ -49,24 +49,7 @@ std::string UserStatsRow25(Door& door) {
 
 void ShowUserStats(Door& door) {
   Section section(door, 10420);
-  LocalScreen& screen = door.screen();
-  door.traps.Enable(TrapKey::kF3);
-  int row = screen.CursorRow(), col = screen.CursorCol();
-  {
-    Section display(door, 0);
-    const std::string blank(79, ' ');
-    screen.SetScrollRegion(1, 25);
-    WriteStatusRow(door, 24, 1, kStatusWhite, blank);
-    WriteStatusRow(door, 25, 1, kStatusWhite, blank);
-    WriteStatusRow(door, 24, 1, kStatusWhite, UserStatsRow24(door));
-    WriteStatusRow(door, 25, 1, kStatusWhite, UserStatsRow25(door));
-    screen.SetScrollRegion(1, 23);
-  }
-  door.traps.Enable(TrapKey::kAlt1);
-  door.traps.Disable(TrapKey::kF8);
-  screen.MoveCursor(row, col);
-  RestoreOverlayColour(door);
-  door.console.StatusOverlay = true;
+  ShowStatusOverlay(door, TrapKey::kF8, TrapKey::kF3, UserStatsRow24(door), UserStatsRow25(door));
 }
 
 std::string ShellInterpreter(Door& door) {

@@ -83,10 +83,10 @@ void RestoreOverlayColour(Door& door) {
   SetLocalColour(door, door.session.DropFile.graphicsMode == "Y" ? 13 : 7);
 }
 
-void ShowKeyHelp(Door& door) {
-  Section section(door, 10420);
+void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::string& row24,
+                       const std::string& row25) {
   LocalScreen& screen = door.screen();
-  door.traps.Enable(TrapKey::kF8);
+  door.traps.Enable(other);
   int row = screen.CursorRow(), col = screen.CursorCol();
   {
     Section display(door, 0);
@@ -94,15 +94,20 @@ void ShowKeyHelp(Door& door) {
     screen.SetScrollRegion(1, 25);
     WriteStatusRow(door, 24, 1, kStatusWhite, blank);
     WriteStatusRow(door, 25, 1, kStatusWhite, blank);
-    WriteStatusRow(door, 24, 1, kStatusWhite, kKeyHelpRow24);
-    WriteStatusRow(door, 25, 1, kStatusWhite, kKeyHelpRow25);
+    WriteStatusRow(door, 24, 1, kStatusWhite, row24);
+    WriteStatusRow(door, 25, 1, kStatusWhite, row25);
     screen.SetScrollRegion(1, 23);
   }
   door.traps.Enable(TrapKey::kAlt1);
-  door.traps.Disable(TrapKey::kF3);
+  door.traps.Disable(self);
   screen.MoveCursor(row, col);
   RestoreOverlayColour(door);
   door.console.StatusOverlay = true;
+}
+
+void ShowKeyHelp(Door& door) {
+  Section section(door, 10420);
+  ShowStatusOverlay(door, TrapKey::kF3, TrapKey::kF8, kKeyHelpRow24, kKeyHelpRow25);
 }
 
 void TogglePrinter(Door& door) {
