@@ -14,7 +14,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
 const std::string kRed = "\x1b[1;31m";
 const std::string kBlue = "\x1b[1;34m";
 const std::string kWhite = "\x1b[1;37m";
