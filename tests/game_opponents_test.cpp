@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/opponents.h"
 #include "game_test_support.h"
 #include "records/player_file.h"
@@ -157,6 +159,19 @@ TEST(Opponents, NoNumberOrBelowOnePicksTheDealer) {
     EXPECT_EQ(o.startBalance, 1000);
     EXPECT_EQ(o.stopTotal, 9);
     EXPECT_EQ(o.recordNumber, 0);
+  }
+}
+
+TEST(Opponents, TheDealerOfAHugeBalanceStaysFinite) {
+  for (float balance : {1e38f, std::numeric_limits<float>::infinity()}) {
+    OpponentFixture f;
+    f.door->session.Game.callerBalance = balance;
+    f.TwelvePlayers();
+    ScriptedCaller caller(f.line);
+    caller.Answer(kChoice, "");
+    const std::string text = Plain(f.Choose(caller));
+    EXPECT_NE(text.find("The Dealer  $3.402823E+38"), std::string::npos) << text;
+    EXPECT_EQ(f.door->session.Game.opponent.balance, std::numeric_limits<float>::max());
   }
 }
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "game/round.h"
 #include "game_test_support.h"
 
@@ -163,6 +165,29 @@ TEST(Round, TieMovesNothing) {
     EXPECT_EQ(f.door->session.SecondsLeft, 1800);
     EXPECT_EQ(f.door->session.CreditMinutes, 0);
   }
+}
+
+TEST(Round, AWinPastTheLargestBalanceKeepsTheLargest) {
+  RoundFixture f;
+  Game& g = f.door->session.Game;
+  g.callerBalance = 3e38f;
+  g.bet = 3e38f;
+  g.opponent.balance = std::numeric_limits<float>::max();
+  StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(2, 2, 3)});
+  f.Play("");
+  EXPECT_EQ(g.callerBalance, std::numeric_limits<float>::max());
+  EXPECT_EQ(g.opponent.balance, std::numeric_limits<float>::max() - 3e38f);
+
+  // And the other way: the house winning past the largest balance.
+  RoundFixture lost;
+  Game& h = lost.door->session.Game;
+  h.callerBalance = 3e38f;
+  h.bet = 3e38f;
+  h.opponent.balance = std::numeric_limits<float>::max();
+  StackedDeck losing(*lost.door, {HandOf(1, 1), HandOf(3, 3)});
+  lost.Play("");
+  EXPECT_EQ(h.callerBalance, 0);
+  EXPECT_EQ(h.opponent.balance, std::numeric_limits<float>::max());
 }
 
 TEST(Round, TimeModeWinsAndLossesMoveTheClockAndTheCredit) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <limits>
 
 #include "support/door_fixture.h"
 
@@ -60,6 +61,19 @@ TEST(PlayerFile, RecordBytes) {
   EXPECT_EQ(back.balance, 1234.5f);
   EXPECT_EQ(back.stopTotal, "0");
   EXPECT_EQ(back.playsOthers, "n");
+}
+
+TEST(PlayerFile, ABalanceThatIsNoNumberReadsAsNoneAndInfinityAsTheLargest) {
+  const std::string record = EncodePlayer(Player("JOHN", "Smith", 100, "7", "n"));
+  for (const char* bits : {"\x00\x00\xC0\x7F", "\xFF\xFF\xFF\xFF", "\x01\x00\x80\x7F"}) {
+    const std::string damaged = record.substr(0, 30) + std::string(bits, 4) + "7n";
+    EXPECT_EQ(DecodePlayer(damaged).balance, 0);
+  }
+  // Infinity could never be lost or won: the largest balance of its sign.
+  const std::string lowest = record.substr(0, 30) + std::string("\x00\x00\x80\xFF", 4) + "7n";
+  EXPECT_EQ(DecodePlayer(lowest).balance, std::numeric_limits<float>::lowest());
+  const std::string highest = record.substr(0, 30) + std::string("\x00\x00\x80\x7F", 4) + "7n";
+  EXPECT_EQ(DecodePlayer(highest).balance, std::numeric_limits<float>::max());
 }
 
 TEST(PlayerFile, MissingFileIsCreatedAndFirstPlayerGetsRecordOne) {

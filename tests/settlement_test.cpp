@@ -94,6 +94,16 @@ TEST(Settlement, LoanIsTakenBackBeforeTheRecordAndTheLog) {
   }
 }
 
+TEST(Settlement, ALossTooSmallForAHugeDebtIsStillLogged) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("JOHN", "Smith", -1e38f)));
+  DealerScoreGame(*f.door, 1, -1e38f, 100, 98);
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith", -1e38f)));
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            Entry("JOHN Smith played The Dealer for score and lost $2."));
+}
+
 TEST(Settlement, ScoreGameAgainstTheDealerWritesOnlyTheCallersRecord) {
   DoorFixture f;
   f.files.Put(kPlayerFileName, EncodePlayer(Player("JOHN", "Smith", 100)));

@@ -1,6 +1,8 @@
 #include "game/opponents.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -55,6 +57,11 @@ void OpponentListPause(Door& door) {
 
 // One stored player's entry, 39 characters: a name too long for its column is shortened so
 // the columns stay put.
+// Ten times a huge balance would be infinite, and an infinite house could never be beaten.
+float DealerBalance(float callerBalance) {
+  return std::min(10 * callerBalance, std::numeric_limits<float>::max());
+}
+
 void ShowStoredEntry(Door& door, int r, const PlayerRecord& record) {
   const std::string number = RecordNumberText(r);
   std::string name = StoredName(record);
@@ -89,7 +96,7 @@ void SetDealerOpponent(Door& door) {
   dealer.name = "The Dealer";
   dealer.firstName = "him";
   dealer.stopTotal = 9;
-  dealer.balance = 10 * game.callerBalance;
+  dealer.balance = DealerBalance(game.callerBalance);
   dealer.startBalance = dealer.balance;
 }
 
@@ -109,7 +116,7 @@ void ShowOpponentList(Door& door) {
   ShowPiece(door, Colour::White, dealerNumber);
   ShowPiece(door, Colour::Red, dealerName);
   ShowPiece(door, Colour::Yellow,
-            FitField("$" + FormatNumberBare(10 * game.callerBalance),
+            FitField("$" + FormatNumberBare(DealerBalance(game.callerBalance)),
                      kColumnWidth - dealerNumber.size() - dealerName.size()));
   ShowPiece(door, Colour::Magenta, "|");
   bool leftColumn = false;  // where the next entry goes; The Dealer took the first left one

@@ -1,6 +1,8 @@
 #include "game/round.h"
 
+#include <algorithm>
 #include <initializer_list>
+#include <limits>
 #include <string>
 
 #include "console/input.h"
@@ -118,13 +120,14 @@ void PlayRound(Door& door) {
     // The caller's side moves by +bet on a win, -bet on a loss; the opponent's the other way.
     const float won = game.callerTotal > game.opponentTotal ? game.bet : -game.bet;
     winner = won > 0 ? "you" : opponent.name;
-    opponent.balance -= won;
+    // Past the largest balance a side keeps the largest one: infinity could never be lost.
+    opponent.balance = std::min(opponent.balance - won, std::numeric_limits<float>::max());
     if (s.StakeMode == StakeMode::kTime) {
       s.SecondsLeft += 60 * won;
       s.CreditMinutes += won;
       game.callerBalance = WholeMinutes(s.SecondsLeft);
     } else {
-      game.callerBalance += won;
+      game.callerBalance = std::min(game.callerBalance + won, std::numeric_limits<float>::max());
     }
   } else {
     winner = "no one, it's a tie";

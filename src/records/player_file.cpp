@@ -1,7 +1,9 @@
 #include "records/player_file.h"
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 #include "platform/failure.h"
@@ -93,6 +95,12 @@ PlayerRecord DecodePlayer(const std::string& stored) {
   for (int i = 0; i < 4; ++i)
     bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[30 + i])) << (8 * i);
   std::memcpy(&record.balance, &bits, sizeof bits);
+  // Bits that are no number at all compare false both ways, so such a player would bet
+  // without limit and settle to nothing: a damaged balance holds no money. An infinite one
+  // could never be lost or won and reads as the largest balance of its sign.
+  if (std::isnan(record.balance)) record.balance = 0;
+  if (std::isinf(record.balance))
+    record.balance = std::copysign(std::numeric_limits<float>::max(), record.balance);
   record.stopTotal = bytes.substr(34, 1);
   record.playsOthers = bytes.substr(35, 1);
   return record;

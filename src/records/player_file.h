@@ -1,6 +1,7 @@
 #pragma once
 // The player file "ZENUSERS": 36-byte records numbered from 1 (first name 15, last name 15,
-// balance as a little-endian IEEE single, stop total 1, plays-others 1). In NetworkMode each
+// balance as a little-endian IEEE single, stop total 1, plays-others 1). A NaN balance reads
+// as 0, an infinite one as the largest float of its sign. In NetworkMode each
 // record write is surrounded by a byte-range lock of that record.
 #include <functional>
 #include <optional>

@@ -63,7 +63,15 @@ void SettleGame(Door& door) {
     if (g.loan != 0) g.callerBalance = g.callerBalance - g.loan + g.callerStartBalance;
     WriteRecords(door);
   }
-  AppendGameLog(door, ResultLine(s, DecideResult(g)));
+  GameResult result = DecideResult(g);
+  if (s.StakeMode == StakeMode::kScore && result.ResultWord.empty() &&
+      g.opponent.balance > g.opponent.startBalance) {
+    // A loss too small to show in a huge balance (single precision) still went to the
+    // opponent; the entry must not go out telling no outcome at all.
+    result.ResultWord = "lost";
+    result.ResultAmount = FormatNumber(g.opponent.balance - g.opponent.startBalance);
+  }
+  AppendGameLog(door, ResultLine(s, result));
 }
 
 }  // namespace zendaro

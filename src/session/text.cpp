@@ -36,6 +36,9 @@ std::string TrimRight(std::string_view text) {
 
 std::string FormatNumber(float value) {
   if (value == 0) return " 0";
+  // A damaged record can hold these; the digit walk below only knows finite numbers.
+  if (std::isnan(value)) return " NaN";
+  if (std::isinf(value)) return value < 0 ? "-Inf" : " Inf";
   // The shortest form that reads back as the same single-precision value, at most 7 digits.
   char buf[64];
   int digits = 1;
@@ -65,8 +68,9 @@ std::string FormatNumber(float value) {
   } else if (exponent >= 0) {
     std::string intPart = digitsText.substr(0, std::min<size_t>(digitsText.size(), exponent + 1));
     while (static_cast<int>(intPart.size()) < exponent + 1) intPart.push_back('0');
-    std::string frac =
-        digitsText.size() > static_cast<size_t>(exponent + 1) ? digitsText.substr(exponent + 1) : "";
+    std::string frac = digitsText.size() > static_cast<size_t>(exponent + 1)
+                           ? digitsText.substr(exponent + 1)
+                           : "";
     body = intPart;
     if (!frac.empty()) body += "." + frac;
   } else {
@@ -75,7 +79,9 @@ std::string FormatNumber(float value) {
   return (negative ? "-" : " ") + body;
 }
 
-std::string FormatNumberBare(float value) { return RemoveSpaces(FormatNumber(value)); }
+std::string FormatNumberBare(float value) {
+  return RemoveSpaces(FormatNumber(value));
+}
 
 double ReadNumber(std::string_view text) {
   size_t i = 0;
@@ -120,7 +126,9 @@ double RoundHalfEven(double value) {
   return r;
 }
 
-double RoundDown(double value) { return std::floor(value); }
+double RoundDown(double value) {
+  return std::floor(value);
+}
 
 std::string FitField(std::string_view text, size_t width) {
   std::string out(text.substr(0, std::min(text.size(), width)));

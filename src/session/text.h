@@ -13,7 +13,7 @@ std::string TrimRight(std::string_view text);
 
 // A number as the door writes it: shortest decimal form with up to seven significant digits,
 // one leading space when not negative ("-" otherwise), no 0 before the point (" .5"), exponent
-// form beyond seven digits (" 1E+07").
+// form beyond seven digits (" 1E+07"); " NaN", " Inf" and "-Inf" for what is no number.
 std::string FormatNumber(float value);
 // FormatNumber with every space removed.
 std::string FormatNumberBare(float value);
