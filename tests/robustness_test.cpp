@@ -74,13 +74,14 @@ class Chaos {
 
 // Bytes outside the fields the door owns (display flag, first name, credit minutes and
 // minutes left) must go back to the BBS as it wrote them.
-void ExpectDropFileWrittenBack(const VisitFixture& f) {
+// `flags`: the printer and page-bell flags may have been toggled by the SysOp too.
+void ExpectDropFileWrittenBack(const VisitFixture& f, bool flags = false) {
   const std::string back = f.files.Get(VisitFixture::kDropFile);
   ASSERT_EQ(back.size(), f.dropAsWritten.size());
   ASSERT_GE(back.size(), 128u);
   for (size_t i = 0; i < back.size(); ++i) {
-    const bool owned =
-        i < 2 || (i >= 25 && i < 40) || (i >= 78 && i < 80) || (i == 109 || i == 110);
+    const bool owned = i < (flags ? 6u : 2u) || (i >= 25 && i < 40) || (i >= 78 && i < 80) ||
+                       (i == 109 || i == 110);
     if (!owned) {
       ASSERT_EQ(back[i], f.dropAsWritten[i]) << "byte " << i;
     }
@@ -395,6 +396,106 @@ TEST(Robustness, OddBalancesInPlay) {
     EXPECT_EQ(log.find("and  $"), std::string::npos) << log;
     EXPECT_EQ(f.line.output.find("NaN"), std::string::npos);
   }
+}
+
+// Keys at the SysOp's keyboard: every trapped key, other extended keys, any byte, and what
+// would answer the door's questions in a local visit.
+std::string AnyKey(Chaos& chaos) {
+  switch (chaos.Below(5)) {
+    case 0:
+    case 1: {
+      const int trap = chaos.Below(11);
+      return ExtendedKey(trap == 10 ? static_cast<unsigned char>(kScanAlt1)
+                                    : static_cast<unsigned char>(kScanF1 + trap));
+    }
+    case 2:
+      return ExtendedKey(static_cast<unsigned char>(chaos.Below(256)));
+    case 3:
+      return std::string(1, static_cast<char>(chaos.Below(256)));
+    default: {
+      static const char* const kKeys[] = {"\r", "\r", "s", "y", "n", "5", "0", "\x1b", "\b"};
+      return kKeys[chaos.Below(std::size(kKeys))];
+    }
+  }
+}
+
+size_t SettledGames(const VisitFixture& f) {
+  return Count(f.files.Get("ZENDARO.LOG"), "\r\nOn ");
+}
+
+TEST(Robustness, AnyKeysAtTheSysOpsKeyboard) {
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    VisitFixture f;
+    Chaos chaos(seed * 15485863);
+    const bool local = chaos.Chance(40);
+    if (local) f.drop.Connect("Local");
+    if (chaos.Chance(50)) {
+      f.files.Put(kPlayerFileName, EncodePlayer({"JOHN", "Smith", 200, "6", "y"}) +
+                                       EncodePlayer({"ANN", "Other", 400, "5", "y"}));
+    }
+    PlayAlong(f, chaos, 20 + chaos.Below(60), 2);
+    f.shell.secondsPerRun = chaos.Below(600);
+    auto pressed = std::make_shared<int>(0);
+    const int budget = 10 + chaos.Below(80);
+    auto toggle = std::make_shared<bool>(false);
+    f.keyboard.onIdle = [&f, &chaos, pressed, budget, toggle] {
+      // A chat lasts until the SysOp ends it: done with the keys, he does.
+      // (Every other look, so that the door finds the keyboard empty in between.)
+      *toggle = !*toggle;
+      if (*pressed >= budget && f.door->console.ChatActive && *toggle) f.keyboard.Press("\x1b");
+      if (*pressed >= budget || chaos.Chance(40)) return;
+      ++*pressed;
+      f.clock.Advance(chaos.Below(5));
+      f.keyboard.Press(AnyKey(chaos));
+    };
+    VisitOutcome outcome = f.Run();
+    ASSERT_TRUE(outcome.ended) << outcome.escaped;
+    EXPECT_FALSE(f.door->failure.pending) << f.files.Get(kErrorLog);
+    ExpectWholeRecords(f);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    ExpectDropFileWrittenBack(f, true);
+    EXPECT_LE(SettledGames(f), 1u);
+  }
+}
+
+TEST(Robustness, TheSysOpSendsTheCallerBackAtAnyMoment) {
+  int returnedMidGame = 0;
+  for (uint32_t seed = 1; seed <= 200; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    VisitFixture f;
+    Chaos chaos(seed * 32452843);
+    const bool local = chaos.Chance(40);
+    if (local) f.drop.Connect("Local");
+    const std::string players = EncodePlayer({"JOHN", "Smith", 200, "6", "y"}) +
+                                EncodePlayer({"ANN", "Other", 400, "5", "y"});
+    if (chaos.Chance(50)) f.files.Put(kPlayerFileName, players);
+    PlayAlong(f, chaos, 20 + chaos.Below(60), 2);
+    auto looks = std::make_shared<int>(0);
+    const int when = chaos.Below(400);
+    f.keyboard.onIdle = [&f, &chaos, looks, when, local] {
+      ++*looks;
+      if (*looks == when) {
+        f.keyboard.Press(ExtendedKey(kScanF7));
+      } else if (local && *looks < when && chaos.Chance(30)) {
+        f.keyboard.Press(AnyKey(chaos) == "\r" ? "\r" : "s");
+      }
+    };
+    VisitOutcome outcome = f.Run();
+    ASSERT_TRUE(outcome.ended) << outcome.escaped;
+    EXPECT_FALSE(f.door->failure.pending) << f.files.Get(kErrorLog);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    ExpectDropFileWrittenBack(f);
+    ExpectWholeRecords(f);
+    EXPECT_LE(SettledGames(f), 1u);
+    if (f.door->SysOpReturned && f.door->session.Game.inProgress == 1) {
+      // A game under way when the SysOp took the caller back is settled, once.
+      EXPECT_EQ(SettledGames(f), 1u);
+      ++returnedMidGame;
+    }
+  }
+  // The key came in the middle of a game often enough to show something.
+  EXPECT_GT(returnedMidGame, 20) << returnedMidGame;
 }
 
 }  // namespace
