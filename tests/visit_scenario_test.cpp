@@ -593,6 +593,36 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
   }
 }
 
+TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
+  VisitFixture clean;
+  WriteBoundaries boundaries(clean.line);
+  FakeLineOpener cleanOpener(boundaries);
+  clean.door->platform.lineOpener = &cleanOpener;
+  ScoreVisit cleanVisit(clean);
+  ASSERT_TRUE(clean.Run().ended);
+  for (size_t n = 1; n <= boundaries.ends.size(); ++n) {
+    SCOPED_TRACE("line dead from write " + std::to_string(n));
+    VisitFixture f;
+    FaultyLine faulty(f.line);
+    faulty.failAfterBytes = static_cast<int64_t>(n >= 2 ? boundaries.ends[n - 2] : 0);
+    faulty.failCount = -1;
+    FakeLineOpener opener(faulty);
+    f.door->platform.lineOpener = &opener;
+    ScoreVisit visit(f);
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    ExpectWholeRecords(f);
+    EXPECT_TRUE(f.door->failure.pending);
+    EXPECT_EQ(f.door->failure.code, 57);
+    EXPECT_EQ(f.line.output, clean.line.output.substr(0, faulty.failAfterBytes));
+    // The SysOp still sees the report.
+    EXPECT_NE(RowWith(f.screen, "Tell the SysOp: Zendaro error."), 0);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    ExpectDropFileBack(f, 1800, 7);
+    EXPECT_TRUE(f.line.closed);
+  }
+}
+
 TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
   VisitFixture clean;
   WriteBoundaries boundaries(clean.line);
@@ -637,6 +667,50 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
       // Gone before the game began: at most the enrolment was written.
       EXPECT_EQ(log, "");
       EXPECT_TRUE(players.empty() || players == PlayerBytes("JOHN", "Smith", 100, "6", "y"));
+    }
+  }
+}
+
+TEST(VisitFaults, TheCallerHangingUpAfterAnyWriteOfATimeGame) {
+  auto script = [](Caller& caller) {
+    caller.Opening("t").Round("5", kTimeBet).Round("3", kTimeBet).Quit(kTimeBet);
+  };
+  VisitFixture clean;
+  WriteBoundaries boundaries(clean.line);
+  FakeLineOpener cleanOpener(boundaries);
+  clean.door->platform.lineOpener = &cleanOpener;
+  StackedDeck cleanDeck(*clean.door, WonThenLost());
+  Caller cleanCaller(clean);
+  script(cleanCaller);
+  ASSERT_TRUE(clean.Run().ended);
+  ASSERT_EQ(Count(clean.files.Get(kLog), "won 2 minutes!"), 1u);
+  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
+    const size_t end = boundaries.ends[k];
+    SCOPED_TRACE("hung up after " + std::to_string(end) + " bytes");
+    VisitFixture f;
+    FaultyLine faulty(f.line);
+    faulty.dropCarrierAfterBytes = static_cast<int64_t>(end);
+    FakeLineOpener opener(faulty);
+    f.door->platform.lineOpener = &opener;
+    StackedDeck deck(*f.door, WonThenLost());
+    Caller caller(f);
+    script(caller);
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    EXPECT_FALSE(f.door->failure.pending);
+    EXPECT_EQ(f.line.output, clean.line.output.substr(0, end));
+    EXPECT_FALSE(f.files.Has(kPlayerFileName));
+    // The minutes won or lost so far go back whatever the moment of the hang-up.
+    const Opponent& dealer = f.door->session.Game.opponent;
+    const int won = static_cast<int>(dealer.startBalance - dealer.balance);
+    EXPECT_GE(f.door->dropFileWrites, 1);
+    ExpectDropFileBack(f, 1800 + 60 * won, static_cast<int16_t>(7 + won));
+    const std::string log = f.files.Get(kLog);
+    if (f.door->session.Game.inProgress == 1) {
+      EXPECT_EQ(Count(log, "\r\nOn "), 1u);
+      EXPECT_NE(log.find(" played The Dealer for time and "), std::string::npos);
+    } else {
+      EXPECT_EQ(log, "");
     }
   }
 }
