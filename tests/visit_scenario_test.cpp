@@ -531,18 +531,26 @@ class WriteBoundaries : public Line {
   FakeLine& inner_;
 };
 
+// The Score visit run once without a fault, with where each of its writes to the line ended:
+// the faulty runs are held against it.
+struct CleanScoreVisit {
+  CleanScoreVisit() { clean.door->platform.lineOpener = &opener; }
+  VisitFixture clean;
+  WriteBoundaries boundaries{clean.line};
+  FakeLineOpener opener{boundaries};
+  ScoreVisit visit{clean};
+};
+
 TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
   // The visit as it goes without a fault, to hold the faulty runs against.
-  VisitFixture clean;
-  WriteBoundaries boundaries(clean.line);
-  FakeLineOpener cleanOpener(boundaries);
-  clean.door->platform.lineOpener = &cleanOpener;
-  ScoreVisit cleanVisit(clean);
-  ASSERT_TRUE(clean.Run().ended);
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
   // Where the way out begins on the line: the empty line that comes before the farewell.
-  const auto farewell = std::find(boundaries.ends.begin(), boundaries.ends.end(),
+  const auto farewell = std::find(ends.begin(), ends.end(),
                                   clean.line.output.size() - Farewell().size());
-  ASSERT_NE(farewell, boundaries.ends.end());
+  ASSERT_NE(farewell, ends.end());
   const size_t leaveStart = *(farewell - 1);
   struct Case {
     int err;
@@ -579,7 +587,7 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
             text.find("Tell the SysOp: Zendaro error.\r\n\rNumber 68 occurred, line");
         EXPECT_NE(report, std::string::npos);
         EXPECT_LE(Count(text, "Have a good"), 1u);
-        const size_t sentBefore = n >= 2 ? boundaries.ends[n - 2] : 0;
+        const size_t sentBefore = n >= 2 ? ends[n - 2] : 0;
         if (sentBefore < leaveStart) {
           const std::string whole = Farewell();
           EXPECT_EQ(f.line.output.substr(f.line.output.size() - whole.size()), whole);
@@ -594,17 +602,15 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
 }
 
 TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
-  VisitFixture clean;
-  WriteBoundaries boundaries(clean.line);
-  FakeLineOpener cleanOpener(boundaries);
-  clean.door->platform.lineOpener = &cleanOpener;
-  ScoreVisit cleanVisit(clean);
-  ASSERT_TRUE(clean.Run().ended);
-  for (size_t n = 1; n <= boundaries.ends.size(); ++n) {
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
+  for (size_t n = 1; n <= ends.size(); ++n) {
     SCOPED_TRACE("line dead from write " + std::to_string(n));
     VisitFixture f;
     FaultyLine faulty(f.line);
-    faulty.failAfterBytes = static_cast<int64_t>(n >= 2 ? boundaries.ends[n - 2] : 0);
+    faulty.failAfterBytes = static_cast<int64_t>(n >= 2 ? ends[n - 2] : 0);
     faulty.failCount = -1;
     FakeLineOpener opener(faulty);
     f.door->platform.lineOpener = &opener;
@@ -624,15 +630,13 @@ TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
 }
 
 TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
-  VisitFixture clean;
-  WriteBoundaries boundaries(clean.line);
-  FakeLineOpener cleanOpener(boundaries);
-  clean.door->platform.lineOpener = &cleanOpener;
-  ScoreVisit cleanVisit(clean);
-  ASSERT_TRUE(clean.Run().ended);
-  ASSERT_GT(boundaries.ends.size(), 100u);
-  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
-    const size_t end = boundaries.ends[k];
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
+  ASSERT_GT(ends.size(), 100u);
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const size_t end = ends[k];
     SCOPED_TRACE("hung up after " + std::to_string(end) + " bytes");
     VisitFixture f;
     FaultyLine faulty(f.line);
@@ -844,15 +848,13 @@ void ExpectRecordMatchesLog(const VisitFixture& f) {
 }
 
 TEST(VisitFaults, TheSysOpSendingTheCallerBackAfterAnyWrite) {
-  VisitFixture clean;
-  WriteBoundaries boundaries(clean.line);
-  FakeLineOpener cleanOpener(boundaries);
-  clean.door->platform.lineOpener = &cleanOpener;
-  ScoreVisit cleanVisit(clean);
-  ASSERT_TRUE(clean.Run().ended);
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
   const std::string returned = "The SysOp has returned you back to Zen Board ...\r\n\r";
-  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
-    const size_t end = boundaries.ends[k];
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const size_t end = ends[k];
     SCOPED_TRACE("F7 after " + std::to_string(end) + " bytes");
     VisitFixture f;
     bool pressed = false;
