@@ -108,6 +108,8 @@ class KeyboardRig {
   virtual Polled Poll(double seconds) = 0;
   // Ends the rig: 0 when it ran and ended as it should.
   virtual int Finish() { return 0; }
+  // Whether the keyboard has a descriptor to poll (PollFd() -1 is a keyboard without).
+  virtual bool polled() const = 0;
 };
 
 Polled PollKeyboard(const Keyboard& keyboard, double seconds) {
@@ -132,6 +134,7 @@ class FakeRig : public KeyboardRig {
   }
   ReadResult ReadKey() override { return TimedRead(keyboard_); }
   Polled Poll(double seconds) override { return PollKeyboard(keyboard_, seconds); }
+  bool polled() const override { return false; }
 
  private:
   test::FakeKeyboard keyboard_;
@@ -183,6 +186,7 @@ class TerminalRig : public KeyboardRig {
            : (*reply)[0] == 'y' ? Polled::kReadable
                                 : Polled::kQuiet;
   }
+  bool polled() const override { return true; }
   int Finish() override {
     if (pid_ < 0) return finished_;
     if (socket_ >= 0) {
@@ -266,7 +270,7 @@ class KeyboardContract : public ::testing::TestWithParam<KeyboardKind> {
   // Nothing waits: ReadKey is "" at once and the descriptor does not poll readable.
   void ExpectNothingWaiting(const char* after) {
     Polled p = rig_->Poll(0);
-    EXPECT_TRUE(p == Polled::kQuiet || p == Polled::kNoDescriptor)
+    EXPECT_TRUE(p == (rig_->polled() ? Polled::kQuiet : Polled::kNoDescriptor))
         << "after " << after << ": " << static_cast<int>(p);
     ReadResult r = rig_->ReadKey();
     ASSERT_TRUE(r.answered) << "ReadKey blocked after " << after;
@@ -277,7 +281,7 @@ class KeyboardContract : public ::testing::TestWithParam<KeyboardKind> {
   // A key was pressed: the descriptor polls readable (or there is none), ReadKey has it.
   void ExpectKey(const KeyPress& press) {
     Polled p = rig_->Poll(2.0);
-    EXPECT_TRUE(p == Polled::kReadable || p == Polled::kNoDescriptor)
+    EXPECT_TRUE(p == (rig_->polled() ? Polled::kReadable : Polled::kNoDescriptor))
         << press.name << " waits but polled " << static_cast<int>(p);
     ReadResult r = rig_->ReadKey();
     ASSERT_TRUE(r.answered) << "ReadKey blocked on " << press.name;

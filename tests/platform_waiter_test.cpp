@@ -59,6 +59,7 @@ class WaiterRig {
   // Real waits are measured, so they get slack (a loaded machine wakes late); the fake's
   // time is exact.
   virtual bool exact() const = 0;
+  virtual bool ready() const { return true; }
 };
 
 class PollRig : public WaiterRig {
@@ -74,7 +75,7 @@ class PollRig : public WaiterRig {
     for (int fd : {line_[1], keys_[0], keys_[1]})
       if (fd >= 0) close(fd);
   }
-  bool ok() const { return ok_; }
+  bool ready() const override { return ok_; }
   Waiter& waiter() override { return waiter_; }
   Line& line() override { return *fdLine_; }
   Keyboard& keyboard() override { return *keyboard_; }
@@ -132,7 +133,10 @@ constexpr double kLate = 0.5;
 
 class WaiterContract : public ::testing::TestWithParam<WaiterKind> {
  protected:
-  void SetUp() override { rig_ = GetParam().make(); }
+  void SetUp() override {
+    rig_ = GetParam().make();
+    ASSERT_TRUE(rig_->ready());
+  }
 
   void ExpectAtOnce(double took, const std::string& what) {
     if (rig_->exact())
