@@ -548,8 +548,8 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
   const VisitFixture& clean = run.clean;
   const std::vector<size_t>& ends = run.boundaries.ends;
   // Where the way out begins on the line: the empty line that comes before the farewell.
-  const auto farewell = std::find(ends.begin(), ends.end(),
-                                  clean.line.output.size() - Farewell().size());
+  const auto farewell =
+      std::find(ends.begin(), ends.end(), clean.line.output.size() - Farewell().size());
   ASSERT_NE(farewell, ends.end());
   const size_t leaveStart = *(farewell - 1);
   struct Case {
