@@ -283,3 +283,22 @@ TEST(PosixShellTest, NoTerminalNoShell) {
 
 }  // namespace
 }  // namespace zendaro
+
+namespace zendaro {
+namespace {
+
+TEST(Cp437Test, SessionAreaTextIsWhatTheDoorLeftOnTheScreen) {
+  LocalScreen screen;
+  screen.SetScrollRegion(1, 23);
+  screen.Write("  Have a good evening, \x01.   ");
+  screen.NewLine();
+  screen.NewLine();
+  screen.Write("\xC9\xCD\xBB");
+  screen.MoveCursor(24, 1);
+  screen.Write("status rows are not part of it");
+  EXPECT_EQ(SessionAreaText(screen), "  Have a good evening, \u263A.\n\n\u2554\u2550\u2557\n");
+  EXPECT_EQ(SessionAreaText(LocalScreen()), "");
+}
+
+}  // namespace
+}  // namespace zendaro
