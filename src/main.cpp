@@ -1,8 +1,10 @@
 // Wires the real platform to a Door and runs one visit. The only exit point of the program.
+#include <cstdio>
 #include <string>
 #include <vector>
 
 #include "platform/clock.h"
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
 #include "platform/posix_line.h"
@@ -50,6 +52,9 @@ int main(int argc, char** argv) {
     // The line goes before the terminal is given back.
     door.line.reset();
   }
+  // Like the PC screen the door ran on, the terminal keeps what the visit last showed.
+  bool shown = console.Started();
   console.Stop();
+  if (shown) std::fputs(SessionAreaText(screen).c_str(), stdout);
   return exitCode;
 }

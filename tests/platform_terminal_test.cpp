@@ -11,7 +11,6 @@
 #include <termios.h>
 #include <unistd.h>
 
-#include <functional>
 #include <set>
 
 #include "platform/cp437.h"
@@ -19,9 +18,12 @@
 #include "platform/posix_shell.h"
 #include "platform/terminal_console.h"
 #include "support/pty_pair.h"
+#include "support/terminal_child.h"
 
 namespace zendaro {
 namespace {
+
+using test::RunOnTerminal;
 
 TEST(Cp437Test, EveryByteHasItsOwnVisibleGlyph) {
   std::set<char32_t> seen;
@@ -87,38 +89,6 @@ TEST(TerminalConsoleTest, HeadlessWithoutATerminal) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-}
-
-// Runs `body` in a child whose controlling terminal, standard input and output are the
-// slave of `pty`; returns its exit code.
-int RunOnTerminal(test::PtyPair& pty, const std::function<int()>& body, std::string* output,
-                  const std::function<void(const std::string&)>& onOutput = nullptr) {
-  std::string slave = pty.slavePath();
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pty.master());  // only the parent plays the caller's side
-    setsid();
-    int fd = open(slave.c_str(), O_RDWR);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    setenv("TERM", "xterm-256color", 1);
-    setenv("LC_ALL", "C.UTF-8", 1);
-    unsetenv("LINES");
-    unsetenv("COLUMNS");
-    _exit(body());
-  }
-  int status = 0;
-  for (int i = 0; i < 400; ++i) {
-    *output += pty.ReadMaster(1 << 20, 0.025);
-    if (onOutput) onOutput(*output);
-    if (waitpid(pid, &status, WNOHANG) == pid) {
-      *output += pty.ReadMaster(1 << 20, 0.025);
-      return WIFEXITED(status) ? WEXITSTATUS(status) : 99;
-    }
-  }
-  kill(pid, SIGKILL);
-  waitpid(pid, &status, 0);
-  return 98;
 }
 
 TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
@@ -309,6 +279,25 @@ TEST(PosixShellTest, NoTerminalNoShell) {
   int status = 0;
   waitpid(pid, &status, 0);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+}  // namespace
+}  // namespace zendaro
+
+namespace zendaro {
+namespace {
+
+TEST(Cp437Test, SessionAreaTextIsWhatTheDoorLeftOnTheScreen) {
+  LocalScreen screen;
+  screen.SetScrollRegion(1, 23);
+  screen.Write("  Have a good evening, \x01.   ");
+  screen.NewLine();
+  screen.NewLine();
+  screen.Write("\xC9\xCD\xBB");
+  screen.MoveCursor(24, 1);
+  screen.Write("status rows are not part of it");
+  EXPECT_EQ(SessionAreaText(screen), "  Have a good evening, \u263A.\n\n\u2554\u2550\u2557\n");
+  EXPECT_EQ(SessionAreaText(LocalScreen()), "");
 }
 
 }  // namespace

@@ -1,8 +1,8 @@
 // The serial device line over a pty: the settings it leaves on the tty, and carrier on a
 // device without modem lines.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
-#include <fcntl.h>
 #include <termios.h>
 #include <unistd.h>
 

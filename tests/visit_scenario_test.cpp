@@ -531,18 +531,26 @@ class WriteBoundaries : public Line {
   FakeLine& inner_;
 };
 
+// The Score visit run once without a fault, with where each of its writes to the line ended:
+// the faulty runs are held against it.
+struct CleanScoreVisit {
+  CleanScoreVisit() { clean.door->platform.lineOpener = &opener; }
+  VisitFixture clean;
+  WriteBoundaries boundaries{clean.line};
+  FakeLineOpener opener{boundaries};
+  ScoreVisit visit{clean};
+};
+
 TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
   // The visit as it goes without a fault, to hold the faulty runs against.
-  VisitFixture clean;
-  WriteBoundaries boundaries(clean.line);
-  FakeLineOpener cleanOpener(boundaries);
-  clean.door->platform.lineOpener = &cleanOpener;
-  ScoreVisit cleanVisit(clean);
-  ASSERT_TRUE(clean.Run().ended);
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
   // Where the way out begins on the line: the empty line that comes before the farewell.
-  const auto farewell = std::find(boundaries.ends.begin(), boundaries.ends.end(),
-                                  clean.line.output.size() - Farewell().size());
-  ASSERT_NE(farewell, boundaries.ends.end());
+  const auto farewell =
+      std::find(ends.begin(), ends.end(), clean.line.output.size() - Farewell().size());
+  ASSERT_NE(farewell, ends.end());
   const size_t leaveStart = *(farewell - 1);
   struct Case {
     int err;
@@ -579,7 +587,7 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
             text.find("Tell the SysOp: Zendaro error.\r\n\rNumber 68 occurred, line");
         EXPECT_NE(report, std::string::npos);
         EXPECT_LE(Count(text, "Have a good"), 1u);
-        const size_t sentBefore = n >= 2 ? boundaries.ends[n - 2] : 0;
+        const size_t sentBefore = n >= 2 ? ends[n - 2] : 0;
         if (sentBefore < leaveStart) {
           const std::string whole = Farewell();
           EXPECT_EQ(f.line.output.substr(f.line.output.size() - whole.size()), whole);
@@ -593,16 +601,42 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
   }
 }
 
+TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
+  for (size_t n = 1; n <= ends.size(); ++n) {
+    SCOPED_TRACE("line dead from write " + std::to_string(n));
+    VisitFixture f;
+    FaultyLine faulty(f.line);
+    faulty.failAfterBytes = static_cast<int64_t>(n >= 2 ? ends[n - 2] : 0);
+    faulty.failCount = -1;
+    FakeLineOpener opener(faulty);
+    f.door->platform.lineOpener = &opener;
+    ScoreVisit visit(f);
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    ExpectWholeRecords(f);
+    EXPECT_TRUE(f.door->failure.pending);
+    EXPECT_EQ(f.door->failure.code, 57);
+    EXPECT_EQ(f.line.output, clean.line.output.substr(0, faulty.failAfterBytes));
+    // The SysOp still sees the report.
+    EXPECT_NE(RowWith(f.screen, "Tell the SysOp: Zendaro error."), 0);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    ExpectDropFileBack(f, 1800, 7);
+    EXPECT_TRUE(f.line.closed);
+  }
+}
+
 TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
-  VisitFixture clean;
-  WriteBoundaries boundaries(clean.line);
-  FakeLineOpener cleanOpener(boundaries);
-  clean.door->platform.lineOpener = &cleanOpener;
-  ScoreVisit cleanVisit(clean);
-  ASSERT_TRUE(clean.Run().ended);
-  ASSERT_GT(boundaries.ends.size(), 100u);
-  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
-    const size_t end = boundaries.ends[k];
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
+  ASSERT_GT(ends.size(), 100u);
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const size_t end = ends[k];
     SCOPED_TRACE("hung up after " + std::to_string(end) + " bytes");
     VisitFixture f;
     FaultyLine faulty(f.line);
@@ -637,6 +671,50 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
       // Gone before the game began: at most the enrolment was written.
       EXPECT_EQ(log, "");
       EXPECT_TRUE(players.empty() || players == PlayerBytes("JOHN", "Smith", 100, "6", "y"));
+    }
+  }
+}
+
+TEST(VisitFaults, TheCallerHangingUpAfterAnyWriteOfATimeGame) {
+  auto script = [](Caller& caller) {
+    caller.Opening("t").Round("5", kTimeBet).Round("3", kTimeBet).Quit(kTimeBet);
+  };
+  VisitFixture clean;
+  WriteBoundaries boundaries(clean.line);
+  FakeLineOpener cleanOpener(boundaries);
+  clean.door->platform.lineOpener = &cleanOpener;
+  StackedDeck cleanDeck(*clean.door, WonThenLost());
+  Caller cleanCaller(clean);
+  script(cleanCaller);
+  ASSERT_TRUE(clean.Run().ended);
+  ASSERT_EQ(Count(clean.files.Get(kLog), "won 2 minutes!"), 1u);
+  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
+    const size_t end = boundaries.ends[k];
+    SCOPED_TRACE("hung up after " + std::to_string(end) + " bytes");
+    VisitFixture f;
+    FaultyLine faulty(f.line);
+    faulty.dropCarrierAfterBytes = static_cast<int64_t>(end);
+    FakeLineOpener opener(faulty);
+    f.door->platform.lineOpener = &opener;
+    StackedDeck deck(*f.door, WonThenLost());
+    Caller caller(f);
+    script(caller);
+    VisitOutcome outcome = f.Run(2 * 3600);
+    ExpectOrderlyEnd(f, outcome);
+    EXPECT_FALSE(f.door->failure.pending);
+    EXPECT_EQ(f.line.output, clean.line.output.substr(0, end));
+    EXPECT_FALSE(f.files.Has(kPlayerFileName));
+    // The minutes won or lost so far go back whatever the moment of the hang-up.
+    const Opponent& dealer = f.door->session.Game.opponent;
+    const int won = static_cast<int>(dealer.startBalance - dealer.balance);
+    EXPECT_GE(f.door->dropFileWrites, 1);
+    ExpectDropFileBack(f, 1800 + 60 * won, static_cast<int16_t>(7 + won));
+    const std::string log = f.files.Get(kLog);
+    if (f.door->session.Game.inProgress == 1) {
+      EXPECT_EQ(Count(log, "\r\nOn "), 1u);
+      EXPECT_NE(log.find(" played The Dealer for time and "), std::string::npos);
+    } else {
+      EXPECT_EQ(log, "");
     }
   }
 }
@@ -770,15 +848,13 @@ void ExpectRecordMatchesLog(const VisitFixture& f) {
 }
 
 TEST(VisitFaults, TheSysOpSendingTheCallerBackAfterAnyWrite) {
-  VisitFixture clean;
-  WriteBoundaries boundaries(clean.line);
-  FakeLineOpener cleanOpener(boundaries);
-  clean.door->platform.lineOpener = &cleanOpener;
-  ScoreVisit cleanVisit(clean);
-  ASSERT_TRUE(clean.Run().ended);
+  CleanScoreVisit run;
+  ASSERT_TRUE(run.clean.Run().ended);
+  const VisitFixture& clean = run.clean;
+  const std::vector<size_t>& ends = run.boundaries.ends;
   const std::string returned = "The SysOp has returned you back to Zen Board ...\r\n\r";
-  for (size_t k = 0; k < boundaries.ends.size(); ++k) {
-    const size_t end = boundaries.ends[k];
+  for (size_t k = 0; k < ends.size(); ++k) {
+    const size_t end = ends[k];
     SCOPED_TRACE("F7 after " + std::to_string(end) + " bytes");
     VisitFixture f;
     bool pressed = false;

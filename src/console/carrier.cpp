@@ -13,7 +13,9 @@ void CheckCarrier(Door& door) {
   }
 }
 
-bool CarrierPresent(Door& door) { return door.line && door.line->CarrierPresent(); }
+bool CarrierPresent(Door& door) {
+  return door.line && door.line->CarrierPresent();
+}
 
 void RaiseDtr(Door& door) {
   if (door.line) door.line->RaiseDtr();

@@ -14,12 +14,13 @@ struct ColourInfo {
 };
 
 constexpr ColourInfo kColours[] = {
-    {"[1;34m", 9},  {"[1;32m", 10}, {"[1;36m", 11}, {"[1;31m", 12},
-    {"[1;35m", 13}, {"[1;33m", 14}, {"[1;37m", 15}, {"[0;33m", 6},
-    {"[0;32m", 2},  {"[0;36m", 3},  {"[0;34m", 1},  {"[0m", 7},
+    {"[1;34m", 9},  {"[1;32m", 10}, {"[1;36m", 11}, {"[1;31m", 12}, {"[1;35m", 13}, {"[1;33m", 14},
+    {"[1;37m", 15}, {"[0;33m", 6},  {"[0;32m", 2},  {"[0;36m", 3},  {"[0;34m", 1},  {"[0m", 7},
 };
 
-const ColourInfo& Info(Colour c) { return kColours[static_cast<int>(c)]; }
+const ColourInfo& Info(Colour c) {
+  return kColours[static_cast<int>(c)];
+}
 
 void WriteLocal(Door& door, std::string_view text, bool newLine) {
   LocalScreen& s = door.screen();
@@ -43,9 +44,15 @@ void Finish(Door& door) {
 
 }  // namespace
 
-std::string_view ColourSequence(Colour c) { return Info(c).sequence; }
-unsigned char ColourAttribute(Colour c) { return Info(c).attribute; }
-std::string AnsiColour(Colour c) { return "\x1b" + std::string(Info(c).sequence); }
+std::string_view ColourSequence(Colour c) {
+  return Info(c).sequence;
+}
+unsigned char ColourAttribute(Colour c) {
+  return Info(c).attribute;
+}
+std::string AnsiColour(Colour c) {
+  return "\x1b" + std::string(Info(c).sequence);
+}
 
 void ServiceKeys(Door& door) {
   if (!door.failure.handling) door.traps.Service();
@@ -125,7 +132,9 @@ void SelectColour(Door& door, Colour colour) {
   door.console.PendingColour = graphics ? AnsiColour(colour) : "";
 }
 
-void QueueBell(Door& door) { door.console.PendingColour.push_back('\a'); }
+void QueueBell(Door& door) {
+  door.console.PendingColour.push_back('\a');
+}
 
 void ClearScreen(Door& door) {
   Section section(door, 10185);

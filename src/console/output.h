@@ -10,7 +10,18 @@
 namespace zendaro {
 
 enum class Colour {
-  Blue, Green, Cyan, Red, Magenta, Yellow, White, Brown, DarkGreen, DarkCyan, DarkBlue, Normal
+  Blue,
+  Green,
+  Cyan,
+  Red,
+  Magenta,
+  Yellow,
+  White,
+  Brown,
+  DarkGreen,
+  DarkCyan,
+  DarkBlue,
+  Normal
 };
 
 // The ANSI sequence after ESC ("[1;34m") and the PC attribute of a colour.

@@ -33,8 +33,8 @@ void RedrawStatus(Door& door) {
   std::string clock = HourMinuteText(door.clock().Now());
   const std::string blank(79, ' ');
   WriteStatusRow(door, 24, 1, kStatusCyan, blank);
-  std::string statusText = ss.LogonTime + "  " + clock + " - " + ss.CallerName + " - " + "Baud: " +
-                           ss.ConnectSpeed;
+  std::string statusText =
+      ss.LogonTime + "  " + clock + " - " + ss.CallerName + " - " + "Baud: " + ss.ConnectSpeed;
   c.StatusCol = (79 - static_cast<int>(statusText.size())) / 2;
   WriteStatusRow(door, 25, 1, kStatusCyan, blank);
   WriteStatusRow(door, 25, c.StatusCol, kStatusCyan, statusText);

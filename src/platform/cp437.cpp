@@ -1,5 +1,9 @@
 #include "platform/cp437.h"
 
+#include <vector>
+
+#include "platform/local_screen.h"
+
 namespace zendaro {
 
 namespace {
@@ -36,6 +40,41 @@ char32_t Cp437ToUnicode(unsigned char byte) {
   if (byte == 127) return 0x2302;
   if (byte < 128) return byte;
   return kHigh[byte - 128];
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t c) {
+  if (c < 0x80) {
+    out.push_back(static_cast<char>(c));
+  } else if (c < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (c >> 6)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (c >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string SessionAreaText(const LocalScreen& screen) {
+  std::vector<std::string> rows;
+  for (int r = 1; r <= 23; ++r) {
+    std::string row;
+    int last = 0;
+    for (int c = 1; c <= LocalScreen::kCols; ++c) {
+      char32_t u = Cp437ToUnicode(screen.At(r, c).ch);
+      if (u != U' ') last = c;
+    }
+    for (int c = 1; c <= last; ++c) AppendUtf8(row, Cp437ToUnicode(screen.At(r, c).ch));
+    rows.push_back(row);
+  }
+  while (!rows.empty() && rows.back().empty()) rows.pop_back();
+  std::string out;
+  for (const auto& row : rows) out += row + "\n";
+  return out;
 }
 
 }  // namespace zendaro

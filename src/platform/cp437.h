@@ -2,8 +2,15 @@
 // Code page 437, the PC's character set, as Unicode: what the terminal view shows for each
 // byte of the local screen. Bytes 0-31 and 127 are the PC's glyphs, not control characters;
 // byte 0 shows as a blank, as it did on the PC.
+#include <string>
+
 namespace zendaro {
 
+class LocalScreen;
+
 char32_t Cp437ToUnicode(unsigned char byte);
+// The session area (rows 1 to 23) down to its last non-blank row, as UTF-8 lines without
+// trailing blanks: what the door leaves on the terminal once the view has given it back.
+std::string SessionAreaText(const LocalScreen& screen);
 
 }  // namespace zendaro

@@ -20,6 +20,17 @@ constexpr KeyEntry kSpecialKeys[] = {
     {KEY_B2, 76},   {KEY_C1, 79},     {KEY_C3, 81},
 };
 
+// The cursor and editing keys in both their ANSI and application forms.
+struct KeySequence {
+  const char* sequence;
+  int code;
+};
+constexpr KeySequence kBothForms[] = {
+    {"\x1b[A", KEY_UP},    {"\x1bOA", KEY_UP},    {"\x1b[B", KEY_DOWN}, {"\x1bOB", KEY_DOWN},
+    {"\x1b[C", KEY_RIGHT}, {"\x1bOC", KEY_RIGHT}, {"\x1b[D", KEY_LEFT}, {"\x1bOD", KEY_LEFT},
+    {"\x1b[H", KEY_HOME},  {"\x1bOH", KEY_HOME},  {"\x1b[F", KEY_END},  {"\x1bOF", KEY_END},
+};
+
 // Alt with a letter or digit, as the PC keyboard reported it.
 unsigned char AltScan(int c) {
   static constexpr unsigned char kLetters[26] = {30, 48, 46, 32, 18, 33, 34, 35, 23,
@@ -60,6 +71,10 @@ DecodedKey DecodeTerminalKey(std::span<const int> codes) {
 }
 
 void TerminalKeyboard::Start(int inputFd) {
+  // terminfo names one form of each cursor key (xterm's application mode, ESC O A), but
+  // terminals send the other (ESC [ A) as often; left out, an arrow would come through as
+  // ESC, "[" and a letter taken for typing.
+  for (const auto& k : kBothForms) define_key(k.sequence, k.code);
   fd_ = inputFd;
   started_ = true;
 }

@@ -117,9 +117,12 @@ std::string FakeKeyboard::ReadKey() {
   return k;
 }
 
-void FakeWaiter::WaitForInput(Line* line, Keyboard*, double seconds) {
+void FakeWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   ++waits;
   if (line && line->BytesWaiting() > 0) return;
+  // A key still queued ends the wait as a readable terminal would.
+  auto* fake = dynamic_cast<FakeKeyboard*>(keyboard);
+  if (fake && !fake->keys.empty()) return;
   if (seconds <= 0) return;
   if (seconds > 1) seconds = 1;
   waited += seconds;

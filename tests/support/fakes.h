@@ -147,7 +147,8 @@ class FakeKeyboard : public Keyboard {
   std::function<void()> onIdle;
 };
 
-// Instead of blocking, moves the fake clock on by the wait's timeout when nothing is waiting.
+// Instead of blocking, moves the fake clock on by the wait's timeout (a second at most) when
+// nothing is waiting: no byte on the line, no key queued on a fake keyboard.
 class FakeWaiter : public Waiter {
  public:
   explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}
