@@ -42,6 +42,16 @@ int RunFailing(DoorFixture& f, const std::function<void()>& body) {
   return -1;
 }
 
+// The whole visit; the exit code it ended with, or -1 when it did not end.
+int RunWholeVisit(DoorFixture& f) {
+  try {
+    RunVisit(*f.door);
+  } catch (const VisitEnded& ended) {
+    return ended.exitCode;
+  }
+  return -1;
+}
+
 void OpenMissing(Door& door, int location, const std::string& name) {
   Section section(door, location);
   door.files().Open(name, OpenMode::kRead);
@@ -102,12 +112,7 @@ TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   DoorFixture f;  // nothing is open yet: not local, no line, no drop file
   f.door->platform.args = {"PCBOARD.SYS"};
   f.files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
-  int exitCode = -1;
-  try {
-    RunVisit(*f.door);
-  } catch (const VisitEnded& ended) {
-    exitCode = ended.exitCode;
-  }
+  int exitCode = RunWholeVisit(f);
 
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(f.screen.RowText(1, 1, 15), "File not found ");
@@ -129,12 +134,7 @@ TEST(FailureHandler, ALineThatWouldNotOpenHandsTheDropFileBackWithoutAFarewell) 
   f.files.Put("ZENDARO", "none\r\nY\r\nY\r\n");
   f.files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
   f.opener.failCode = kDeviceUnavailable;
-  int exitCode = -1;
-  try {
-    RunVisit(*f.door);
-  } catch (const VisitEnded& ended) {
-    exitCode = ended.exitCode;
-  }
+  int exitCode = RunWholeVisit(f);
   EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
   EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 68 occurred, line 10120.");

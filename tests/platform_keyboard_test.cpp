@@ -15,6 +15,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/clock.h"
 #include "platform/key_traps.h"
 #include "platform/local_screen.h"
 #include "platform/terminal_console.h"
@@ -24,12 +25,6 @@
 
 namespace zendaro {
 namespace {
-
-double Monotonic() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 // A key the SysOp presses: what an xterm sends for it and what the door must get.
 struct KeyPress {
@@ -120,9 +115,9 @@ Polled PollKeyboard(const Keyboard& keyboard, double seconds) {
 
 ReadResult TimedRead(Keyboard& keyboard) {
   ReadResult r;
-  double start = Monotonic();
+  double start = MonotonicSeconds();
   r.key = keyboard.ReadKey();
-  r.seconds = Monotonic() - start;
+  r.seconds = MonotonicSeconds() - start;
   return r;
 }
 
@@ -230,8 +225,8 @@ class TerminalRig : public KeyboardRig {
   // never stalls on a full terminal. None when it does not answer within five seconds.
   std::optional<std::string> Ask(const std::string& ask) {
     if (socket_ < 0 || send(socket_, ask.data(), ask.size(), MSG_NOSIGNAL) < 0) return std::nullopt;
-    double deadline = Monotonic() + 5.0;
-    while (Monotonic() < deadline) {
+    double deadline = MonotonicSeconds() + 5.0;
+    while (MonotonicSeconds() < deadline) {
       struct pollfd p[2] = {{socket_, POLLIN, 0}, {pty_.master(), POLLIN, 0}};
       if (poll(p, 2, 50) <= 0) continue;
       if (p[1].revents & POLLIN) output_ += pty_.ReadMaster(1 << 20, 0);

@@ -12,18 +12,13 @@
 #include <functional>
 #include <memory>
 
+#include "platform/clock.h"
 #include "platform/posix_line.h"
 #include "platform/waiter.h"
 #include "support/fakes.h"
 
 namespace zendaro {
 namespace {
-
-double Monotonic() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 double CpuSeconds() {
   struct rusage u;
@@ -82,9 +77,9 @@ class PollRig : public WaiterRig {
   void SendByte(char byte) override { ASSERT_EQ(write(line_[1], &byte, 1), 1); }
   void PressKey() override { ASSERT_EQ(write(keys_[1], "k", 1), 1); }
   double Measure(const std::function<void()>& wait) override {
-    double start = Monotonic();
+    double start = MonotonicSeconds();
     wait();
-    return Monotonic() - start;
+    return MonotonicSeconds() - start;
   }
   bool exact() const override { return false; }
 
@@ -218,14 +213,14 @@ Idle WaitIdle(double seconds, double perPass) {
   FdLine line(fds[0], fds[0], FdLine::Kind::kDescriptor, true);
   KeyFd keyboard(keys[0]);
   PollWaiter waiter;
-  double start = Monotonic(), cpu = CpuSeconds();
+  double start = MonotonicSeconds(), cpu = CpuSeconds();
   int passes = 0;
-  while (Monotonic() - start < seconds) {
+  while (MonotonicSeconds() - start < seconds) {
     if (line.BytesWaiting() > 0 || !line.CarrierPresent()) break;
     waiter.WaitForInput(&line, &keyboard, perPass);
     ++passes;
   }
-  Idle r{Monotonic() - start, CpuSeconds() - cpu, passes};
+  Idle r{MonotonicSeconds() - start, CpuSeconds() - cpu, passes};
   close(fds[1]);
   close(keys[0]);
   close(keys[1]);
@@ -246,21 +241,21 @@ TEST(PollWaiterTest, AByteOrAKeyEndsTheWaitAtOnce) {
   KeyFd keyboard(keys[0]);
   PollWaiter waiter;
   ASSERT_EQ(write(fds[1], "x", 1), 1);
-  double start = Monotonic();
+  double start = MonotonicSeconds();
   waiter.WaitForInput(&line, &keyboard, 30);
-  EXPECT_LT(Monotonic() - start, 0.5);
+  EXPECT_LT(MonotonicSeconds() - start, 0.5);
   EXPECT_EQ(line.ReadByte(), 'x');
   ASSERT_EQ(write(keys[1], "k", 1), 1);
-  start = Monotonic();
+  start = MonotonicSeconds();
   waiter.WaitForInput(&line, &keyboard, 30);
-  EXPECT_LT(Monotonic() - start, 0.5);
+  EXPECT_LT(MonotonicSeconds() - start, 0.5);
   // A caller who hangs up wakes the wait too.
   close(fds[1]);
   char drain;
   ASSERT_EQ(read(keys[0], &drain, 1), 1);
-  start = Monotonic();
+  start = MonotonicSeconds();
   waiter.WaitForInput(&line, nullptr, 30);
-  EXPECT_LT(Monotonic() - start, 0.5);
+  EXPECT_LT(MonotonicSeconds() - start, 0.5);
   EXPECT_FALSE(line.CarrierPresent());
   close(keys[1]);
 }

@@ -40,6 +40,12 @@ double ElapsedSeconds(double earlier, double later) {
   return d;
 }
 
+double MonotonicSeconds() {
+  struct timespec ts;
+  clock_gettime(CLOCK_MONOTONIC, &ts);
+  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
+}
+
 TimeOfDay SystemClock::Now() {
   struct timeval tv;
   gettimeofday(&tv, nullptr);

@@ -30,6 +30,9 @@ std::string HourMinuteText(const TimeOfDay& t);  // "hh:mm"
 // midnight passed in between.
 double ElapsedSeconds(double earlier, double later);
 
+// Seconds on a clock that never steps (for bounding real waits, not for the time of day).
+double MonotonicSeconds();
+
 // The system clock.
 class SystemClock : public Clock {
  public:

@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/clock.h"
 #include "platform/failure.h"
 
 namespace zendaro {
@@ -31,12 +32,6 @@ constexpr size_t kMaxBuffered = 64 * 1024;
 // Blocking descriptors get small writes after a poll says there is room, so the write itself
 // cannot block for long (a pipe takes PIPE_BUF at once; a tty or a socket about as much).
 constexpr size_t kBlockingChunk = 256;
-
-double MonotonicSeconds() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 bool IsNonBlocking(int fd) {
   int flags = fcntl(fd, F_GETFL);

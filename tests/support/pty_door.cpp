@@ -10,15 +10,11 @@
 
 #include <cerrno>
 
+#include "platform/clock.h"
+
 namespace zendaro::test {
 
 namespace {
-
-double Monotonic() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
 
 int OpenPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
@@ -129,14 +125,14 @@ bool PtyDoor::Pump(double seconds) {
 }
 
 bool PtyDoor::Expect(const std::string& text, double timeoutSeconds) {
-  double deadline = Monotonic() + timeoutSeconds;
+  double deadline = MonotonicSeconds() + timeoutSeconds;
   for (;;) {
     size_t at = output_.find(text, searchFrom_);
     if (at != std::string::npos) {
       searchFrom_ = at + text.size();
       return true;
     }
-    double left = deadline - Monotonic();
+    double left = deadline - MonotonicSeconds();
     if (left <= 0) return false;
     bool more = Pump(left);
     if (!more && exited_) {
@@ -156,9 +152,9 @@ void PtyDoor::HangUp() {
 
 int PtyDoor::WaitExit(double timeoutSeconds) {
   if (pid_ <= 0) return kTimedOut;
-  double deadline = Monotonic() + timeoutSeconds;
+  double deadline = MonotonicSeconds() + timeoutSeconds;
   while (!Reap(false)) {
-    double left = deadline - Monotonic();
+    double left = deadline - MonotonicSeconds();
     if (left <= 0) return kTimedOut;
     Pump(left);
   }

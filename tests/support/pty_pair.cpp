@@ -9,15 +9,9 @@
 
 #include <cerrno>
 
-namespace zendaro::test {
+#include "platform/clock.h"
 
-namespace {
-double Monotonic() {
-  struct timespec ts;
-  clock_gettime(CLOCK_MONOTONIC, &ts);
-  return static_cast<double>(ts.tv_sec) + ts.tv_nsec / 1e9;
-}
-}  // namespace
+namespace zendaro::test {
 
 PtyPair::PtyPair() {
   int fd = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
@@ -62,9 +56,9 @@ void PtyPair::CloseMaster() {
 
 std::string PtyPair::ReadMaster(size_t count, double timeoutSeconds) {
   std::string out;
-  double deadline = Monotonic() + timeoutSeconds;
+  double deadline = MonotonicSeconds() + timeoutSeconds;
   while (out.size() < count && master_ >= 0) {
-    double left = deadline - Monotonic();
+    double left = deadline - MonotonicSeconds();
     if (left <= 0) break;
     struct pollfd p = {master_, POLLIN, 0};
     if (poll(&p, 1, static_cast<int>(left * 1000) + 1) <= 0) continue;
