@@ -301,8 +301,8 @@ TEST(StartUp, RemoteLineSpeedAndDte) {
   struct Case {
     const char* env;  // the PCB variable, or null
     const char* errorCorrected;
-    const char* dte;
-    const char* connect;
+    std::string dte;
+    std::string connect;
     const char* speedText;
     long speed;
   } cases[] = {
@@ -318,6 +318,10 @@ TEST(StartUp, RemoteLineSpeedAndDte) {
       {"PCBX=/DTE", "-1", "38400", "2400 ", "2400 ", 2400},
       {nullptr, " 0", "Telne", "Telne", "Telne", 0},  // no speed: the line keeps its own
       {nullptr, " 0", "     ", "-1200", "-1200", 0},
+      // Hosts that pad with NUL: the speeds read as if padded with spaces.
+      {nullptr, " 0", std::string("9600\0", 5), "14400", "9600", 9600},
+      {"PCB=/DTE", "-1", std::string("9600\0", 5), "14400", "9600 ", 9600},
+      {nullptr, " 0", "     ", std::string("2400\0", 5), "2400 ", 2400},
   };
   for (const Case& c : cases) {
     StartUpFixture f;

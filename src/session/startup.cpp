@@ -141,7 +141,7 @@ void SetUpLine(Door& door) {
     s.ModemStatusPort = 766;
   }
   s.PortName = port;
-  s.ConnectSpeed = d.connectSpeed;
+  s.ConnectSpeed = DropFileText(d.connectSpeed);
   if (s.ConnectSpeed == "LOCAL" || s.ConnectSpeed == "local" || s.ConnectSpeed == "Local") {
     s.ConnectSpeed = "Local";
     s.LocalMode = true;
@@ -167,11 +167,12 @@ void SetUpLine(Door& door) {
   }
 
   double connect = ReadNumber(s.ConnectSpeed);
+  const std::string dteSpeed = DropFileText(d.dteSpeed);
   if (DteSwitchOn(door)) {
-    if (d.errorCorrected == kFlagOn) s.ConnectSpeed = d.dteSpeed;
-  } else if (d.dteSpeed == "19200") {
+    if (d.errorCorrected == kFlagOn) s.ConnectSpeed = dteSpeed;
+  } else if (dteSpeed == "19200") {
     s.ConnectSpeed = "19200";
-  } else if (RemoveSpaces(d.dteSpeed) == "9600" && connect > 9600) {
+  } else if (RemoveSpaces(dteSpeed) == "9600" && connect > 9600) {
     s.ConnectSpeed = "9600";
   }
 
