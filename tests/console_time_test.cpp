@@ -218,7 +218,8 @@ TEST(TimeWarnings, ZeroMinutesEndsTheVisit) {
   EXPECT_NE(out.find("Have a good", shown.size()), std::string::npos);
 }
 
-TEST(TimeWarnings, TheLocalTypingColourSurvivesAWarning) {
+// The warning ends, as every output does, in green: what is typed after it is shown green.
+TEST(TimeWarnings, KeysTypedAfterAWarningAreShownInGreen) {
   for (bool local : {true, false}) {
     SCOPED_TRACE(local ? "local, (5) shown with the next pass" : "remote, (1) shown at once");
     DoorFixture f;
@@ -236,7 +237,7 @@ TEST(TimeWarnings, TheLocalTypingColourSurvivesAWarning) {
     ASSERT_NE(row, 0);
     EXPECT_EQ(f.screen.At(row, 1).attr, 12);
     EXPECT_EQ(f.screen.At(row + 1, 1).ch, 'k');
-    EXPECT_EQ(f.screen.At(row + 1, 1).attr, 13);
+    EXPECT_EQ(f.screen.At(row + 1, 1).attr, 10);
   }
 }
 

@@ -42,6 +42,11 @@ TEST(Text, NumberForm) {
       {1.0f / 3, " .3333333"},
       {-10000000, "-1E+07"},
       {102400, " 102400"},
+      {0.0000001f, " .0000001"},
+      {0.00000015f, " 1.5E-07"},
+      {1.0f / 30, " 3.333334E-02"},
+      {0.0125f, " .0125"},
+      {-0.00000001f, "-1E-08"},
   };
   for (const auto& c : cases) EXPECT_EQ(FormatNumber(c.value), c.text) << c.value;
   EXPECT_EQ(FormatNumberBare(12), "12");

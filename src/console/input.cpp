@@ -38,14 +38,6 @@ void Block(Door& door) {
                                      &door.keyboard(), NextWaitSeconds(door));
 }
 
-// A warning shown while a reply is typed brings its own colours; the rest of the reply is
-// still shown locally in the typing colour.
-void TimeCheckKeepingTypingColour(Door& door) {
-  unsigned char typing = door.console.localColour;
-  TimeCheck(door);
-  door.console.localColour = typing;
-}
-
 bool ByteWaiting(Door& door) {
   return door.line && door.line->BytesWaiting() > 0;
 }
@@ -60,7 +52,7 @@ void RemoteWait(Door& door) {
     ServiceKeys(door);
     if (!ByteWaiting(door)) {
       CheckCarrier(door);
-      TimeCheckKeepingTypingColour(door);
+      TimeCheck(door);
       c.Key = ReadLocalKey(door);
       if (c.Key.empty()) {
         Block(door);
@@ -82,7 +74,7 @@ void LocalWait(Door& door) {
   c.LastKeyTime = door.Now();
   while (c.Key != "\r") {
     ++c.waitPasses;
-    TimeCheckKeepingTypingColour(door);
+    TimeCheck(door);
     c.Key = ReadLocalKey(door);
     bool idle = c.Key.empty();
     PollKeys(door);
@@ -129,11 +121,7 @@ std::string ReadReply(Door& door, std::string_view prompt) {
 void PollKeys(Door& door) {
   Section section(door, 10246);
   ConsoleState& c = door.console;
-  if (c.Reply.empty() && c.WarningPending) {
-    unsigned char typing = c.localColour;
-    ShowTimeWarning(door);
-    c.localColour = typing;
-  }
+  if (c.Reply.empty() && c.WarningPending) ShowTimeWarning(door);
   if (!c.Key.empty()) {
     ProcessKey(door);
     return;

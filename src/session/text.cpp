@@ -59,7 +59,11 @@ std::string FormatNumber(float value) {
     if (c != '.') digitsText.push_back(c);
   while (digitsText.size() > 1 && digitsText.back() == '0') digitsText.pop_back();
   std::string body;
-  if (exponent >= 7 || exponent < -7) {
+  // Exponent form once the plain form needs more than seven digits, counting the zeros
+  // between the point and the first significant digit.
+  const bool plainTooLong =
+      exponent >= 7 || (exponent < 0 && -exponent - 1 + static_cast<int>(digitsText.size()) > 7);
+  if (plainTooLong) {
     body = digitsText.substr(0, 1);
     if (digitsText.size() > 1) body += "." + digitsText.substr(1);
     char ex[16];
