@@ -217,6 +217,31 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   EXPECT_EQ(f.door->dropFileWrites, 1);
 }
 
+// The settlement is its own section wherever it is started from: F7's settlement failing
+// on the game log is reported at the settlement's location, not at the key's.
+TEST(FailureHandler, DiskFullWhileF7SettlesIsTheSettlementsFailure) {
+  RemoteDoor f;
+  f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"JOHN", "Smith", 100, "5", "y"}));
+  Session& s = f.door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.callerStartBalance = 100;
+  s.Game.callerBalance = 130;
+  s.Game.callerRecordNumber = 1;
+  s.Game.inProgress = 1;
+  s.Game.opponent = Opponent{"The Dealer", "him", "", 970, 1000, 9, "", 0};
+  FaultyFiles faulty(f.files);
+  faulty.failPath = kGameLogName;
+  faulty.failErrno = ENOSPC;
+  f.door->platform.files = &faulty;
+  f.keyboard.Press(ExtendedKey(kScanF7));
+
+  EXPECT_EQ(RunFailing(f, [&] { PutText(*f.door, "Your bet?"); }), 0);
+  EXPECT_TRUE(f.door->SysOpReturned);
+  EXPECT_NE(f.line.output.find(kGreen + "Number 61 occurred, line 1.\r\n\r"), std::string::npos);
+  EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+            "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
+}
+
 TEST(FailureHandler, ADropFileThatCannotBeWrittenStillEndsTheVisitOrderly) {
   RemoteDoor f;
   FaultyFiles faulty(f.files);
