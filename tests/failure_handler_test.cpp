@@ -221,14 +221,7 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
 // on the game log is reported at the settlement's location, not at the key's.
 TEST(FailureHandler, DiskFullWhileF7SettlesIsTheSettlementsFailure) {
   RemoteDoor f;
-  f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"JOHN", "Smith", 100, "5", "y"}));
-  Session& s = f.door->session;
-  s.StakeMode = StakeMode::kScore;
-  s.Game.callerStartBalance = 100;
-  s.Game.callerBalance = 130;
-  s.Game.callerRecordNumber = 1;
-  s.Game.inProgress = 1;
-  s.Game.opponent = Opponent{"The Dealer", "him", "", 970, 1000, 9, "", 0};
+  f.ScoreGameInProgress();
   FaultyFiles faulty(f.files);
   faulty.failPath = kGameLogName;
   faulty.failErrno = ENOSPC;

@@ -127,28 +127,20 @@ TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
 
 TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
   test::PtyPair pty;
-  std::string slave = pty.slavePath();
-  pid_t pid = fork();
-  if (pid == 0) {
-    close(pty.master());  // only the parent plays the caller's side
-    setsid();
-    int fd = open(slave.c_str(), O_RDWR);
-    dup2(fd, 0);
-    dup2(fd, 1);
-    setenv("TERM", "xterm", 1);
+  pid_t pid = test::StartOnTerminal(pty, [] {
     PrepareLineSignals();  // as the door does: a hang-up signal must not kill it
     LocalScreen screen;
     TerminalKeyboard keyboard;
     TerminalConsole console(screen, &keyboard);
-    if (!console.Start()) _exit(10);
+    if (!console.Start()) return 10;
     for (int i = 0; i < 100; ++i) {
       keyboard.ReadKey();
-      if (keyboard.PollFd() == -1) _exit(0);
+      if (keyboard.PollFd() == -1) return 0;
       struct pollfd p = {keyboard.PollFd(), POLLIN, 0};
       poll(&p, 1, 50);
     }
-    _exit(11);
-  }
+    return 11;
+  });
   std::string out = pty.ReadMaster(1, 5.0);
   EXPECT_FALSE(out.empty()) << "the view started";
   pty.CloseMaster();

@@ -219,14 +219,7 @@ TEST(SysOpKeys, SysOpReturnBeforeTheGameEndsTheVisitWithoutSettling) {
 
 TEST(SysOpKeys, SysOpReturnDuringAScoreGameSettlesItFirst) {
   KeysDoor f;
-  f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"JOHN", "Smith", 100, "5", "y"}));
-  Session& s = f.door->session;
-  s.StakeMode = StakeMode::kScore;
-  s.Game.callerStartBalance = 100;
-  s.Game.callerBalance = 130;
-  s.Game.callerRecordNumber = 1;
-  s.Game.inProgress = 1;
-  s.Game.opponent = Opponent{"The Dealer", "him", "", 970, 1000, 9, "", 0};
+  f.ScoreGameInProgress();
   EXPECT_TRUE(f.PressToEnd(kScanF7));
   EXPECT_TRUE(f.door->settled);
   EXPECT_EQ(DecodePlayer(f.files.Get(kPlayerFileName)).balance, 130);

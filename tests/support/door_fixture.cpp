@@ -1,6 +1,7 @@
 #include "support/door_fixture.h"
 
 #include "console/output.h"
+#include "records/player_file.h"
 
 namespace zendaro::test {
 
@@ -60,6 +61,17 @@ void DoorFixture::Local(bool displayOn) {
   for (int k = 0; k <= static_cast<int>(TrapKey::kF9); ++k)
     door->traps.Enable(static_cast<TrapKey>(k));
   SelectColour(*door, Colour::Green);
+}
+
+void DoorFixture::ScoreGameInProgress() {
+  files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"JOHN", "Smith", 100, "5", "y"}));
+  Session& s = door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.callerStartBalance = 100;
+  s.Game.callerBalance = 130;
+  s.Game.callerRecordNumber = 1;
+  s.Game.inProgress = 1;
+  s.Game.opponent = Opponent{"The Dealer", "him", "", 970, 1000, 9, "", 0};
 }
 
 std::string DoorFixture::TakeOutput() {

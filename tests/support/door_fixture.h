@@ -26,6 +26,9 @@ struct DoorFixture {
   // identity, names, colours prepared, F1..F9 enabled.
   void Remote(bool graphics = true, bool displayOn = true);
   void Local(bool displayOn = true);
+  // A Score game in progress against The Dealer: JOHN Smith (record 1, stored at $100) now
+  // holds $130, The Dealer $970 of $1000.
+  void ScoreGameInProgress();
   // What the caller received since the last call.
   std::string TakeOutput();
   // Runs `body`, swallowing the VisitEnded that ends a visit; true when the visit ended.
