@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "door/door.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -12,8 +13,7 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
-#include "session/door.h"
-#include "session/visit.h"
+#include "visit/visit.h"
 
 extern char** environ;
 

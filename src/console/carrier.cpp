@@ -1,6 +1,6 @@
 #include "console/carrier.h"
 
-#include "session/visit.h"
+#include "visit/ways_out.h"
 
 namespace zendaro {
 

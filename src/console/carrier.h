@@ -2,7 +2,7 @@
 // The caller's carrier. CheckCarrier runs before every write to the line and on every idle
 // pass of the input waits; a lost carrier ends the visit through EndVisit. Nothing here
 // touches the line in LocalMode.
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

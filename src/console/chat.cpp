@@ -1,10 +1,10 @@
 #include "console/chat.h"
 
+#include "base/text.h"
 #include "console/carrier.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "console/status_line.h"
-#include "session/text.h"
 
 namespace zendaro {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The SysOp's chat (F10, remote visits only): both sides type on both screens until the
 // SysOp presses ESC; the time spent is given back to the caller.
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

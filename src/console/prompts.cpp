@@ -1,7 +1,7 @@
 #include "console/prompts.h"
 
+#include "base/text.h"
 #include "console/input.h"
-#include "session/text.h"
 
 namespace zendaro {
 

@@ -6,7 +6,7 @@
 #include <string_view>
 
 #include "console/output.h"
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

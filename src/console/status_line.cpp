@@ -1,7 +1,7 @@
 #include "console/status_line.h"
 
+#include "base/text.h"
 #include "console/output.h"
-#include "session/text.h"
 
 namespace zendaro {
 

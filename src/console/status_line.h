@@ -4,7 +4,7 @@
 // Column 80 of both rows is never written.
 #include <string>
 
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

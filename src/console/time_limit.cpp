@@ -2,7 +2,7 @@
 
 #include "console/output.h"
 #include "console/status_line.h"
-#include "session/visit.h"
+#include "visit/ways_out.h"
 
 namespace zendaro {
 

@@ -2,7 +2,7 @@
 // The caller's time: charging elapsed time (across midnight), the 300-second keyboard
 // time-out, and the six warnings of the last five minutes. TimeCheck may end the visit
 // through LeaveDoor.
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

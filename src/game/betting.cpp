@@ -4,11 +4,11 @@
 #include <limits>
 #include <string>
 
+#include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "console/prompts.h"
 #include "game/round.h"
-#include "session/text.h"
 
 namespace zendaro {
 namespace {

@@ -1,8 +1,8 @@
 #pragma once
 // Starting a game and the betting loop. Each returns to the visit flow: BeginTimeGame and
 // LoadCallerStake when the caller's side is set up, BettingLoop when the game has ended.
-#include "records/player_record.h"
-#include "session/door.h"
+#include "door/door.h"
+#include "formats/player_record.h"
 
 namespace zendaro {
 

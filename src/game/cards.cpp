@@ -2,8 +2,8 @@
 
 #include <cstring>
 
+#include "door/door.h"
 #include "platform/clock.h"
-#include "session/door.h"
 
 namespace zendaro {
 namespace {

@@ -3,21 +3,14 @@
 // one of 4 suits from a 24-bit generator re-seeded from the time of day before each number.
 // The low byte of the generator's state is never re-seeded, so draws within one clock tick
 // still differ.
-#include <array>
 #include <cstdint>
 #include <string>
+
+#include "door/game.h"
 
 namespace zendaro {
 
 struct Door;
-
-struct Card {
-  std::string text;  // face text then suit text: "a deuce of Spades"
-  float value = 0;   // 0 to 9
-};
-
-// Cards 1 and 2 are dealt; card 3 is the one taken if that side draws. All three are drawn.
-using Hand = std::array<Card, 3>;
 
 // One step of the generator: state' = (16598013 * state + 12820163) mod 2^24; the number is
 // state' / 2^24. Returns state'.

@@ -6,12 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
+#include "console/paging.h"
 #include "console/prompts.h"
 #include "records/player_file.h"
-#include "services/paging.h"
-#include "session/text.h"
 
 namespace zendaro {
 namespace {

@@ -1,7 +1,7 @@
 #pragma once
 // Choosing the caller's opponent for a Score game: The Dealer, or a stored player from the
 // two-column list. Returns once `opponent` is loaded.
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

@@ -5,11 +5,11 @@
 #include <limits>
 #include <string>
 
+#include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "console/prompts.h"
 #include "game/cards.h"
-#include "session/text.h"
 
 namespace zendaro {
 namespace {

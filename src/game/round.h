@@ -1,7 +1,7 @@
 #pragma once
 // One round for the bet just placed: the caller's two cards and the offer of a third, the
 // opponent's hand played by its stop total, and the bet moved at even money.
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

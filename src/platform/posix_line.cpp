@@ -60,6 +60,10 @@ constexpr SpeedEntry kSpeeds[] = {
 
 }  // namespace
 
+bool StandardStreamsAreTerminal() {
+  return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+}
+
 void PrepareLineSignals() {
   static bool done = false;
   if (done) return;

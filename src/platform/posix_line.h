@@ -87,6 +87,9 @@ std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int 
 // Ignores SIGPIPE and catches SIGHUP into the flag descriptor lines read. Idempotent.
 void PrepareLineSignals();
 
+// Whether the door's standard input and output are both a terminal.
+bool StandardStreamsAreTerminal();
+
 // Picks the kind of line from LineSettings::where. Remembers the devices it hands out, so the
 // SysOp's shell can refuse a terminal that is in fact the caller's.
 class PosixLineOpener : public LineOpener {

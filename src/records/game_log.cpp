@@ -1,6 +1,6 @@
 #include "records/game_log.h"
 
-#include "session/text.h"
+#include "base/text.h"
 
 namespace zendaro {
 

@@ -6,8 +6,8 @@
 #include <limits>
 #include <memory>
 
+#include "base/text.h"
 #include "platform/failure.h"
-#include "session/text.h"
 
 namespace zendaro {
 namespace {

@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "records/player_record.h"
-#include "session/door.h"
+#include "door/door.h"
+#include "formats/player_record.h"
 
 namespace zendaro {
 

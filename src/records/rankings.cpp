@@ -2,11 +2,11 @@
 
 #include <utility>
 
+#include "base/text.h"
 #include "console/output.h"
+#include "console/paging.h"
 #include "console/prompts.h"
 #include "records/player_file.h"
-#include "services/paging.h"
-#include "session/text.h"
 
 namespace zendaro {
 namespace {

@@ -3,7 +3,7 @@
 // and the top-ten bulletins.
 #include <vector>
 
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

@@ -2,12 +2,12 @@
 
 #include <vector>
 
+#include "base/text.h"
 #include "console/output.h"
+#include "console/paging.h"
 #include "console/prompts.h"
 #include "platform/files.h"
 #include "records/game_log.h"
-#include "services/paging.h"
-#include "session/text.h"
 
 namespace zendaro {
 

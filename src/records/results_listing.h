@@ -3,7 +3,7 @@
 // after ListFromDate, paged. Failures (no log) propagate to the caller, which handles them.
 #include <string>
 
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

@@ -2,9 +2,9 @@
 
 #include <functional>
 
+#include "base/text.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
-#include "session/text.h"
 
 namespace zendaro {
 namespace {

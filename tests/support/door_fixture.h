@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "door/door.h"
 #include "platform/local_screen.h"
-#include "session/door.h"
 #include "support/fakes.h"
 
 namespace zendaro::test {

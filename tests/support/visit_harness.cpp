@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "session/visit.h"
+#include "visit/visit.h"
 
 namespace zendaro::test {
 

@@ -1,0 +1,143 @@
+#include "base/text.h"
+
+#include <cfenv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+namespace zendaro {
+
+std::string RemoveSpaces(std::string_view text) {
+  std::string out;
+  for (char c : text)
+    if (c != ' ') out.push_back(c);
+  return out;
+}
+
+std::string LowerCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c + 32);
+  return out;
+}
+
+std::string UpperCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out)
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+  return out;
+}
+
+std::string TrimRight(std::string_view text) {
+  size_t n = text.size();
+  while (n > 0 && text[n - 1] == ' ') --n;
+  return std::string(text.substr(0, n));
+}
+
+std::string FormatNumber(float value) {
+  if (value == 0) return " 0";
+  // A damaged record can hold these; the digit walk below only knows finite numbers.
+  if (std::isnan(value)) return " NaN";
+  if (std::isinf(value)) return value < 0 ? "-Inf" : " Inf";
+  // The shortest form that reads back as the same single-precision value, at most 7 digits.
+  char buf[64];
+  int digits = 1;
+  for (; digits < 7; ++digits) {
+    std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(value));
+    if (std::strtof(buf, nullptr) == value) break;
+  }
+  std::snprintf(buf, sizeof buf, "%.*e", digits - 1, static_cast<double>(value));
+  // buf: [-]d[.ddd]e[+-]xx
+  std::string s(buf);
+  bool negative = s[0] == '-';
+  if (negative) s.erase(0, 1);
+  size_t e = s.find('e');
+  std::string mantissa = s.substr(0, e);
+  int exponent = std::atoi(s.c_str() + e + 1);
+  std::string digitsText;
+  for (char c : mantissa)
+    if (c != '.') digitsText.push_back(c);
+  while (digitsText.size() > 1 && digitsText.back() == '0') digitsText.pop_back();
+  std::string body;
+  // Exponent form once the plain form needs more than seven digits, counting the zeros
+  // between the point and the first significant digit.
+  const bool plainTooLong =
+      exponent >= 7 || (exponent < 0 && -exponent - 1 + static_cast<int>(digitsText.size()) > 7);
+  if (plainTooLong) {
+    body = digitsText.substr(0, 1);
+    if (digitsText.size() > 1) body += "." + digitsText.substr(1);
+    char ex[16];
+    std::snprintf(ex, sizeof ex, "E%c%02d", exponent < 0 ? '-' : '+', std::abs(exponent));
+    body += ex;
+  } else if (exponent >= 0) {
+    std::string intPart = digitsText.substr(0, std::min<size_t>(digitsText.size(), exponent + 1));
+    while (static_cast<int>(intPart.size()) < exponent + 1) intPart.push_back('0');
+    std::string frac = digitsText.size() > static_cast<size_t>(exponent + 1)
+                           ? digitsText.substr(exponent + 1)
+                           : "";
+    body = intPart;
+    if (!frac.empty()) body += "." + frac;
+  } else {
+    body = "." + std::string(static_cast<size_t>(-exponent - 1), '0') + digitsText;
+  }
+  return (negative ? "-" : " ") + body;
+}
+
+std::string FormatNumberBare(float value) {
+  return RemoveSpaces(FormatNumber(value));
+}
+
+double ReadNumber(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+  std::string num;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) num.push_back(text[i++]);
+  bool anyDigit = false;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    num.push_back(text[i++]);
+    anyDigit = true;
+  }
+  if (i < text.size() && text[i] == '.') {
+    num.push_back(text[i++]);
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+      num.push_back(text[i++]);
+      anyDigit = true;
+    }
+  }
+  if (!anyDigit) return 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    size_t j = i + 1;
+    std::string ex = "e";
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ex.push_back(text[j++]);
+    bool expDigit = false;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') {
+      ex.push_back(text[j++]);
+      expDigit = true;
+    }
+    if (expDigit) num += ex;
+  }
+  double v = std::strtod(num.c_str(), nullptr);
+  if (!std::isfinite(v)) return 0;
+  return v;
+}
+
+double RoundHalfEven(double value) {
+  // nearbyint rounds in the current mode, which is to-nearest-even unless someone changed it.
+  int saved = std::fegetround();
+  std::fesetround(FE_TONEAREST);
+  double r = std::nearbyint(value);
+  std::fesetround(saved);
+  return r;
+}
+
+double RoundDown(double value) {
+  return std::floor(value);
+}
+
+std::string FitField(std::string_view text, size_t width) {
+  std::string out(text.substr(0, std::min(text.size(), width)));
+  out.resize(width, ' ');
+  return out;
+}
+
+}  // namespace zendaro

@@ -1,0 +1,42 @@
+#pragma once
+// The state of the visit that more than one part of the door reads or writes. Field names
+// are the door's own vocabulary; at program start numbers are 0, flags false, texts empty.
+#include <string>
+
+#include "door/game.h"
+#include "formats/drop_file.h"
+
+namespace zendaro {
+
+enum class StakeMode { kScore, kTime };
+
+struct Session {
+  // Door identity.
+  std::string DoorName, DoorVersion, MakerName;
+  // The caller.
+  std::string CallerFirstName, CallerLastName, CallerName, LogonTime;
+  // Time. Clock readings are seconds since midnight.
+  float SecondsLeft = 0;
+  double LastTick = 0;
+  float CreditMinutes = 0;
+  // Line and display.
+  bool LocalMode = false, DisplayOn = false, GraphicsOn = false;
+  std::string EnterKeyText, PortName;
+  int ModemControlPort = 0, ModemStatusPort = 0;
+  std::string ConnectSpeed, DataBits;
+  bool PortOpen = false;
+  // Files and configuration.
+  std::string DropFilePath;
+  ::zendaro::DropFile DropFile;
+  bool DropFileRead = false;  // DropFile holds a record read at start-up
+  bool NetworkMode = false;
+  std::string BulletinPath;
+  bool OfferTimeStakes = false, RequirePlayable = false;
+  std::string BbsName, SysOpFirstName, SysOpLastName;
+  // The game.
+  ::zendaro::StakeMode StakeMode = ::zendaro::StakeMode::kScore;
+  ::zendaro::Game Game;
+  std::string ListFromDate;
+};
+
+}  // namespace zendaro

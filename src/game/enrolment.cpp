@@ -1,0 +1,98 @@
+#include "game/enrolment.h"
+
+#include <string>
+
+#include "base/text.h"
+#include "console/input.h"
+#include "console/output.h"
+#include "console/prompts.h"
+#include "records/player_file.h"
+
+namespace zendaro {
+namespace {
+
+constexpr int kEnrolmentLocation = 1;
+constexpr float kStartingDollars = 100;
+
+void Centred(Door& door, Colour colour, const std::string& text) {
+  SelectColour(door, colour);
+  PutCentredLine(door, text);
+}
+
+void Show(Door& door, Colour colour, const std::string& text) {
+  SelectColour(door, colour);
+  PutText(door, text);
+}
+
+void ShowWelcome(Door& door) {
+  const std::string& first = door.session.CallerFirstName;
+  const std::string indent =
+      CentreNext(door, "Welcome to Quillon Software's casino, " + first + "!");
+  Show(door, Colour::White, indent + "Welcome to ");
+  Show(door, Colour::Green, "Quillon Software");
+  Show(door, Colour::White, "'s casino, ");
+  Show(door, Colour::Red, first);
+  SelectColour(door, Colour::White);
+  PutNewLine(door, "!");
+  PutNewLine(door);
+  Centred(door, Colour::Cyan,
+          "As a new player, we will GIVE you $100 to begin. The rest will be up to you to");
+  Centred(door, Colour::Cyan,
+          "to earn! It will be hard at first, but it'll get much easier when you win some");
+  Centred(door, Colour::Cyan,
+          "more money! You'll be allowed to play against other players and vice versa, so");
+  Centred(door, Colour::Cyan,
+          "please answer if you want to be played against, and when to stop taking cards.");
+  PutNewLine(door);
+  Centred(door, Colour::Blue,
+          " On some boards,  it may be required that you play against a real user!");
+  Centred(door, Colour::Blue,
+          "Not just a dealer.  It's more fun that way, and strange  things happen!");
+  PutNewLine(door);
+}
+
+std::string AskPlayable(Door& door) {
+  if (door.session.RequirePlayable) return "y";
+  const std::string reply = AskQuestion(
+      door, true, {{Colour::Yellow, "Play against other users and vice versa "}}, "=yes? ");
+  return reply == "n" ? "n" : "y";
+}
+
+std::string AskStopTotal(Door& door) {
+  const std::string reply = AskQuestion(
+      door, true, {{Colour::Yellow, "Score to stop taking cards when played against "}}, "=9? ");
+  if (reply.empty()) return "9";
+  if (ReadNumber(reply) < 1) {
+    SelectColour(door, Colour::Blue);
+    PutNewLine(door, "Sorry, amount specified is too low! Defaulting to 9.");
+    return "9";
+  }
+  return reply;
+}
+
+}  // namespace
+
+void EnrolNewPlayer(Door& door) {
+  Section guard(door, kEnrolmentLocation);
+  Session& s = door.session;
+  ClearScreen(door);
+  ShowWelcome(door);
+  const std::string playsOthers = AskPlayable(door);
+  const std::string stopTotal = playsOthers == "n" ? "0" : AskStopTotal(door);
+
+  PlayerRecord record{s.CallerFirstName, s.CallerLastName, kStartingDollars, stopTotal,
+                      playsOthers};
+  const int recordNumber = AppendPlayer(door, record);
+
+  s.StakeMode = StakeMode::kScore;
+  Game& game = s.Game;
+  game.callerBalance = kStartingDollars;
+  game.callerStartBalance = kStartingDollars;
+  game.callerRecordNumber = recordNumber;
+  game.callerStopTotal = stopTotal;
+  game.callerPlaysOthers = playsOthers;
+  game.loan = 0;
+  WaitForEnter(door);
+}
+
+}  // namespace zendaro

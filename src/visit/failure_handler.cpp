@@ -1,0 +1,132 @@
+#include "visit/failure_handler.h"
+
+#include "base/text.h"
+#include "console/output.h"
+#include "visit/ways_out.h"
+
+namespace zendaro {
+
+namespace {
+
+// The way out can be cut short by a failure at any of its throwing steps (the drop file, the
+// farewell, the carrier-dropped write-back, the settlement); one pass more than there are
+// such steps always reaches the end.
+constexpr int kExitPasses = 5;
+
+void Forget(Door& door) {
+  door.failure.failLocation = kNoLocation;
+}
+
+bool LineOpen(const Door& door) {
+  return door.session.PortOpen && !door.session.LocalMode && door.line != nullptr;
+}
+
+void ShowLocally(Door& door, const std::string& text) {
+  LocalScreen& s = door.screen();
+  s.SetAttribute(door.console.localColour & 0x0F);
+  s.Write(text);
+  s.NewLine();
+}
+
+// One report line. Once the line has failed under the report, the rest goes to the local
+// screen alone, so the SysOp still sees the whole report.
+void ShowReportLine(Door& door, const std::string& text, bool& lineUsable) {
+  if (lineUsable) {
+    try {
+      PutNewLine(door, text);
+      return;
+    } catch (const DoorFailure&) {
+      Forget(door);
+      lineUsable = false;
+    }
+  }
+  ShowLocally(door, text);
+}
+
+// LeaveDoor and EndVisit mark each of their steps done before trying it, so every pass goes
+// on from the step after the one that failed, and no step runs twice.
+[[noreturn]] void FinishExit(Door& door) {
+  for (int pass = 0; pass < kExitPasses; ++pass) {
+    try {
+      // Before the drop file was read there is nothing to hand back and nobody known to say
+      // goodbye to.
+      if (door.session.DropFileRead) LeaveDoor(door);
+      EndVisit(door);
+    } catch (const DoorFailure&) {
+      Forget(door);
+    }
+  }
+  throw VisitEnded{0};
+}
+
+}  // namespace
+
+std::string FailureName(const Door& door, int code, int location) {
+  switch (code) {
+    case kBadFileName:
+      return "Bad file name";
+    case kFileNotFound:
+      return "File not found";
+    case kPermissionDenied:
+      return "Permission denied";
+    case kDeviceIoError:
+      if (IsSerialConsoleSection(location) && door.failure.IoRetryCount >= 10)
+        return "Comm Port I/O Error";
+      return "";
+    default:
+      return "";
+  }
+}
+
+void HandleFailure(Door& door, const DoorFailure& failure) {
+  FailureState& f = door.failure;
+  f.handling = true;
+  door.traps.Suspend(true);
+  if (!f.pending) {
+    int location = failure.location;
+    if (location == kNoLocation) location = f.failLocation;
+    if (location == kNoLocation) location = f.currentLocation;
+    f.pending = true;
+    f.code = failure.code;
+    f.location = location;
+  }
+  Forget(door);
+  ReportFailure(door);
+}
+
+void ReportFailure(Door& door) {
+  FailureState& f = door.failure;
+  {
+    Section section(door, 10020);
+    bool lineUsable = LineOpen(door);
+    ShowReportLine(door, FailureName(door, f.code, f.location), lineUsable);
+    ShowReportLine(door, "Tell the SysOp: " + door.session.DoorName + " error.", lineUsable);
+    ShowReportLine(door,
+                   "Number" + FormatNumber(static_cast<float>(f.code)) + " occurred, line" +
+                       FormatNumber(static_cast<float>(f.location)) + ".",
+                   lineUsable);
+  }
+  FinishExit(door);
+}
+
+std::string ErrorLogLine(Door& door) {
+  const FailureState& f = door.failure;
+  TimeOfDay now = door.clock().Now();
+  return door.session.DoorName + " error" + FormatNumber(static_cast<float>(f.code)) + " " +
+         "on line" + FormatNumber(static_cast<float>(f.location)) + " " + "at " + TimeText(now) +
+         " on " + DateText(now);
+}
+
+void AppendErrorLog(Door& door) {
+  FailureState& f = door.failure;
+  if (!f.pending || f.errorLogWritten) return;
+  f.errorLogWritten = true;
+  try {
+    auto log = door.files().Open(kErrorLogName, OpenMode::kAppend);
+    log->Append(ErrorLogLine(door) + "\r\n");
+  } catch (const DoorFailure&) {
+    Forget(door);
+  }
+}
+
+}  // namespace zendaro

@@ -1,0 +1,125 @@
+#include "visit/leave_door.h"
+
+#include "console/carrier.h"
+#include "console/output.h"
+#include "records/drop_file_io.h"
+#include "records/settlement.h"
+#include "visit/failure_handler.h"
+#include "visit/ways_out.h"
+
+namespace zendaro {
+
+namespace {
+
+// Lines this long fill the row on their own; centring them would only wrap them.
+constexpr size_t kWidestCentred = 79;
+
+void ShowFarewell(Door& door) {
+  const Session& s = door.session;
+  const std::string part = PartOfDay(door);
+  const std::string whole =
+      "Have a good " + part + ", " + s.CallerFirstName + ". Returning to " + s.BbsName + " ...";
+  const std::string indent = whole.size() < kWidestCentred ? CentreNext(door, whole) : "";
+  SelectColour(door, Colour::White);
+  PutText(door, indent + "Have a good " + part + ", ");
+  SelectColour(door, Colour::Red);
+  PutText(door, s.CallerFirstName);
+  SelectColour(door, Colour::White);
+  PutText(door, ". Returning to ");
+  SelectColour(door, Colour::Blue);
+  PutText(door, s.BbsName);
+  SelectColour(door, Colour::White);
+  PutNewLine(door, " ...");
+}
+
+// The caller is gone: tell the SysOp, hand the drop file back and settle what was left open.
+void CarrierDroppedExit(Door& door) {
+  LeavingState& l = door.leaving;
+  if (!l.carrierMessageShown) {
+    l.carrierMessageShown = true;
+    SelectColour(door, Colour::Red);
+    LocalScreen& screen = door.screen();
+    screen.SetAttribute(door.console.localColour & 0x0F);
+    screen.NewLine();
+    if (!door.SysOpReturned) {
+      screen.Write("Carrier dropped! Returning to " + door.session.BbsName + " ...");
+      screen.NewLine();
+    }
+  }
+  door.CarrierLost = true;
+  LeaveDoor(door);  // only the write-back, while CarrierLost is set
+  if (door.session.Game.inProgress == 1 && !door.SysOpReturned && !l.settleTried) {
+    l.settleTried = true;
+    SettleGame(door);
+  }
+}
+
+}  // namespace
+
+std::string PartOfDay(Door& door) {
+  Section section(door, 0);
+  // Compared as text, which for hh:mm:ss is the order of the day. Noon itself belongs to
+  // the afternoon.
+  const std::string now = TimeText(door.clock().Now());
+  if (now < "12:00:00") {
+    door.partOfDay = "morning";
+  } else if (now <= "18:00:00") {
+    door.partOfDay = "afternoon";
+  } else {
+    door.partOfDay = "evening";
+  }
+  return door.partOfDay;
+}
+
+void LeaveDoor(Door& door) {
+  Section section(door, 10410);
+  LeavingState& l = door.leaving;
+  l.begun = true;
+  if (door.CarrierLost) {
+    // The carrier-dropped exit writes the drop file itself, even when the normal way out
+    // wrote it already (the caller hung up after the farewell): the same values again.
+    if (!l.dropFileRewritten) {
+      l.dropFileRewritten = true;
+      WriteDropFile(door);
+    }
+    return;
+  }
+  if (!l.dropFileWritten) {
+    l.dropFileWritten = true;
+    WriteDropFile(door);
+  }
+  if (!door.SysOpReturned && !l.farewellShown) {
+    l.farewellShown = true;
+    PutNewLine(door);
+    ShowFarewell(door);
+  }
+  EndVisit(door);
+}
+
+void EndVisit(Door& door) {
+  Section section(door, 10420);
+  LeavingState& l = door.leaving;
+  l.begun = true;
+  if (door.failure.pending && !l.errorLogAppended) {
+    l.errorLogAppended = true;
+    AppendErrorLog(door);
+  }
+  // A local visit has no line, and a line that never opened has no carrier to lose.
+  if (!door.session.LocalMode && door.line) {
+    if (!l.lineReleased) {
+      l.lineReleased = true;
+      door.session.PortOpen = false;
+      door.line->Close();
+      // The modem keeps the call for the BBS.
+      RaiseDtr(door);
+    }
+    // A carrier seen lost once counts as lost even if it is back now: the drop file must
+    // still go back and an open game still be settled.
+    if (!l.carrierDropped && (door.carrierSeenLost || !CarrierPresent(door)))
+      l.carrierDropped = true;
+    if (l.carrierDropped) CarrierDroppedExit(door);
+  }
+  throw VisitEnded{0};
+}
+
+}  // namespace zendaro

@@ -1,0 +1,105 @@
+// F6 (the SysOp's shell) and F8 (the caller's statistics on the status rows).
+#include <cstdint>
+
+#include "base/text.h"
+#include "console/output.h"
+#include "console/status_line.h"
+#include "visit/sysop_keys.h"
+
+namespace zendaro {
+
+namespace {
+
+// A 16-bit two's-complement field of the drop file, least significant byte first.
+int DropFileInteger(const std::string& field) {
+  if (field.size() < 2) return 0;
+  auto lo = static_cast<unsigned char>(field[0]);
+  auto hi = static_cast<unsigned char>(field[1]);
+  return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
+}
+
+// A whole number in the door's form: one space in front, or the minus sign in its place.
+std::string WholeNumber(long long value) {
+  return (value < 0 ? "" : " ") + std::to_string(value);
+}
+
+constexpr size_t kStatusWidth = 79;
+
+}  // namespace
+
+std::string UserStatsRow24(Door& door) {
+  const Session& s = door.session;
+  const std::string before = "  User's name: ";
+  // The password's place holds as many asterisks as its field is wide; it is never shown.
+  const std::string after =
+      "    Record number:" + WholeNumber(DropFileInteger(s.DropFile.userRecordNumber)) +
+      "    Password: " + std::string(12, '*');
+  size_t room =
+      kStatusWidth > before.size() + after.size() ? kStatusWidth - before.size() - after.size() : 0;
+  return before + s.CallerName.substr(0, room) + after;
+}
+
+std::string UserStatsRow25(Door& door) {
+  const Session& s = door.session;
+  long long bytes = 1024LL * DropFileInteger(s.DropFile.downloadAllowance);
+  float minutes = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
+  return "  Allowed download bytes:" + WholeNumber(bytes) + "  " +
+         "Time left:" + FormatNumber(minutes) + " min.  (Alt-!) returns?";
+}
+
+void ShowUserStats(Door& door) {
+  Section section(door, 10420);
+  ShowStatusOverlay(door, TrapKey::kF8, TrapKey::kF3, UserStatsRow24(door), UserStatsRow25(door));
+}
+
+std::string ShellInterpreter(Door& door) {
+  if (!door.settings.shell.empty()) return door.settings.shell;
+  // Only an absolute $SHELL: the environment comes from whatever started the door, and a
+  // relative path would depend on the directory the door happens to run in.
+  for (const std::string& entry : door.platform.environment) {
+    if (entry.rfind("SHELL=/", 0) == 0) return entry.substr(6);
+  }
+  return "/bin/sh";
+}
+
+void ShellToDos(Door& door) {
+  Section section(door, 10420);
+  Session& s = door.session;
+  LocalScreen& screen = door.screen();
+  PutNewLine(door);
+  SelectColour(door, Colour::Green);
+  PutNewLine(door, s.SysOpFirstName + " has dropped to DOS, please wait ... ");
+  // Lets the caller's terminal show the message before the SysOp's screen goes away.
+  door.clock().Pause(0.25);
+  {
+    Section display(door, 0);
+    const std::string blank(79, ' ');
+    screen.SetScrollRegion(1, 25);
+    WriteStatusRow(door, 24, 1, 0x07, blank);
+    WriteStatusRow(door, 25, 1, 0x07, blank);
+    screen.MoveCursor(24, 1);
+    screen.NewLine();
+    screen.SetAttribute(15);
+    screen.Write("Just type EXIT to return to " + s.DoorName + ".");
+    screen.NewLine();
+    LocalConsole* console = door.platform.console;
+    if (console) {
+      console->Present();
+      console->Suspend();
+    }
+    if (door.platform.shell) door.platform.shell->RunInteractive(ShellInterpreter(door));
+    if (console) console->Resume();
+    screen.SetScrollRegion(1, 23);
+    screen.ClearRegion();
+  }
+  // The caller waited for the SysOp, not the other way round.
+  door.console.LastKeyTime = door.Now();
+  door.console.StatusOverlay = true;
+  RedrawStatus(door);
+  SelectColour(door, Colour::White);
+  door.console.localColour = 15;
+  PutNewLine(door, "I'm back! Thanks for waiting, " + s.CallerFirstName + "!");
+  RestoreOverlayColour(door);
+}
+
+}  // namespace zendaro

@@ -1,0 +1,214 @@
+#include "visit/startup.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "base/text.h"
+#include "console/output.h"
+#include "platform/failure.h"
+#include "platform/files.h"
+#include "platform/posix_line.h"
+#include "records/drop_file_io.h"
+#include "visit/settings.h"
+#include "visit/sysop_keys.h"
+#include "visit/ways_out.h"
+
+namespace zendaro {
+
+namespace {
+
+constexpr const char* kConfigFileName = "ZENDARO";
+constexpr double kNotesPause = 3;  // seconds
+
+void ReadConfiguration(Door& door) {
+  std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
+  // The three lines are read one after the other, as a BASIC LINE INPUT would: running out is
+  // "input past end of file".
+  if (lines.size() < 3) throw DoorFailure(kInputPastEnd);
+  auto normalised = [](const std::string& line) { return LowerCase(RemoveSpaces(line)); };
+  Session& s = door.session;
+  s.BulletinPath = normalised(lines[0]);
+  std::string timeStakes = normalised(lines[1]).substr(0, 1);
+  std::string playable = normalised(lines[2]).substr(0, 1);
+  s.OfferTimeStakes = timeStakes == "y";
+  s.RequirePlayable = playable != "n";
+}
+
+void ReadCommandLine(Door& door) {
+  std::string line;
+  for (const std::string& arg : door.platform.args) {
+    if (!line.empty()) line += ' ';
+    line += arg;
+  }
+  line.erase(0, std::min(line.find_first_not_of(' '), line.size()));
+  // Upper-cased only to find the switch: the path keeps its case, since Linux file names have
+  // one. "/N" counts where a word ends with it, so a directory such as /var/bbs/node1 in the
+  // path is not taken for the switch.
+  std::string upper = UpperCase(line);
+  size_t network = std::string::npos;
+  for (size_t at = upper.find("/N"); at != std::string::npos; at = upper.find("/N", at + 1)) {
+    if (at + 2 == upper.size() || upper[at + 2] == ' ') {
+      network = at;
+      break;
+    }
+  }
+  Session& s = door.session;
+  s.NetworkMode = network != std::string::npos;
+  if (!s.NetworkMode) {
+    s.DropFilePath = line;
+  } else if (size_t space = line.find(' '); space != std::string::npos) {
+    s.DropFilePath = line.substr(0, space);
+  } else {
+    s.DropFilePath = line.substr(0, network);
+  }
+}
+
+void TakeDropFileFields(Door& door) {
+  Session& s = door.session;
+  const DropFile& d = s.DropFile;
+  s.CreditMinutes = DropFileInteger(d.creditMinutes);
+  s.SecondsLeft = static_cast<float>(DropFileInteger(d.minutesRemaining)) * 60.0f;
+  s.PortName = "COM" + DropFileText(d.comPort) + ":";
+  s.DisplayOn = d.displayFlag.substr(0, 2) == kFlagOn;
+  std::string graphics = DropFileText(d.graphicsMode).substr(0, 1);
+  s.DataBits = graphics == "7" ? "7" : "8";
+  s.GraphicsOn = graphics == "Y";
+  s.LogonTime = DropFileText(d.logonTime);
+}
+
+void TakeCallerNames(Door& door) {
+  Session& s = door.session;
+  const DropFile& d = s.DropFile;
+  s.CallerFirstName = TrimRight(DropFileText(d.firstName));
+  // The filling spaces count: a one-word name has a space after it unless it fills the field.
+  std::string fullName = DropFileText(d.fullName);
+  size_t space = fullName.find(' ');
+  s.CallerLastName = TrimRight(space == std::string::npos ? fullName : fullName.substr(space + 1));
+  bool sysOp = fullName.rfind("SYSOP", 0) == 0;
+  if (!sysOp) {
+    std::string& last = s.CallerLastName;
+    last = LowerCase(last);
+    if (!last.empty() && last[0] >= 'a' && last[0] <= 'z')
+      last[0] = static_cast<char>(last[0] - 32);
+  }
+  s.EnterKeyText = s.GraphicsOn ? std::string(" <\xC4\xC4\xD9 ") : std::string(" Enter ");
+  s.CallerName = sysOp ? s.CallerFirstName : s.CallerFirstName + " " + s.CallerLastName;
+}
+
+bool StdioIsTerminal(Door& door) {
+  if (door.platform.stdioIsTerminal) return door.platform.stdioIsTerminal();
+  return StandardStreamsAreTerminal();
+}
+
+// The SysOp's terminal shows the local screen unless it is the caller's own line.
+void StartLocalConsole(Door& door) {
+  LocalConsole* console = door.platform.console;
+  if (!console || !console->Start()) return;
+  if (!door.startupNotes.empty()) {
+    // The opening screens clear the notes away at once: give the SysOp a moment to read them.
+    console->Present();
+    door.clock().Pause(kNotesPause);
+  }
+}
+
+bool DteSwitchOn(const Door& door) {
+  for (const std::string& e : door.platform.environment) {
+    if (e.rfind("PCB=", 0) == 0) return e.find("/DTE", 4) != std::string::npos;
+  }
+  return false;
+}
+
+// The line's speed as a number for the line opener; 0 (leave the speed alone) for a speed
+// that is no speed at all.
+long LineSpeed(const std::string& speedText) {
+  double value = ReadNumber(speedText);
+  return value >= 1 && value <= 1e7 ? static_cast<long>(value) : 0;
+}
+
+void SetUpLine(Door& door) {
+  Section section(door, 10120);
+  Session& s = door.session;
+  const DropFile& d = s.DropFile;
+  std::string port = s.PortName;
+  if (!port.empty() && port.back() == ':') port.pop_back();
+  if (port == "COM1") {
+    s.ModemControlPort = 1020;
+    s.ModemStatusPort = 1022;
+  } else if (port == "COM2") {
+    s.ModemControlPort = 764;
+    s.ModemStatusPort = 766;
+  }
+  s.PortName = port;
+  s.ConnectSpeed = DropFileText(d.connectSpeed);
+  if (s.ConnectSpeed == "LOCAL" || s.ConnectSpeed == "local" || s.ConnectSpeed == "Local") {
+    s.ConnectSpeed = "Local";
+    s.LocalMode = true;
+  } else {
+    s.LocalMode = false;
+    std::string com = port.substr(0, 4);
+    if (com != "COM1" && com != "COM2") {
+      // The line is not open: only the SysOp can be told.
+      LocalScreen& screen = door.screen();
+      screen.SetAttribute(door.console.localColour & 0x0F);
+      screen.Write("Bad Com (" + port + ") given!");
+      screen.NewLine();
+      LeaveDoor(door);
+      EndVisit(door);
+    }
+    s.PortName = port + ":";
+  }
+  door.traps.Enable(TrapKey::kF9);
+  if (s.LocalMode) {
+    // In a local visit the terminal is the player's.
+    StartLocalConsole(door);
+    return;
+  }
+
+  double connect = ReadNumber(s.ConnectSpeed);
+  const std::string dteSpeed = DropFileText(d.dteSpeed);
+  if (DteSwitchOn(door)) {
+    if (d.errorCorrected == kFlagOn) s.ConnectSpeed = dteSpeed;
+  } else if (dteSpeed == "19200") {
+    s.ConnectSpeed = "19200";
+  } else if (RemoveSpaces(dteSpeed) == "9600" && connect > 9600) {
+    s.ConnectSpeed = "9600";
+  }
+
+  LineSettings settings;
+  settings.where = port.substr(0, 4) == "COM1" ? door.settings.com1 : door.settings.com2;
+  settings.speed = LineSpeed(s.ConnectSpeed);
+  settings.dataBits = s.DataBits == "7" ? 7 : 8;
+  if (settings.where != "stdio" && StdioIsTerminal(door)) StartLocalConsole(door);
+  if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
+  door.line = door.platform.lineOpener->Open(settings);
+  s.PortOpen = true;
+}
+
+}  // namespace
+
+void StartUp(Door& door) {
+  Section section(door, 10040);
+  Session& s = door.session;
+  s.DoorName = "Zendaro";
+  s.DoorVersion = "1.0";
+  s.MakerName = "Quillon";
+  s.LastTick = door.Now();
+  s.PortOpen = false;
+  LoadSettings(door);
+
+  BindSysOpKeys(door);
+  for (TrapKey key : {TrapKey::kF1, TrapKey::kF2, TrapKey::kF3, TrapKey::kF4, TrapKey::kF5,
+                      TrapKey::kF6, TrapKey::kF7, TrapKey::kF8})
+    door.traps.Enable(key);
+
+  ReadConfiguration(door);
+  ReadCommandLine(door);
+  ReadDropFile(door);
+  TakeDropFileFields(door);
+  TakeCallerNames(door);
+  PrepareColours(door);
+  SetUpLine(door);
+}
+
+}  // namespace zendaro

@@ -1,0 +1,163 @@
+#include "visit/sysop_keys.h"
+
+#include "base/text.h"
+#include "console/chat.h"
+#include "console/output.h"
+#include "console/status_line.h"
+#include "records/settlement.h"
+#include "visit/ways_out.h"
+
+namespace zendaro {
+
+const char* const kKeyHelpRow24 =
+    " (F1)=Add Time  (F2)=Sub Time  (F4)=Printer Toggle  (F5)=Page Bell  (F6)=Shell";
+const char* const kKeyHelpRow25 =
+    "  (F7)=PCBoard  (F8)=User Stats  (F9)=Display  (F10)=Chat    (Alt-!) returns?";
+
+namespace {
+
+constexpr unsigned char kTempTimeColour = 0x1E;  // yellow on blue
+
+void SetLocalColour(Door& door, unsigned char colour) {
+  door.console.localColour = colour;
+  door.screen().SetAttribute(colour);
+}
+
+// F1 and F2: the minute on row 1 of the session area, over whatever stood there.
+void ChangeTime(Door& door, int minutes) {
+  Section section(door, 10420);
+  LocalScreen& screen = door.screen();
+  Session& s = door.session;
+  int row = screen.CursorRow(), col = screen.CursorCol();
+  screen.MoveCursor(1, 1);
+  s.SecondsLeft += 60.0f * static_cast<float>(minutes);
+  s.CreditMinutes += static_cast<float>(minutes);
+  float left = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
+  // Back above the warning range: the warnings are given again as the time runs down.
+  if (minutes > 0 && left >= 5 && door.console.WarningLevel > 0) door.console.WarningLevel = 0;
+  screen.SetAttribute(kTempTimeColour);
+  screen.Write("Temp time remaining:" + FormatNumber(left) + " min.");
+  screen.NewLine();
+  SetLocalColour(door, 13);
+  screen.MoveCursor(row, col);
+}
+
+// F4 and F5. A flag the BBS left in neither form counts as off.
+bool ToggleFlag(Door& door, std::string& flag, const char* onMessage, const char* offMessage) {
+  Section section(door, 10420);
+  bool on = flag != "-1";
+  flag = on ? "-1" : " 0";
+  LocalScreen& screen = door.screen();
+  SetLocalColour(door, 15);
+  screen.NewLine();
+  screen.Write(on ? onMessage : offMessage);
+  screen.NewLine();
+  return on;
+}
+
+}  // namespace
+
+void BindSysOpKeys(Door& door) {
+  Door* d = &door;
+  door.traps.Bind(TrapKey::kF1, [d] { AddMinute(*d); });
+  door.traps.Bind(TrapKey::kF2, [d] { SubtractMinute(*d); });
+  door.traps.Bind(TrapKey::kF3, [d] { ShowKeyHelp(*d); });
+  door.traps.Bind(TrapKey::kF4, [d] { TogglePrinter(*d); });
+  door.traps.Bind(TrapKey::kF5, [d] { TogglePageBell(*d); });
+  door.traps.Bind(TrapKey::kF6, [d] { ShellToDos(*d); });
+  door.traps.Bind(TrapKey::kF7, [d] { SysOpReturn(*d); });
+  door.traps.Bind(TrapKey::kF8, [d] { ShowUserStats(*d); });
+  door.traps.Bind(TrapKey::kF9, [d] { ToggleDisplay(*d); });
+  door.traps.Bind(TrapKey::kF10, [d] { StartChat(*d); });
+  door.traps.Bind(TrapKey::kAlt1, [d] { RedrawStatus(*d); });
+}
+
+void AddMinute(Door& door) {
+  ChangeTime(door, 1);
+}
+void SubtractMinute(Door& door) {
+  ChangeTime(door, -1);
+}
+
+void RestoreOverlayColour(Door& door) {
+  SetLocalColour(door, door.session.DropFile.graphicsMode == "Y" ? 13 : 7);
+}
+
+void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::string& row24,
+                       const std::string& row25) {
+  LocalScreen& screen = door.screen();
+  door.traps.Enable(other);
+  int row = screen.CursorRow(), col = screen.CursorCol();
+  {
+    Section display(door, 0);
+    const std::string blank(79, ' ');
+    screen.SetScrollRegion(1, 25);
+    WriteStatusRow(door, 24, 1, kStatusWhite, blank);
+    WriteStatusRow(door, 25, 1, kStatusWhite, blank);
+    WriteStatusRow(door, 24, 1, kStatusWhite, row24);
+    WriteStatusRow(door, 25, 1, kStatusWhite, row25);
+    screen.SetScrollRegion(1, 23);
+  }
+  door.traps.Enable(TrapKey::kAlt1);
+  door.traps.Disable(self);
+  screen.MoveCursor(row, col);
+  RestoreOverlayColour(door);
+  door.console.StatusOverlay = true;
+}
+
+void ShowKeyHelp(Door& door) {
+  Section section(door, 10420);
+  ShowStatusOverlay(door, TrapKey::kF3, TrapKey::kF8, kKeyHelpRow24, kKeyHelpRow25);
+}
+
+void TogglePrinter(Door& door) {
+  ToggleFlag(door, door.session.DropFile.PrinterFlag, "(Printer is on)", "(Printer is off)");
+}
+
+void TogglePageBell(Door& door) {
+  if (ToggleFlag(door, door.session.DropFile.PageBellFlag, "(Page bell on)", "(Page bell off)"))
+    door.keyboard().Beep();
+}
+
+void SysOpReturn(Door& door) {
+  Section section(door, 10391);
+  Session& s = door.session;
+  door.console.PendingColour.clear();
+  PutNewLine(door);
+  PutNewLine(door);
+  door.SysOpReturned = true;
+  SelectColour(door, Colour::Red);
+  PutText(door, s.SysOpFirstName == "The" && s.SysOpLastName == "SysOp" ? std::string("The SysOp")
+                                                                        : s.SysOpFirstName);
+  SelectColour(door, Colour::White);
+  PutText(door, " has returned you back to ");
+  SelectColour(door, Colour::Cyan);
+  PutText(door, s.BbsName);
+  SelectColour(door, Colour::White);
+  PutNewLine(door, " ...");
+  if (s.Game.inProgress == 1) SettleGame(door);
+  LeaveDoor(door);
+  // LeaveDoor comes back only to a carrier-dropped exit already under way; that exit ends
+  // the visit, this key does not go back to what it interrupted.
+  EndVisit(door);
+}
+
+void ToggleDisplay(Door& door) {
+  Section section(door, 10390);
+  Session& s = door.session;
+  LocalScreen& screen = door.screen();
+  if (!s.DisplayOn) {
+    s.DisplayOn = true;
+    RedrawStatus(door);
+    screen.SetAttribute(door.console.localColour & 0x0F);
+    screen.Write("(Screen Display On)");
+    screen.NewLine();
+    screen.NewLine();
+  } else {
+    s.DisplayOn = false;
+    screen.SetScrollRegion(1, 25);
+    screen.ClearAll();
+  }
+}
+
+}  // namespace zendaro

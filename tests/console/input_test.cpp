@@ -1,0 +1,269 @@
+#include "console/input.h"
+
+#include <gtest/gtest.h>
+
+#include "console/output.h"
+#include "support/console_test_helpers.h"
+
+namespace zendaro::test {
+namespace {
+
+const std::string kGreen = "\x1b[1;32m";
+const std::string kMagenta = "\x1b[1;35m";
+
+TEST(ReadReply, EchoBytesOnAGraphicsLine) {
+  DoorFixture f;
+  f.Remote(true);
+  f.line.Type("ab\r");
+  EXPECT_EQ(ReadReply(*f.door, "? "), "ab");
+  EXPECT_EQ(f.TakeOutput(),
+            kGreen + "? " + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r" + "\r\n\r");
+  EXPECT_EQ(f.door->console.Reply, "ab");
+  EXPECT_EQ(f.door->console.PendingColour, kGreen);  // the next text comes out green
+
+  // Locally: the prompt in its colour, the typed keys in magenta, the cursor on the next row.
+  EXPECT_EQ(f.screen.RowText(1, 1, 5), "? ab ");
+  EXPECT_EQ(f.screen.At(1, 1).attr, 10);
+  EXPECT_EQ(f.screen.At(1, 3).attr, 13);
+  EXPECT_EQ(f.screen.At(1, 4).attr, 13);
+  EXPECT_EQ(f.screen.CursorRow(), 2);
+  EXPECT_EQ(f.screen.CursorCol(), 1);
+}
+
+TEST(ReadReply, EchoBytesWithoutGraphics) {
+  DoorFixture f;
+  f.Remote(false);
+  f.line.Type("ab\r");
+  EXPECT_EQ(ReadReply(*f.door, "? "), "ab");
+  EXPECT_EQ(f.TakeOutput(), "? ab\r\r\n\r");
+  EXPECT_EQ(f.screen.At(1, 3).attr, 7);
+}
+
+TEST(ReadReply, The255thKeyEndsTheReplyAt254) {
+  DoorFixture f;
+  f.Remote(true);
+  f.line.Type(std::string(255, 'x') + "yz\r");
+  std::string reply = ReadReply(*f.door);
+  EXPECT_EQ(reply, std::string(254, 'x'));
+  std::string expected = kGreen;
+  for (int i = 0; i < 255; ++i) expected += kMagenta + "x";
+  // The full reply ends as if Enter was pressed: a line end, then the reply's own.
+  expected += kMagenta + "\r\n\r" + "\r\n\r";
+  EXPECT_EQ(f.TakeOutput(), expected);
+  EXPECT_EQ(f.line.input.size(), 3u);  // "yz\r" waits for the next question
+  EXPECT_EQ(ReadReply(*f.door), "yz");
+}
+
+TEST(ReadReply, EraseKeys) {
+  DoorFixture f;
+  f.Remote(true);
+  f.line.Type(
+      "ab\bc\x7f"
+      "d\r");
+  EXPECT_EQ(ReadReply(*f.door, "? "), "ad");
+  EXPECT_EQ(f.TakeOutput(), kGreen + "? " + kMagenta + "a" + kMagenta + "b" + "\b \b" + kMagenta +
+                                "c" + "\b \b" + kMagenta + "d" + kMagenta + "\r" + "\r\n\r");
+  EXPECT_EQ(f.screen.RowText(1, 1, 5), "? ad ");
+}
+
+TEST(ReadReply, EraseOnAnEmptyReplyDoesNothingAndIsNoActivity) {
+  DoorFixture f;
+  f.Remote(true);
+  // An erase with nothing typed, control keys and bytes above 126 are no keystrokes: the
+  // keyboard time-out still falls 300 seconds after the wait began.
+  Timeline t(f);
+  t.OnLine(100, "\b").OnLine(200, "\x7f").OnLine(250, "\n\x1b\x01\x80\xff\t");
+  EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
+  EXPECT_TRUE(t.Done());
+  EXPECT_NEAR(t.Elapsed(), 300.0, 0.05);
+  std::string out = f.TakeOutput();
+  EXPECT_EQ(out.find('\b'), std::string::npos);
+  EXPECT_NE(out.find("Keyboard timeout!"), std::string::npos);
+  EXPECT_EQ(f.screen.RowText(1, 1, 3), "?  ");
+}
+
+TEST(ReadReply, LfAndEscIgnoredTheRestOfAnArrowKeyKept) {
+  DoorFixture f;
+  f.Remote(true);
+  f.line.Type("\x1b[A\n\x01\x80z\r");
+  EXPECT_EQ(ReadReply(*f.door), "[Az");
+  EXPECT_EQ(f.TakeOutput(),
+            kGreen + kMagenta + "[" + kMagenta + "A" + kMagenta + "z" + kMagenta + "\r" + "\r\n\r");
+}
+
+TEST(ReadReply, LocalEchoDependsOnDisplayOnAlone) {
+  {  // Local, display off: the prompt shows, typed keys do not, erases do.
+    DoorFixture f;
+    f.Local(false);
+    f.keyboard.PressText("ab\b\r");
+    EXPECT_EQ(ReadReply(*f.door, "Name? "), "a");
+    EXPECT_EQ(f.screen.RowText(1, 1, 8), "Name?   ");
+    EXPECT_EQ(f.screen.CursorRow(), 1);
+    EXPECT_EQ(f.screen.CursorCol(), 6);
+    EXPECT_EQ(f.line.touches, 0);
+  }
+  {  // Local, display on: everything shows.
+    DoorFixture f;
+    f.Local(true);
+    f.keyboard.PressText("ab\b\r");
+    EXPECT_EQ(ReadReply(*f.door, "Name? "), "a");
+    EXPECT_EQ(f.screen.RowText(1, 1, 8), "Name? a ");
+    EXPECT_EQ(f.screen.CursorRow(), 2);
+    EXPECT_EQ(f.line.touches, 0);
+  }
+  {  // Remote, display off: the caller's bytes as ever, nothing locally.
+    DoorFixture f;
+    f.Remote(false, false);
+    f.line.Type("ab\b\r");
+    EXPECT_EQ(ReadReply(*f.door, "? "), "a");
+    EXPECT_EQ(f.TakeOutput(), "? ab\b \b\r\r\n\r");
+    EXPECT_EQ(f.screen.RowText(1), std::string(80, ' '));
+  }
+}
+
+TEST(ReadReply, KeysFromTheLineAndTheLocalKeyboardTogether) {
+  DoorFixture f;
+  f.Remote(true);
+  Timeline t(f);
+  t.OnKey(1, "s").OnKey(1, "y").OnLine(2, "s").OnKey(3, ExtendedKey(72)).OnLine(4, "op\r");
+  EXPECT_EQ(ReadReply(*f.door), "sysop");
+  EXPECT_EQ(f.screen.RowText(1, 1, 6), "sysop ");
+}
+
+TEST(ReadReply, TrappedKeysServicedOnEveryPassAndF10EnabledRemotely) {
+  DoorFixture f;
+  f.Remote(true);
+  size_t replyWhenServiced = 99;
+  f.door->traps.Bind(TrapKey::kF1, [&] { replyWhenServiced = f.door->console.Reply.size(); });
+  // The SysOp presses F1 in the middle of a burst of bytes: a byte waits on every pass, and
+  // the key is serviced all the same.
+  f.keyboard.onIdle = [&] {
+    if (f.door->console.Reply.size() == 2) {
+      f.keyboard.Press(ExtendedKey(kScanF1));
+      f.keyboard.onIdle = nullptr;
+    }
+  };
+  f.line.Type("abcd\r");
+  EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF10));
+  EXPECT_EQ(ReadReply(*f.door), "abcd");
+  EXPECT_EQ(replyWhenServiced, 2u);
+  EXPECT_TRUE(f.door->traps.Enabled(TrapKey::kF10));
+
+  DoorFixture local;
+  local.Local();
+  local.keyboard.PressText("x\r");
+  EXPECT_EQ(ReadReply(*local.door), "x");
+  EXPECT_FALSE(local.door->traps.Enabled(TrapKey::kF10));
+}
+
+TEST(ReadReply, CarrierLostWhileWaitingEndsTheVisit) {
+  DoorFixture f;
+  f.Remote(true);
+  ScriptedCaller caller(f.line);
+  caller.Type("? ", "ab").HangUp(kMagenta + "b");
+  EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
+  EXPECT_TRUE(f.door->carrierSeenLost);
+  EXPECT_EQ(caller.Pending(), 0u);
+}
+
+TEST(ReadReply, LongReplyWrapsAndErasesBackAcrossTheRow) {
+  DoorFixture f;
+  f.Local(true);
+  f.keyboard.PressText(std::string(79, 'w') + "\b\b\r");
+  EXPECT_EQ(ReadReply(*f.door, "> "), std::string(77, 'w'));
+  EXPECT_EQ(f.screen.RowText(1), "> " + std::string(77, 'w') + " ");
+  EXPECT_EQ(f.screen.RowText(2, 1, 2), "  ");
+  EXPECT_EQ(f.screen.CursorRow(), 2);
+}
+
+// An idle wait blocks between passes instead of spinning, on the line and locally.
+TEST(Waiting, AnIdleWaitBlocksBetweenPasses) {
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local" : "remote");
+    DoorFixture f;
+    if (local) {
+      f.Local();
+    } else {
+      f.Remote(true);
+    }
+    CountingConsole console;
+    f.door->platform.console = &console;
+    WatchingWaiter waiter(f);
+    Timeline t(f);
+    EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));  // the keyboard time-out
+    double seconds = t.Elapsed();
+    EXPECT_GT(seconds, 300.0);
+    EXPECT_LT(seconds, 300.1);
+    EXPECT_LE(f.door->console.waitPasses, static_cast<uint64_t>(seconds * 1.2) + 2);
+    EXPECT_GE(f.door->console.waitPasses, 300u);
+    EXPECT_EQ(waiter.standstills, 0);
+    EXPECT_GE(waiter.shortest, 0.001);
+    EXPECT_EQ(console.presents, waiter.blocks);
+  }
+}
+
+TEST(Waiting, NextWaitAimsAtTheEarliestDeadline) {
+  DoorFixture f;
+  f.Remote(true);
+  Door& d = *f.door;
+  struct Case {
+    int second, ms;
+    double lastKeyAgo, secondsLeft;
+    int level;
+    double expected;
+  } cases[] = {
+      {10, 0, 0, 1800, 0, 1.0},        // nothing near: at most a second
+      {59, 700, 0, 1800, 0, 0.3},      // the status clock's next minute
+      {10, 0, 299.6, 1800, 0, 0.401},  // just past the keyboard time-out
+      {10, 0, 0, 301.25, 0, 0.251},    // "(5)" falls due
+      {10, 0, 0, 301.25, 1, 1.0},      // "(5)" already given, "(4)" a minute away
+      {10, 0, 0, 241.5, 1, 0.501},     // "(4)"
+      {10, 0, 300, 1800, 0, 0.01},     // the time-out due now: a short block, never none
+  };
+  for (const Case& c : cases) {
+    f.clock.Set(14, 30, c.second, c.ms);
+    d.console.LastKeyTime = d.Now() - c.lastKeyAgo;
+    d.session.LastTick = d.Now();
+    d.session.SecondsLeft = static_cast<float>(c.secondsLeft);
+    d.console.WarningLevel = c.level;
+    EXPECT_NEAR(NextWaitSeconds(d), c.expected, 1e-4) << c.second << " " << c.secondsLeft;
+  }
+}
+
+}  // namespace
+}  // namespace zendaro::test
+
+namespace zendaro::test {
+namespace {
+
+TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
+  struct Case {
+    const char* typed;
+    int64_t failAfter;  // bytes that still go through
+    int location;
+  } cases[] = {
+      {"a", 7, 10270},     // the echo of a key
+      {"a\b", 15, 10350},  // the erase
+      {"a\r", 23, 10230},  // the line end after the reply
+  };
+  for (const Case& c : cases) {
+    DoorFixture f;
+    f.Remote(true);
+    auto faulty = std::make_unique<FaultyLine>(f.line);
+    faulty->failAfterBytes = c.failAfter;
+    faulty->failCount = -1;
+    f.door->line = std::move(faulty);
+    f.door->failure.IoRetryCount = 9;  // the tenth failure of the visit is not retried
+    f.line.Type(c.typed);
+    try {
+      ReadReply(*f.door);
+      ADD_FAILURE() << c.typed;
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, kDeviceIoError);
+      EXPECT_EQ(f.door->failure.failLocation, c.location) << c.typed;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace zendaro::test

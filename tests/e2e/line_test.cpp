@@ -1,0 +1,121 @@
+// The built door over a real line: a pseudo-terminal plays the caller's modem. Each test sets
+// up a scratch door directory, answers the door's first screens as a caller would, hangs up,
+// and checks the drop file the door hands back to the BBS.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "formats/drop_file.h"
+#include "support/pty_door.h"
+#include "support/sample_drop_file.h"
+
+namespace zendaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A safety bound only: every wait ends as soon as its text arrives or the door ends.
+constexpr double kWait = 20;
+
+class DoorDirectory {
+ public:
+  DoorDirectory() {
+    char name[] = "/tmp/zendaro-e2e-XXXXXX";
+    path_ = ::mkdtemp(name);
+  }
+  ~DoorDirectory() {
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  void Write(const std::string& file, const std::string& bytes) const {
+    std::ofstream(path_ / file, std::ios::binary) << bytes;
+  }
+  std::string Read(const std::string& file) const {
+    std::ifstream in(path_ / file, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+  }
+  std::string path() const { return path_.string(); }
+
+ private:
+  fs::path path_;
+};
+
+// A remote caller on COM1 at 2400 with 30 minutes left. The first name is padded with NULs, as
+// some hosts write it: the door hands it back padded with spaces, which shows the record was
+// written back and not merely left alone.
+std::string RemoteDropFile() {
+  return SampleDropFile().Minutes(30).Credit(0).FirstName(Padded("JOHN", 15, '\0')).bytes;
+}
+
+void WriteDoorFiles(const DoorDirectory& dir, const std::string& settings) {
+  dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
+  dir.Write("ZENDARO.INI", settings);
+  dir.Write("PCBOARD.SYS", RemoteDropFile());
+}
+
+// Answers whatever the door asks first, then hangs up. Every question ends its prompt with
+// "? "; the banner's pause ("... to continue? ") is answered with Enter and the question after
+// it is waited for.
+void AnswerFirstScreensAndHangUp(PtyDoor& door) {
+  if (door.Expect("? ", kWait) && door.Output().find("to continue? ") != std::string::npos) {
+    door.Send("\r");
+    door.Expect("? ", kWait);
+  }
+  door.HangUp();
+}
+
+// The record as written back: every byte as the BBS wrote it but the four the door owns, the
+// first name filled with spaces, and the caller's time less the few seconds spent.
+void ExpectHandedBack(const std::string& original, const std::string& written) {
+  ASSERT_EQ(written.size(), original.size());
+  EXPECT_EQ(written.substr(25, 15), "JOHN           ") << "the drop file was not written back";
+  int minutes = DropFileInteger(written.substr(109, 2));
+  EXPECT_GE(minutes, 29);
+  EXPECT_LE(minutes, 30);
+  EXPECT_EQ(written.substr(0, 2), "-1");                 // display as read
+  EXPECT_EQ(DropFileInteger(written.substr(78, 2)), 0);  // no credits
+  EXPECT_EQ(written.substr(2, 23), original.substr(2, 23));
+  EXPECT_EQ(written.substr(40, 38), original.substr(40, 38));
+  EXPECT_EQ(written.substr(80, 29), original.substr(80, 29));
+  EXPECT_EQ(written.substr(111), original.substr(111));
+}
+
+TEST(EndToEnd, RemoteVisitOnASerialDevice) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kDevice);
+  WriteDoorFiles(dir, "BbsName = Test BBS\r\nCOM1 = " + door.SlavePath() + "\r\n");
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
+  AnswerFirstScreensAndHangUp(door);
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  ExpectHandedBack(RemoteDropFile(), dir.Read("PCBOARD.SYS"));
+}
+
+TEST(EndToEnd, RemoteVisitOnStandardInputAndOutput) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kStdio);
+  WriteDoorFiles(dir, "BbsName = Test BBS\r\n");  // COM1 defaults to stdio
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"}));
+  AnswerFirstScreensAndHangUp(door);
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  ExpectHandedBack(RemoteDropFile(), dir.Read("PCBOARD.SYS"));
+}
+
+TEST(EndToEnd, FailureBeforeTheDropFileLeavesItAlone) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kStdio);
+  dir.Write("PCBOARD.SYS", RemoteDropFile());  // no configuration file
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  EXPECT_EQ(dir.Read("PCBOARD.SYS"), RemoteDropFile());
+  EXPECT_EQ(door.Output().find("Tell the SysOp"), std::string::npos)  // the line never opened
+      << door.Output();
+}
+
+}  // namespace
+}  // namespace zendaro::test

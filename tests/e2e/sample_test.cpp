@@ -1,0 +1,105 @@
+// The sample door directory behind "make play": its files read as the door expects, with the
+// real file system.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "platform/files.h"
+#include "records/drop_file_io.h"
+#include "support/door_fixture.h"
+#include "visit/startup.h"
+
+namespace zendaro::test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A scratch directory, made the current one for the test's length.
+class ScratchDirectory {
+ public:
+  ScratchDirectory() : previous_(fs::current_path()) {
+    char name[] = "/tmp/zendaro-sample-XXXXXX";
+    path_ = ::mkdtemp(name);
+    fs::current_path(path_);
+  }
+  ~ScratchDirectory() {
+    fs::current_path(previous_);
+    std::error_code ignored;
+    fs::remove_all(path_, ignored);
+  }
+  const fs::path& path() const { return path_; }
+
+ private:
+  fs::path previous_;
+  fs::path path_;
+};
+
+const fs::path kSamples = fs::path(ZENDARO_SOURCE_DIR) / "sample";
+
+int MakeDropFile(const std::string& args) {
+  std::string command = "sh '" + (kSamples / "make-drop-file.sh").string() + "' " + args;
+  return std::system(command.c_str());
+}
+
+TEST(Sample, DoorDirectoryStartsALocalVisit) {
+  ScratchDirectory dir;
+  for (const char* f : {"ZENDARO", "ZENDARO.INI", "ZENDARO.INS"})
+    fs::copy_file(kSamples / f, dir.path() / f);
+  ASSERT_EQ(MakeDropFile("PCBOARD.SYS ann lee"), 0);
+  ASSERT_EQ(fs::file_size(dir.path() / "PCBOARD.SYS"), 128u);
+
+  DoorFixture f;
+  PosixFiles files;
+  f.door->platform.files = &files;
+  f.door->platform.args = {"PCBOARD.SYS"};
+  StartUp(*f.door);
+  const Session& s = f.door->session;
+  EXPECT_TRUE(s.LocalMode);
+  EXPECT_EQ(s.ConnectSpeed, "Local");
+  EXPECT_TRUE(s.GraphicsOn);
+  EXPECT_TRUE(s.DisplayOn);
+  EXPECT_FLOAT_EQ(s.SecondsLeft, 3600);
+  EXPECT_EQ(s.CallerFirstName, "ANN");
+  EXPECT_EQ(s.CallerLastName, "Lee");
+  EXPECT_EQ(s.LogonTime.size(), 5u);
+  EXPECT_EQ(s.LogonTime[2], ':');
+  EXPECT_EQ(s.BulletinPath, "zentop");
+  EXPECT_TRUE(s.OfferTimeStakes);
+  EXPECT_FALSE(s.RequirePlayable);
+  EXPECT_EQ(s.BbsName, "The Sample Board");
+  EXPECT_EQ(s.SysOpFirstName, "Sam");
+  EXPECT_TRUE(f.door->startupNotes.empty());
+  EXPECT_TRUE(f.opener.opened.empty());
+
+  // Written back over the real file: same size, only what the door owns changed.
+  std::string before = ReadWholeFile(files, "PCBOARD.SYS");
+  f.door->session.SecondsLeft = 59 * 60;
+  WriteDropFile(*f.door);
+  std::string after = ReadWholeFile(files, "PCBOARD.SYS");
+  ASSERT_EQ(after.size(), 128u);
+  EXPECT_EQ(after.substr(0, 109), before.substr(0, 109));
+  EXPECT_EQ(DropFileInteger(after.substr(109, 2)), 59);
+  EXPECT_EQ(after.substr(111), before.substr(111));
+}
+
+TEST(Sample, DefaultCallerAndLongNames) {
+  ScratchDirectory dir;
+  ASSERT_EQ(MakeDropFile("PCBOARD.SYS"), 0);
+  PosixFiles files;
+  DropFile d = ParseDropFile(ReadWholeFile(files, "PCBOARD.SYS"));
+  EXPECT_EQ(d.firstName, "SAMPLE         ");
+  EXPECT_EQ(d.fullName, "SAMPLE PLAYER            ");
+  EXPECT_EQ(d.connectSpeed, "Local");
+  EXPECT_EQ(d.graphicsMode, "Y");
+  EXPECT_EQ(d.displayFlag, "-1");
+  EXPECT_EQ(DropFileInteger(d.minutesRemaining), 60);
+
+  ASSERT_EQ(MakeDropFile("PCBOARD.SYS BARTHOLOMEW-FITZGERALD VANDERHOEVEN-SMYTHE"), 0);
+  EXPECT_EQ(fs::file_size(dir.path() / "PCBOARD.SYS"), 128u);
+}
+
+}  // namespace
+}  // namespace zendaro::test

@@ -1,0 +1,192 @@
+// One contract for the door's files, run against the real file system and against the fake
+// the other tests rely on.
+#include "platform/files.h"
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <memory>
+
+#include "platform/failure.h"
+#include "support/fakes.h"
+
+namespace zendaro {
+namespace {
+
+struct RealFiles {
+  RealFiles() {
+    char pattern[] = "/tmp/zendaro-files-XXXXXX";
+    dir = mkdtemp(pattern);
+  }
+  ~RealFiles() { std::filesystem::remove_all(dir); }
+  std::string Path(const std::string& name) const { return dir + "/" + name; }
+  PosixFiles files;
+  std::string dir;
+};
+
+struct FakeFilesEnv {
+  std::string Path(const std::string& name) const { return "door/" + name; }
+  test::FakeFiles files;
+};
+
+template <typename Env>
+class FilesContract : public ::testing::Test {
+ protected:
+  Files& files() { return env_.files; }
+  std::string Path(const std::string& name) { return env_.Path(name); }
+  void Make(const std::string& name, const std::string& contents) {
+    files().Open(Path(name), OpenMode::kReplace)->Append(contents);
+  }
+  std::string Contents(const std::string& name) { return ReadWholeFile(files(), Path(name)); }
+  int CodeOf(const std::function<void()>& body) {
+    try {
+      body();
+    } catch (const DoorFailure& f) {
+      return f.code;
+    }
+    return 0;
+  }
+  Env env_;
+};
+
+using Envs = ::testing::Types<RealFiles, FakeFilesEnv>;
+TYPED_TEST_SUITE(FilesContract, Envs);
+
+TYPED_TEST(FilesContract, MissingFileIsCode53ForModesThatNeedIt) {
+  for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
+    EXPECT_EQ(this->CodeOf([&] { this->files().Open(this->Path("NONE"), mode); }), kFileNotFound);
+  }
+  for (OpenMode mode : {OpenMode::kReadWriteCreate, OpenMode::kAppend, OpenMode::kReplace}) {
+    std::string name = "NEW" + std::to_string(static_cast<int>(mode));
+    auto f = this->files().Open(this->Path(name), mode);
+    EXPECT_EQ(f->Length(), 0u);
+    f.reset();
+    EXPECT_EQ(this->Contents(name), "");
+  }
+  EXPECT_EQ(this->CodeOf([&] { this->files().Open("", OpenMode::kRead); }), kFileNotFound);
+}
+
+TYPED_TEST(FilesContract, ReadsAndWritesAtOffsets) {
+  auto f = this->files().Open(this->Path("REC"), OpenMode::kReadWriteCreate);
+  f->WriteAt(0, "aaaa");
+  f->WriteAt(8, "cccc");  // past the end: the gap reads as zero bytes
+  f->WriteAt(4, "bbbb");
+  EXPECT_EQ(f->Length(), 12u);
+  EXPECT_EQ(f->ReadAt(2, 4), "aabb");
+  EXPECT_EQ(f->ReadAt(10, 8), "cc");  // short only at the end
+  EXPECT_EQ(f->ReadAt(12, 4), "");
+  EXPECT_EQ(f->ReadAt(40, 4), "");
+  f->WriteAt(2, std::string("\0\xff", 2));
+  EXPECT_EQ(f->ReadAt(0, 4), std::string("aa\0\xff", 4));
+
+  auto g = this->files().Open(this->Path("GAP"), OpenMode::kReadWriteCreate);
+  g->WriteAt(3, "x");
+  EXPECT_EQ(g->ReadAt(0, 4), std::string("\0\0\0x", 4));
+}
+
+TYPED_TEST(FilesContract, AppendGoesToTheEndInEveryWritableMode) {
+  this->Make("LOG", "one\r\n");
+  {
+    auto f = this->files().Open(this->Path("LOG"), OpenMode::kAppend);
+    f->Append("two\r\n");
+    f->WriteAt(0, "three\r\n");  // an append-mode file writes at the end whatever the offset
+  }
+  EXPECT_EQ(this->Contents("LOG"), "one\r\ntwo\r\nthree\r\n");
+  {
+    auto f = this->files().Open(this->Path("LOG"), OpenMode::kReadWrite);
+    f->Append("four\r\n");
+  }
+  EXPECT_EQ(this->Contents("LOG"), "one\r\ntwo\r\nthree\r\nfour\r\n");
+}
+
+TYPED_TEST(FilesContract, ReplaceTruncatesAndReadWriteNever) {
+  this->Make("F", "0123456789");
+  this->files().Open(this->Path("F"), OpenMode::kReadWrite)->WriteAt(0, "ab");
+  EXPECT_EQ(this->Contents("F"), "ab23456789");
+  this->files().Open(this->Path("F"), OpenMode::kReadWriteCreate)->WriteAt(9, "Z");
+  EXPECT_EQ(this->Contents("F"), "ab2345678Z");
+  this->files().Open(this->Path("F"), OpenMode::kRead);
+  EXPECT_EQ(this->Contents("F"), "ab2345678Z");
+  this->files().Open(this->Path("F"), OpenMode::kReplace)->Append("new");
+  EXPECT_EQ(this->Contents("F"), "new");
+}
+
+TYPED_TEST(FilesContract, ModesRefuseWhatTheyDoNotAllow) {
+  this->Make("F", "data");
+  auto r = this->files().Open(this->Path("F"), OpenMode::kRead);
+  EXPECT_EQ(this->CodeOf([&] { r->WriteAt(0, "x"); }), kBadFileNameOrNumber);
+  EXPECT_EQ(this->CodeOf([&] { r->Append("x"); }), kBadFileNameOrNumber);
+  auto w = this->files().Open(this->Path("G"), OpenMode::kReplace);
+  EXPECT_EQ(this->CodeOf([&] { w->ReadAt(0, 1); }), kBadFileNameOrNumber);
+  EXPECT_EQ(this->Contents("F"), "data");
+}
+
+TYPED_TEST(FilesContract, LockBelongsToTheOpenFile) {
+  this->Make("USERS", std::string(36 * 3, ' '));
+  auto a = this->files().Open(this->Path("USERS"), OpenMode::kReadWrite);
+  auto b = this->files().Open(this->Path("USERS"), OpenMode::kReadWrite);
+  ASSERT_TRUE(a->TryLock(36, 36));
+  EXPECT_TRUE(a->TryLock(36, 36)) << "the holder may take its own lock again";
+  EXPECT_FALSE(b->TryLock(36, 36));
+  EXPECT_FALSE(b->TryLock(40, 4)) << "any overlap is refused";
+  EXPECT_FALSE(b->TryLock(0, 37));
+  EXPECT_TRUE(b->TryLock(0, 36)) << "a neighbouring record is free";
+  b->Unlock(0, 36);
+
+  // Closing some other open file of the same path leaves the lock alone.
+  this->files().Open(this->Path("USERS"), OpenMode::kRead).reset();
+  EXPECT_FALSE(b->TryLock(36, 36));
+
+  a->Unlock(36, 36);
+  EXPECT_TRUE(b->TryLock(36, 36));
+  EXPECT_FALSE(a->TryLock(36, 36));
+  b.reset();  // closing the holder releases its locks
+  EXPECT_TRUE(a->TryLock(36, 36));
+}
+
+// The real file system alone: what the fake does not model.
+TEST(PosixFilesTest, ErrorsBecomeTheirCodes) {
+  RealFiles env;
+  PosixFiles files;
+  auto code = [&](const std::string& path, OpenMode mode) {
+    try {
+      files.Open(path, mode);
+    } catch (const DoorFailure& f) {
+      return f.code;
+    }
+    return 0;
+  };
+  EXPECT_EQ(code(env.Path("nodir/FILE"), OpenMode::kReplace), kPathNotFound);
+  EXPECT_EQ(code(env.Path("FILE"), OpenMode::kRead), kFileNotFound);
+  files.Open(env.Path("plain"), OpenMode::kReplace);
+  EXPECT_EQ(code(env.Path("plain/FILE"), OpenMode::kRead), kPathNotFound);
+  EXPECT_EQ(code(env.dir, OpenMode::kRead), kPathFileAccessError);
+  EXPECT_EQ(code(env.Path(std::string(300, 'n')), OpenMode::kReplace), kBadFileName);
+  if (geteuid() != 0) {
+    files.Open(env.Path("locked"), OpenMode::kReplace);
+    chmod(env.Path("locked").c_str(), 0);
+    EXPECT_EQ(code(env.Path("locked"), OpenMode::kRead), kPermissionDenied);
+  }
+}
+
+TEST(FailureCodeTest, ErrnoTable) {
+  struct Case {
+    int err, file, line;
+  } cases[] = {
+      {ENOENT, 53, 53}, {EACCES, 70, 70}, {EPERM, 70, 70},        {EAGAIN, 70, 57},
+      {ENOSPC, 61, 57}, {EDQUOT, 61, 57}, {ENAMETOOLONG, 64, 57}, {ENOTDIR, 76, 57},
+      {EROFS, 70, 57},  {EIO, 72, 57},    {EBADF, 52, 52},        {ENXIO, 68, 68},
+      {ENOTTY, 75, 68}, {EBUSY, 70, 68},  {ETIMEDOUT, 71, 57},    {EISDIR, 75, 57},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(FailureCodeForFileErrno(c.err), c.file) << "errno " << c.err;
+    EXPECT_EQ(FailureCodeForLineErrno(c.err), c.line) << "errno " << c.err;
+  }
+}
+
+}  // namespace
+}  // namespace zendaro

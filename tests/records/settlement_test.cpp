@@ -1,0 +1,375 @@
+#include "records/settlement.h"
+
+#include <gtest/gtest.h>
+
+#include "console/output.h"
+#include "game/betting.h"
+#include "game/opponents.h"
+#include "records/game_log.h"
+#include "records/player_file.h"
+#include "records/rankings.h"
+#include "support/door_fixture.h"
+#include "support/game_test_support.h"
+
+namespace zendaro {
+namespace {
+
+using test::DoorFixture;
+using test::FaultyFiles;
+using test::HandOf;
+using test::Plain;
+using test::ScriptedCaller;
+using test::StackedDeck;
+
+PlayerRecord Player(const std::string& first, const std::string& last, float balance,
+                    const std::string& stop = "5", const std::string& plays = "y") {
+  return PlayerRecord{first, last, balance, stop, plays};
+}
+
+// The fixture's clock stands at 14:30:00 on 06-01-1989.
+std::string Entry(const std::string& resultLine) {
+  return "\r\nOn 06-01-1989 at 14:30:00 -\r\n" + resultLine + "\r\n";
+}
+
+void DealerScoreGame(Door& door, int record, float start, float loan, float end) {
+  Session& s = door.session;
+  s.StakeMode = StakeMode::kScore;
+  Game& g = s.Game;
+  g.callerStartBalance = start;
+  g.loan = loan;
+  g.callerRecordNumber = record;
+  g.callerStopTotal = "5";
+  g.callerPlaysOthers = "y";
+  g.inProgress = 1;
+  // The Dealer holds ten times the caller's stake (after the loan); balances move together.
+  const float stake = start <= 0 ? loan : start;
+  g.opponent = Opponent{"The Dealer", "him", "", 10 * stake, 10 * stake, 9, "", 0};
+  g.callerBalance = end;
+  g.opponent.balance = 10 * stake - (end - stake);
+}
+
+void StoredOpponentGame(Door& door, int callerRecord, float callerStart, float callerEnd,
+                        int opponentRecord, float opponentStart, float opponentEnd,
+                        float stopTotal) {
+  Session& s = door.session;
+  s.StakeMode = StakeMode::kScore;
+  Game& g = s.Game;
+  g.callerStartBalance = callerStart;
+  g.callerBalance = callerEnd;
+  g.loan = 0;
+  g.callerRecordNumber = callerRecord;
+  g.callerStopTotal = "3";
+  g.callerPlaysOthers = "y";
+  g.inProgress = 1;
+  g.opponent = Opponent{"MARYANN Vandyke",
+                        "MARY ANN       ",
+                        "Van dyke       ",
+                        opponentEnd,
+                        opponentStart,
+                        stopTotal,
+                        "y",
+                        opponentRecord};
+}
+
+TEST(Settlement, LoanIsTakenBackBeforeTheRecordAndTheLog) {
+  struct Case {
+    float end;
+    float stored;
+    const char* result;
+  } cases[] = {
+      {40, -60, "lost $60."},
+      {150, 50, "won $50."},
+  };
+  for (const auto& c : cases) {
+    DoorFixture f;
+    const std::string other = EncodePlayer(Player("ANNE", "Other", 300, "4", "n"));
+    f.files.Put(kPlayerFileName, other + EncodePlayer(Player("JOHN", "Smith", 0)));
+    DealerScoreGame(*f.door, 2, 0, 100, c.end);
+    SettleGame(*f.door);
+    EXPECT_EQ(f.files.Get(kPlayerFileName), other + EncodePlayer(Player("JOHN", "Smith", c.stored)))
+        << c.end;
+    EXPECT_EQ(f.door->session.Game.callerBalance, c.stored);
+    EXPECT_EQ(f.files.Get(kGameLogName),
+              Entry(std::string("JOHN Smith played The Dealer for score and ") + c.result));
+  }
+}
+
+TEST(Settlement, ALossTooSmallForAHugeDebtIsStillLogged) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("JOHN", "Smith", -1e38f)));
+  DealerScoreGame(*f.door, 1, -1e38f, 100, 98);
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith", -1e38f)));
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            Entry("JOHN Smith played The Dealer for score and lost $2."));
+}
+
+TEST(Settlement, ScoreGameAgainstTheDealerWritesOnlyTheCallersRecord) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("JOHN", "Smith", 100)));
+  DealerScoreGame(*f.door, 1, 100, 0, 250);
+  f.door->session.CallerLastName = "Smith-Featherstonehaugh";  // cut to 15 in the record
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith-Featherst", 250)));
+  int writes = 0;
+  for (const auto& entry : f.files.log)
+    if (entry.rfind("write " + std::string(kPlayerFileName), 0) == 0) ++writes;
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            Entry("JOHN Smith-Featherstonehaugh played The Dealer for score and won $150."));
+}
+
+TEST(Settlement, TimeGamesLogMinutesAndLeaveThePlayerFileAlone) {
+  struct Case {
+    float callerStart, callerEnd, dealerStart, dealerEnd;
+    const char* result;
+  } cases[] = {
+      {30, 40, 45, 35, "won 10 minutes!"},
+      {30, 18, 45, 55, "lost 12 minutes!"},
+      // Minutes spent playing do not turn a tie into a loss.
+      {30, 28, 45, 45, "tied for 0 minutes!"},
+      // The dealer won, but the SysOp's extra minutes kept the caller's whole minutes up.
+      {30, 35, 45, 50, " minutes!"},
+      {30, 12, 45, 60, "lost 18 minutes!"},
+  };
+  for (const auto& c : cases) {
+    DoorFixture f;
+    Session& s = f.door->session;
+    s.StakeMode = StakeMode::kTime;
+    s.Game.callerStartBalance = c.callerStart;
+    s.Game.callerBalance = c.callerEnd;
+    s.Game.opponent = Opponent{"The Dealer", "him", "", c.dealerEnd, c.dealerStart, 9, "", 0};
+    SettleGame(*f.door);
+    EXPECT_FALSE(f.files.Has(kPlayerFileName));
+    EXPECT_EQ(f.files.Get(kGameLogName),
+              Entry(std::string("JOHN Smith played The Dealer for time and ") + c.result))
+        << c.result;
+  }
+}
+
+TEST(Settlement, StoredOpponentGetsItsRecordBackAsRead) {
+  struct Case {
+    float opponentStart, opponentEnd, stopTotal;
+    float callerStart, callerEnd;
+    const char* storedStop;
+    const char* result;
+  } cases[] = {
+      {500, 450, 7, 200, 250, "7", "won $50."},
+      {500, 620, 7, 200, 80, "7", "lost $120."},
+      // A stop-total letter played as 0 and goes back as "0"; a broke opponent stores 0.
+      {50, 0, 0, 200, 250, "0", "won $50."},
+  };
+  for (const auto& c : cases) {
+    DoorFixture f;
+    const std::string third = EncodePlayer(Player("ANNE", "Other", 300, "4", "n"));
+    f.files.Put(kPlayerFileName,
+                EncodePlayer(Player("MARY ANN", "Van dyke", c.opponentStart, "x")) +
+                    EncodePlayer(Player("JOHN", "Smith", c.callerStart)) + third);
+    StoredOpponentGame(*f.door, 2, c.callerStart, c.callerEnd, 1, c.opponentStart, c.opponentEnd,
+                       c.stopTotal);
+    SettleGame(*f.door);
+    EXPECT_EQ(f.files.Get(kPlayerFileName),
+              EncodePlayer(Player("MARY ANN", "Van dyke", c.opponentEnd, c.storedStop)) +
+                  EncodePlayer(Player("JOHN", "Smith", c.callerEnd, "3")) + third)
+        << c.result;
+    EXPECT_EQ(f.files.Get(kGameLogName),
+              Entry(std::string("JOHN Smith played MARYANN Vandyke for score and ") + c.result));
+  }
+}
+
+TEST(Settlement, AnotherNodesChangeToTheOpponentIsKept) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                                   EncodePlayer(Player("JOHN", "Smith", 200)));
+  StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+  // Meanwhile a game on another node took $20 from the same player.
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 480, "7")) +
+                                   EncodePlayer(Player("JOHN", "Smith", 200)));
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 430, "7")) +
+                                              EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+  // The log tells this game's own outcome.
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            Entry("JOHN Smith played MARYANN Vandyke for score and won $50."));
+}
+
+TEST(Settlement, AStoredPlayerNamedLikeTheHouseIsStillWritten) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("The", "Dealer", 500, "7")) +
+                                   EncodePlayer(Player("JOHN", "Smith", 200)));
+  StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+  Opponent& o = f.door->session.Game.opponent;
+  o.name = "The Dealer";
+  o.firstName = "The            ";
+  o.lastName = "Dealer         ";
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("The", "Dealer", 450, "7")) +
+                                              EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            Entry("JOHN Smith played The Dealer for score and won $50."));
+}
+
+TEST(Settlement, NetworkModeLocksEachRecordWrite) {
+  DoorFixture f;
+  f.door->session.NetworkMode = true;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                                   EncodePlayer(Player("JOHN", "Smith", 200)));
+  StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.lockCalls, 2);
+  EXPECT_EQ(f.files.unlockCalls, 2);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
+                                              EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+}
+
+TEST(Settlement, SettlingTwiceDoesNothingTheSecondTime) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                                   EncodePlayer(Player("JOHN", "Smith", 200)));
+  StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+  SettleGame(*f.door);
+  const std::string records = f.files.Get(kPlayerFileName);
+  const std::string log = f.files.Get(kGameLogName);
+  const size_t operations = f.files.log.size();
+  EXPECT_TRUE(f.door->settled);
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), records);
+  EXPECT_EQ(f.files.Get(kGameLogName), log);
+  EXPECT_EQ(f.files.log.size(), operations);
+}
+
+TEST(Settlement, DiskFullOnTheLogComesAfterTheRecordsWereWritten) {
+  auto setUp = [](DoorFixture& f, Files& files) {
+    f.door->platform.files = &files;
+    f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                                     EncodePlayer(Player("JOHN", "Smith", 200)));
+    f.files.Put(kGameLogName, Entry("an earlier game"));
+    StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+  };
+  // Count the operations of a clean settlement: the last is the append to the log.
+  int operations = 0;
+  {
+    DoorFixture f;
+    FaultyFiles counting(f.files);
+    setUp(f, counting);
+    SettleGame(*f.door);
+    operations = counting.operations;
+  }
+  DoorFixture f;
+  FaultyFiles faulty(f.files);
+  faulty.failAt = operations;
+  faulty.failErrno = 28;  // ENOSPC
+  setUp(f, faulty);
+  try {
+    SettleGame(*f.door);
+    FAIL() << "the disk-full failure was swallowed";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.code, 61);
+  }
+  EXPECT_EQ(f.door->failure.failLocation, 1);
+  EXPECT_EQ(faulty.failures, 1);
+  // The log was opened; the append itself ran out of room.
+  EXPECT_EQ(f.files.log.back(), "open " + std::string(kGameLogName));
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
+                                              EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+  EXPECT_EQ(f.files.Get(kGameLogName), Entry("an earlier game"));
+  // The exit that follows must not apply the changes a second time.
+  f.door->failure.failLocation = kNoLocation;
+  f.door->platform.files = &f.files;
+  SettleGame(*f.door);
+  EXPECT_EQ(f.files.Get(kGameLogName), Entry("an earlier game"));
+}
+
+TEST(Settlement, ARecordNumberBelowOneIsAFailureNotAWriteBeforeTheFile) {
+  DoorFixture f;
+  f.files.Put(kPlayerFileName, EncodePlayer(Player("JOHN", "Smith", 200)));
+  DealerScoreGame(*f.door, 0, 200, 0, 250);
+  EXPECT_THROW(
+      {
+        try {
+          SettleGame(*f.door);
+        } catch (const DoorFailure& failure) {
+          EXPECT_EQ(failure.code, 52);
+          throw;
+        }
+      },
+      DoorFailure);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith", 200)));
+  EXPECT_FALSE(f.files.Has(kGameLogName));
+}
+
+TEST(Settlement, ResultAmountsTakeTheNumberForm) {
+  Game g;
+  g.callerStartBalance = 100;
+  g.callerBalance = 100 + 12000000.0f;
+  g.opponent.startBalance = 20000000;
+  g.opponent.balance = 8000000;
+  GameResult r = DecideResult(g);
+  EXPECT_EQ(r.ResultWord, "won");
+  EXPECT_EQ(r.ResultAmount, " 1.2E+07");
+  Session s;
+  s.CallerFirstName = "JOHN";
+  s.CallerLastName = "Smith";
+  s.StakeMode = StakeMode::kScore;
+  s.Game = g;
+  s.Game.opponent.name = "The Dealer";
+  EXPECT_EQ(ResultLine(s, r), "JOHN Smith played The Dealer for score and won $1.2E+07.");
+}
+
+// A returning caller in debt borrows, loses part of the loan and quits; the game is then
+// settled, ranked and posted to the bulletins: the game code and the records code together.
+const std::string kBet = "=quit? \x1b[1;35m$";
+
+TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
+  test::DoorFixture f;
+  f.Remote();
+  f.door->session.NetworkMode = true;
+  f.door->session.BulletinPath = "blt5";
+  const std::string mary = EncodePlayer(PlayerRecord{"MARY ANN", "Van dyke", 300, "5", "y"});
+  f.files.Put(kPlayerFileName, mary + EncodePlayer(PlayerRecord{"JOHN", "Smith", 0, "4", "n"}));
+  StackedDeck deck(*f.door, {HandOf(1, 1, 1), HandOf(4, 4)});
+  ScriptedCaller caller(f.line);
+  caller
+      .Answer(") to continue? ", "")  // the loan
+      .Answer(kBet, "60")
+      .Answer("=no? ", "")  // no third card: 2 against the dealer's 8
+      .Answer(") to continue? ", "")
+      .Answer(kBet, "")
+      .Answer("=no? ", "y")  // quit
+      .Answer("=yes? ", "n");
+  bool ended = f.RunUntilEnd([&] {
+    auto found = FindCaller(*f.door);
+    ASSERT_TRUE(found.has_value());
+    LoadCallerStake(*f.door, found->record, found->recordNumber);
+    ChooseOpponent(*f.door);
+    BettingLoop(*f.door);
+    SettleGame(*f.door);
+    ClearScreen(*f.door);
+    RankPlayers(*f.door);
+    ClosingScreen(*f.door);
+  });
+  EXPECT_FALSE(ended);
+  EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();
+  EXPECT_EQ(deck.deals, 2);
+
+  EXPECT_EQ(f.files.Get(kPlayerFileName),
+            mary + EncodePlayer(PlayerRecord{"JOHN", "Smith", -60, "4", "n"}));
+  EXPECT_EQ(f.files.lockCalls, 1);
+  EXPECT_EQ(f.files.Get(kGameLogName),
+            "\r\nOn 06-01-1989 at 14:30:00 -\r\n"
+            "JOHN Smith played The Dealer for score and lost $60.\r\n");
+  const std::string plain = f.files.Get("blt5");
+  EXPECT_NE(plain.find("\r\n   1. MARYANN Vandyke  " + std::string(21, '.') +
+                       "  $300\r\n"
+                       "   2. JOHN Smith  " +
+                       std::string(26, '.') +
+                       "  $-60\r\n"
+                       "   3.   " +
+                       std::string(36, '.') + "  $0\r\n"),
+            std::string::npos);
+  EXPECT_NE(Plain(f.TakeOutput()).find("Updating bulletins with the latest top ten scores ..."),
+            std::string::npos);
+}
+
+}  // namespace
+}  // namespace zendaro

@@ -1,0 +1,300 @@
+#include "visit/leave_door.h"
+
+#include <gtest/gtest.h>
+
+#include "console/input.h"
+#include "console/output.h"
+#include "console/time_limit.h"
+#include "game/betting.h"
+#include "game/enrolment.h"
+#include "game/opponents.h"
+#include "records/drop_file_io.h"
+#include "records/player_file.h"
+#include "records/settlement.h"
+#include "support/console_test_helpers.h"
+#include "support/game_test_support.h"
+#include "support/visit_harness.h"
+
+namespace zendaro::test {
+namespace {
+
+const std::string kGreen = "\x1b[1;32m";
+const std::string kRed = "\x1b[1;31m";
+const std::string kBlue = "\x1b[1;34m";
+const std::string kWhite = "\x1b[1;37m";
+const char* const kDropFile = "PCBOARD.SYS";
+
+// A remote caller Joe at 20:00 with a drop file read, in the middle of a Time game.
+struct ExitFixture : DoorFixture {
+  RecordingFiles recording{files};
+
+  explicit ExitFixture(bool graphics = false) {
+    Remote(graphics);
+    door->platform.files = &recording;
+    clock.Set(20, 0, 0);
+    Session& s = door->session;
+    s.LastTick = door->Now();
+    door->console.LastKeyTime = door->Now();
+    s.CallerFirstName = "Joe";
+    s.CallerLastName = "Bloggs";
+    s.DropFilePath = kDropFile;
+    const std::string record(kDropFileSize, ' ');
+    files.Put(kDropFile, record);
+    s.DropFile = ParseDropFile(record);
+    s.DropFileRead = true;
+    s.StakeMode = StakeMode::kTime;
+    s.Game.inProgress = 1;
+  }
+  size_t LogEntries() const { return Count(files.Get("ZENDARO.LOG"), "\r\nOn "); }
+  bool LocalShows(const std::string& text) const { return RowWith(screen, text) != 0; }
+};
+
+const std::string kFarewellPlain =
+    "\r\n\r" + std::string(14, ' ') + "Have a good evening, Joe. Returning to Test BBS ...\r\n\r";
+
+TEST(PartOfDay, ByTheTimeOfDay) {
+  struct Case {
+    int h, m, s;
+    const char* part;
+  } cases[] = {
+      {0, 0, 0, "morning"},    {11, 59, 59, "morning"}, {12, 0, 0, "afternoon"},
+      {12, 0, 1, "afternoon"}, {18, 0, 0, "afternoon"}, {18, 0, 1, "evening"},
+      {23, 59, 59, "evening"},
+  };
+  DoorFixture f;
+  for (const Case& c : cases) {
+    f.clock.Set(c.h, c.m, c.s, 999);
+    EXPECT_EQ(PartOfDay(*f.door), c.part) << c.h << ":" << c.m << ":" << c.s;
+    EXPECT_EQ(f.door->partOfDay, c.part);
+  }
+}
+
+TEST(LeaveDoor, FarewellForJoeInTheEvening) {
+  ExitFixture f(true);
+  f.door->session.Game.inProgress = 0;
+  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  EXPECT_EQ(f.TakeOutput(), kGreen + "\r\n\r" + kWhite + std::string(14, ' ') +
+                                "Have a good evening, " + kRed + "Joe" + kWhite +
+                                ". Returning to " + kBlue + "Test BBS" + kWhite + " ...\r\n\r");
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_TRUE(f.line.closed);
+  EXPECT_EQ(f.line.dtrRaised, 1);
+  EXPECT_FALSE(f.door->session.PortOpen);
+  EXPECT_FALSE(f.door->CarrierLost);
+  EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
+}
+
+TEST(LeaveDoor, OnlyLinesShorterThan79AreCentred) {
+  // "Have a good evening, Joe. Returning to " + name + " ..." is 43 characters and the name.
+  struct Case {
+    size_t width;
+    size_t indent;
+  } cases[] = {{76, 2}, {77, 1}, {78, 1}, {79, 0}, {80, 0}, {90, 0}};
+  for (const Case& c : cases) {
+    ExitFixture f;
+    const std::string bbs(c.width - 43, 'B');
+    f.door->session.BbsName = bbs;
+    f.RunUntilEnd([&] { LeaveDoor(*f.door); });
+    EXPECT_EQ(f.TakeOutput(), "\r\n\r" + std::string(c.indent, ' ') +
+                                  "Have a good evening, Joe. Returning to " + bbs + " ...\r\n\r")
+        << c.width;
+  }
+}
+
+TEST(LeaveDoor, TimeOutsLeaveWithoutSettling) {
+  {  // Keyboard time-out.
+    ExitFixture f;
+    f.door->console.LastKeyTime = f.door->Now() - 301;
+    EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
+    EXPECT_NE(f.TakeOutput().find("Keyboard timeout!\r\n\r" + kFarewellPlain), std::string::npos);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_FALSE(f.door->settled);
+    EXPECT_EQ(f.LogEntries(), 0u);
+  }
+  {  // Time used up; what is left goes back in whole minutes.
+    ExitFixture f;
+    f.door->session.SecondsLeft = 0.5f;
+    EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
+    EXPECT_NE(f.TakeOutput().find(kFarewellPlain), std::string::npos);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_FALSE(f.door->settled);
+    EXPECT_EQ(f.LogEntries(), 0u);
+    EXPECT_EQ(DropFileInteger(ParseDropFile(f.files.Get(kDropFile)).minutesRemaining), 0);
+  }
+}
+
+TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
+  ExitFixture f(true);
+  f.door->session.SecondsLeft = 750;
+  f.line.carrier = false;
+  EXPECT_TRUE(f.RunUntilEnd([&] { PutText(*f.door, "next round"); }));
+  EXPECT_EQ(f.TakeOutput(), "");  // nothing more reaches the line
+  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_TRUE(f.door->settled);
+  EXPECT_EQ(f.LogEntries(), 1u);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(DropFileInteger(ParseDropFile(f.files.Get(kDropFile)).minutesRemaining), 12);
+  const int row = RowWith(f.screen, "Carrier dropped! Returning to Test BBS ...");
+  ASSERT_NE(row, 0);
+  EXPECT_EQ(f.screen.At(row, 1).attr, 12);  // red
+  EXPECT_EQ(f.screen.RowText(row - 1), std::string(80, ' '));
+  EXPECT_TRUE(f.line.closed);
+  EXPECT_EQ(f.line.dtrRaised, 1);
+  EXPECT_FALSE(f.LocalShows("Have a good"));
+}
+
+TEST(EndVisit, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
+  ExitFixture f(true);
+  Session& s = f.door->session;
+  s.StakeMode = StakeMode::kScore;
+  s.Game.inProgress = 0;
+  f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"MARY ANN", "Van dyke", 300, "5", "y"}));
+  StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(2, 2, 3)});
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "")
+      .Answer("=9? ", "6")
+      .Answer(") to continue? ", "")
+      .Answer("=0? ", "1")
+      .Answer("=quit? \x1b[1;35m$", "50")  // won: 8 against 7
+      .Answer("=no? ", "")
+      .Answer(") to continue? ", "")
+      .HangUp("=quit? \x1b[1;35m$");
+  EXPECT_TRUE(f.RunUntilEnd([&] {
+    EnrolNewPlayer(*f.door);
+    ChooseOpponent(*f.door);
+    BettingLoop(*f.door);
+  }));
+  EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();
+  EXPECT_FLOAT_EQ(ReadPlayer(*f.door, 2).balance, 150);
+  EXPECT_FLOAT_EQ(ReadPlayer(*f.door, 1).balance, 250);
+  EXPECT_EQ(f.LogEntries(), 1u);
+  EXPECT_NE(
+      f.files.Get("ZENDARO.LOG").find("Joe Bloggs played MARYANN Vandyke for score and won $50."),
+      std::string::npos);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_TRUE(f.LocalShows("Carrier dropped! Returning to Test BBS ..."));
+}
+
+TEST(EndVisit, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
+  ExitFixture f;
+  f.door->session.Game.inProgress = 0;
+  f.door->line = std::make_unique<HangsUpAtClose>(f.line);
+  f.door->session.CreditMinutes = 3;
+  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  EXPECT_EQ(f.TakeOutput(), kFarewellPlain);
+  EXPECT_EQ(f.door->dropFileWrites, 2);
+  ASSERT_EQ(f.recording.writes.size(), 2u);
+  EXPECT_EQ(f.recording.writes[0], f.recording.writes[1]);
+  EXPECT_EQ(f.recording.writes[0].size(), kDropFileSize);
+  EXPECT_TRUE(f.LocalShows("Carrier dropped! Returning to Test BBS ..."));
+  EXPECT_FALSE(f.door->settled);  // no game was open
+}
+
+TEST(EndVisit, CarrierDroppedAfterTheNormalSettlementDoesNotSettleAgain) {
+  ExitFixture f;
+  SettleGame(*f.door);
+  ASSERT_EQ(f.LogEntries(), 1u);
+  f.line.carrier = false;  // hangs up while the rankings are shown
+  EXPECT_TRUE(f.RunUntilEnd([&] { PutNewLine(*f.door, "rankings"); }));
+  EXPECT_EQ(f.LogEntries(), 1u);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+}
+
+TEST(EndVisit, CarrierSeenLostButBackAtTheEndStillTakesTheCarrierSteps) {
+  ExitFixture f;
+  f.door->carrierSeenLost = true;
+  EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
+  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.LogEntries(), 1u);
+}
+
+TEST(LeaveDoor, SysOpReturnedShowsNoFarewell) {
+  {  // Carrier still there.
+    ExitFixture f;
+    f.door->SysOpReturned = true;
+    EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+    EXPECT_EQ(f.TakeOutput(), "");
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_FALSE(f.door->CarrierLost);
+    EXPECT_EQ(f.LogEntries(), 0u);  // the F7 key settles, not the exit
+  }
+  {  // The line is then found dead: an empty line locally, no message, no settlement.
+    ExitFixture f;
+    f.door->SysOpReturned = true;
+    f.door->line = std::make_unique<HangsUpAtClose>(f.line);
+    const int row = f.screen.CursorRow();
+    EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+    EXPECT_EQ(f.TakeOutput(), "");
+    EXPECT_EQ(f.screen.CursorRow(), row + 1);
+    EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
+    EXPECT_EQ(f.door->dropFileWrites, 2);
+    EXPECT_EQ(f.LogEntries(), 0u);
+  }
+}
+
+TEST(LeaveDoor, LocalModeNeverTouchesTheLine) {
+  ExitFixture f;
+  f.Local();
+  f.door->session.Game.inProgress = 0;
+  f.line.touches = 0;
+  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  EXPECT_EQ(f.line.touches, 0);
+  EXPECT_EQ(f.line.output, "");
+  EXPECT_FALSE(f.line.closed);
+  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_TRUE(f.LocalShows("Have a good evening, Joe. Returning to Test BBS ..."));
+  EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
+}
+
+TEST(LeaveDoor, DisplaySwitchedOffGoesBackInTheDropFile) {
+  ExitFixture f;
+  f.door->session.DisplayOn = false;
+  f.RunUntilEnd([&] { LeaveDoor(*f.door); });
+  EXPECT_EQ(f.files.Get(kDropFile).substr(0, 2), " 0");
+}
+
+TEST(LeaveDoor, AFailedStepIsNotTriedAgainAndTheExitFinishes) {
+  {  // The drop file cannot be written: the failure goes to the handler, which leaves again.
+    ExitFixture f;
+    f.files.Remove(kDropFile);
+    EXPECT_THROW(LeaveDoor(*f.door), DoorFailure);
+    EXPECT_EQ(f.door->failure.failLocation, 10410);
+    f.door->failure.failLocation = kNoLocation;
+    f.files.Put(kDropFile, std::string(kDropFileSize, ' '));
+    EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+    EXPECT_EQ(f.door->dropFileWrites, 0);
+    EXPECT_EQ(f.TakeOutput(), kFarewellPlain);
+    EXPECT_TRUE(f.line.closed);
+  }
+  {  // The settlement of the carrier-dropped exit fails: a second pass does the rest only.
+    ExitFixture f;
+    FaultyFiles faulty(f.recording);
+    faulty.failPath = "ZENDARO.LOG";
+    f.door->platform.files = &faulty;
+    f.line.carrier = false;
+    EXPECT_THROW(EndVisit(*f.door), DoorFailure);
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    faulty.failPath.clear();
+    const int row = f.screen.CursorRow();
+    EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
+    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.LogEntries(), 0u);
+    EXPECT_EQ(f.line.dtrRaised, 1);
+    EXPECT_EQ(f.screen.CursorRow(), row);  // the message is not shown again
+  }
+}
+
+TEST(EndVisit, APendingFailureIsLoggedOnce) {
+  ExitFixture f;
+  f.door->failure.pending = true;
+  f.door->failure.code = 53;
+  f.door->failure.location = 10420;
+  f.door->session.Game.inProgress = 0;
+  EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
+  EXPECT_TRUE(f.door->failure.errorLogWritten);
+  EXPECT_TRUE(f.door->leaving.errorLogAppended);
+}
+
+}  // namespace
+}  // namespace zendaro::test
