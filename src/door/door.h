@@ -101,8 +101,18 @@ struct FailureState {
   int location = 0;
   int failLocation = kNoLocation;  // innermost section of a failure unwinding now
   int currentLocation = 1;         // the section being run
+  // The text PutText or PutNewLine is sending now: what the report shows first for a failure
+  // the handler has no name for. Left standing by a failed output; cleared once one succeeds.
+  std::string showing;
+  std::string shownText;  // `showing` when the pending failure arose
   bool handling = false;
   bool errorLogWritten = false;
+
+  // A failure that was caught and dealt with leaves nothing behind for a later report.
+  void Forget() {
+    failLocation = kNoLocation;
+    showing.clear();
+  }
 };
 
 // The steps of the way out already taken (or tried): a failure that cuts the exit short
