@@ -14,7 +14,7 @@ namespace {
 constexpr int kExitPasses = 5;
 
 void Forget(Door& door) {
-  door.failure.failLocation = kNoLocation;
+  door.failure.Forget();
 }
 
 bool LineOpen(const Door& door) {
@@ -92,6 +92,7 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
     f.pending = true;
     f.code = failure.code;
     f.location = location;
+    f.shownText = f.showing;
   }
   Forget(door);
   ReportFailure(door);
@@ -102,7 +103,8 @@ void ReportFailure(Door& door) {
   {
     Section section(door, 10020);
     bool lineUsable = LineOpen(door);
-    ShowReportLine(door, FailureName(door, f.code, f.location), lineUsable);
+    std::string name = FailureName(door, f.code, f.location);
+    ShowReportLine(door, name.empty() ? f.shownText : name, lineUsable);
     ShowReportLine(door, "Tell the SysOp: " + door.session.DoorName + " error.", lineUsable);
     ShowReportLine(door,
                    "Number" + FormatNumber(static_cast<float>(f.code)) + " occurred, line" +

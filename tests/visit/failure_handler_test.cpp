@@ -333,6 +333,41 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
   }
 }
 
+TEST(FailureHandler, AnUnnamedFailureShowsTheTextThatWasAboutToBeShown) {
+  struct Case {
+    const char* name;
+    std::function<void(Door&)> body;
+    int failingWrite;  // the line's first write that fails (with ENODEV)
+    std::string sentBefore;
+    int location;
+    std::string firstLine;
+  } cases[] = {
+      {"a line", [](Door& d) { PutNewLine(d, "Hello"); }, 1, "", 10170, "Hello"},
+      {"a text", [](Door& d) { PutText(d, "Place your bet"); }, 1, "", 10200, "Place your bet"},
+      {"a centred line", [](Door& d) { PutCentredLine(d, "Zendaro 1.0"); }, 1, "", 10170,
+       std::string(34, ' ') + "Zendaro 1.0"},
+      // Output that went out whole is no longer about to be shown.
+      {"after the output",
+       [](Door& d) {
+         PutNewLine(d, "Hello");
+         Section chat(d, 10250);
+         WriteToLine(d, "x");
+       },
+       2, kGreen + "Hello\r\n\r", 10250, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteDoor f;
+    FaultyLine& faulty = f.FailLine(0, 0, ENODEV);
+    faulty.failAtWrite = c.failingWrite;
+    EXPECT_EQ(RunFailing(f, [&] { c.body(*f.door); }), 0);
+    const std::string report = c.sentBefore + kGreen + c.firstLine + "\r\n\r" + kGreen +
+                               "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                               "Number 68 occurred, line " + std::to_string(c.location) + ".\r\n\r";
+    EXPECT_EQ(f.line.output.substr(0, report.size()), report);
+  }
+}
+
 TEST(FailureHandler, ErrorLogIsWrittenOnceAndItsOwnFailureDoesNotStopTheExit) {
   RemoteDoor f;
   FaultyFiles faulty(f.files);
