@@ -110,7 +110,7 @@ void LoadSettings(Door& door) {
   } catch (const DoorFailure& failure) {
     // The file is optional; any other trouble with it is the SysOp's to hear about.
     if (failure.code != kFileNotFound) throw;
-    door.failure.failLocation = kNoLocation;
+    door.failure.Forget();
   }
   InstallationSettings parsed = ParseSettings(text);
   Session& s = door.session;

@@ -192,8 +192,8 @@ void SetUpLine(Door& door) {
 void StartUp(Door& door) {
   Section section(door, 10040);
   Session& s = door.session;
-  s.DoorName = "Zendaro";
-  s.DoorVersion = "1.0";
+  s.DoorName = kDoorName;
+  s.DoorVersion = kDoorVersion;
   s.MakerName = "Quillon";
   s.LastTick = door.Now();
   s.PortOpen = false;
