@@ -140,7 +140,8 @@ std::string BoardName(std::string_view bytes) {
   name.push_back(' ');
   for (int i = kNameWidth; i < 2 * kNameWidth; ++i)
     if (bytes[i] != ' ') name.push_back(bytes[i]);
-  return name;
+  // Shown to every caller and posted to the bulletins: a planted control byte goes as a space.
+  return ShownText(name);
 }
 
 std::unique_ptr<File> OpenPlayerFile(Door& door) {
