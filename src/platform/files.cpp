@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -37,13 +38,15 @@ std::string ReadWholeFile(Files& files, const std::string& path) {
 
 namespace {
 
-[[noreturn]] void Fail() {
-  throw DoorFailure(FailureCodeForFileErrno(errno));
+[[noreturn]] void Fail(const std::string& path) {
+  int err = errno;
+  throw DoorFailure(FailureCodeForFileErrno(err), path, ErrnoText(err));
 }
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
+  PosixFile(int fd, bool append, std::string path)
+      : fd_(fd), append_(append), path_(std::move(path)) {}
   ~PosixFile() override { ::close(fd_); }
 
   std::string ReadAt(uint64_t offset, size_t size) override {
@@ -120,8 +123,11 @@ class PosixFile : public File {
   }
 
  private:
+  [[noreturn]] void Fail() { ::zendaro::Fail(path_); }
+
   int fd_;
   bool append_;
+  std::string path_;
 };
 
 }  // namespace
@@ -147,17 +153,32 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   }
   if (path.empty()) {
     errno = ENOENT;
-    Fail();
+    Fail(path);
   }
   int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) throw DoorFailure(FailureCodeForOpenErrno(errno, path));
+  if (fd < 0) {
+    int err = errno;
+    throw DoorFailure(FailureCodeForOpenErrno(err, path), path, ErrnoText(err));
+  }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    Fail();
+    Fail(path);
   }
-  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, path);
+}
+
+std::optional<std::vector<std::string>> PosixFiles::ListDirectory(const std::string& directory) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace zendaro
