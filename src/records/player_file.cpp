@@ -1,5 +1,6 @@
 #include "records/player_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,10 +20,8 @@ constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
 // Another node's write lasts a moment; wait this long for its lock before giving up.
 constexpr double kLockWaitSeconds = 5.0;
 constexpr double kLockPollSeconds = 0.1;
-
-std::unique_ptr<File> OpenPlayerFile(Door& door) {
-  return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
-}
+// Records per read of a walk through the file: about half a megabyte at a time.
+constexpr int kScanChunkRecords = 16384;
 
 uint64_t RecordOffset(int recordNumber) {
   return static_cast<uint64_t>(recordNumber - 1) * kPlayerRecordSize;
@@ -62,8 +61,19 @@ class WriteLock {
   bool held_;
 };
 
+// A record that comes back short was cut off by someone else since its number was known
+// (the file shrank under the visit): it is no player, and zeros must never stand in for it.
 PlayerRecord ReadRecord(File& file, int recordNumber) {
-  return DecodePlayer(file.ReadAt(RecordOffset(recordNumber), kPlayerRecordSize));
+  const std::string bytes = file.ReadAt(RecordOffset(recordNumber), kPlayerRecordSize);
+  if (bytes.size() != static_cast<size_t>(kPlayerRecordSize)) throw DoorFailure(kInputPastEnd);
+  return DecodePlayer(bytes);
+}
+
+// Only the enrolment append adds to the file: a rewrite past the end would leave a hole of
+// zeros in front of it that later reads take for players.
+void RequireWholeRecord(File& file, int recordNumber) {
+  if (RecordOffset(recordNumber) + kPlayerRecordSize > file.Length())
+    throw DoorFailure(kInputPastEnd);
 }
 
 // Without regard to case: hosts differ in how they case names, and a record stored from one
@@ -71,6 +81,17 @@ PlayerRecord ReadRecord(File& file, int recordNumber) {
 bool NameMatches(const std::string& stored, const std::string& callerName) {
   return UpperCase(RemoveSpaces(stored)) ==
          UpperCase(RemoveSpaces(FitField(callerName, kNameWidth)));
+}
+
+std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
+                                      const std::string& last) {
+  const int count = WholeRecords(file.Length());
+  for (int n = 1; n <= count; ++n) {
+    PlayerRecord record = ReadRecord(file, n);
+    if (NameMatches(record.firstName, first) && NameMatches(record.lastName, last))
+      return FoundPlayer{n, record};
+  }
+  return std::nullopt;
 }
 
 }  // namespace
@@ -94,19 +115,57 @@ PlayerRecord DecodePlayer(const std::string& stored) {
   PlayerRecord record;
   record.firstName = bytes.substr(0, kNameWidth);
   record.lastName = bytes.substr(kNameWidth, kNameWidth);
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i)
-    bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[30 + i])) << (8 * i);
-  std::memcpy(&record.balance, &bits, sizeof bits);
-  // Bits that are no number at all compare false both ways, so such a player would bet
-  // without limit and settle to nothing: a damaged balance holds no money. An infinite one
-  // could never be lost or won and reads as the largest balance of its sign.
-  if (std::isnan(record.balance)) record.balance = 0;
-  if (std::isinf(record.balance))
-    record.balance = std::copysign(std::numeric_limits<float>::max(), record.balance);
+  record.balance = DecodeBalance(bytes);
   record.stopTotal = bytes.substr(34, 1);
   record.playsOthers = bytes.substr(35, 1);
   return record;
+}
+
+float DecodeBalance(std::string_view bytes) {
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i)
+    bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[30 + i])) << (8 * i);
+  float balance;
+  std::memcpy(&balance, &bits, sizeof bits);
+  // Bits that are no number at all compare false both ways, so such a player would bet
+  // without limit and settle to nothing: a damaged balance holds no money. An infinite one
+  // could never be lost or won and reads as the largest balance of its sign.
+  if (std::isnan(balance)) return 0;
+  if (std::isinf(balance)) return std::copysign(std::numeric_limits<float>::max(), balance);
+  return balance;
+}
+
+std::string BoardName(std::string_view bytes) {
+  std::string name;
+  name.reserve(2 * kNameWidth + 1);
+  for (int i = 0; i < kNameWidth; ++i)
+    if (bytes[i] != ' ') name.push_back(bytes[i]);
+  name.push_back(' ');
+  for (int i = kNameWidth; i < 2 * kNameWidth; ++i)
+    if (bytes[i] != ' ') name.push_back(bytes[i]);
+  return name;
+}
+
+std::unique_ptr<File> OpenPlayerFile(Door& door) {
+  return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
+}
+
+int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit) {
+  const int count = WholeRecords(file.Length());
+  int n = 0;
+  while (n < count) {
+    const int take = std::min(count - n, kScanChunkRecords);
+    const size_t size = static_cast<size_t>(take) * kPlayerRecordSize;
+    const std::string chunk = file.ReadAt(RecordOffset(n + 1), size);
+    if (chunk.size() != size) throw DoorFailure(kInputPastEnd);
+    const std::string_view bytes(chunk);
+    for (int i = 0; i < take; ++i) {
+      ++n;
+      if (!visit(n, bytes.substr(static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize)))
+        return count;
+    }
+  }
+  return count;
 }
 
 double PlayerCount(Door& door) {
@@ -124,17 +183,10 @@ int WholePlayerCount(Door& door) {
 std::optional<FoundPlayer> FindCaller(Door& door) {
   Section guard(door, kPlayerFileLocation);
   auto file = OpenPlayerFile(door);
-  const int count = WholeRecords(file->Length());
-  for (int n = 1; n <= count; ++n) {
-    PlayerRecord record = ReadRecord(*file, n);
-    if (NameMatches(record.firstName, door.session.CallerFirstName) &&
-        NameMatches(record.lastName, door.session.CallerLastName))
-      return FoundPlayer{n, record};
-  }
-  return std::nullopt;
+  return FindByName(*file, door.session.CallerFirstName, door.session.CallerLastName);
 }
 
-int AppendPlayer(Door& door, const PlayerRecord& record) {
+FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
   Section guard(door, kPlayerFileLocation);
   auto file = OpenPlayerFile(door);
   // The number comes from the length as it stands while the end of the file is locked, so a
@@ -142,10 +194,16 @@ int AppendPlayer(Door& door, const PlayerRecord& record) {
   // last record is overwritten from its start: the file is whole again.
   const uint64_t boundary = RecordOffset(WholeRecords(file->Length()) + 1);
   WriteLock lock(door, *file, boundary, kToEndAndBeyond);
+  // The same caller may be enrolling on another node at this very moment: whoever got the
+  // lock first wrote the record, and the others take it as theirs.
+  if (auto found = FindByName(*file, record.firstName, record.lastName)) {
+    lock.Release();
+    return *found;
+  }
   const int number = WholeRecords(file->Length()) + 1;
   file->WriteAt(RecordOffset(number), EncodePlayer(record));
   lock.Release();
-  return number;
+  return FoundPlayer{number, DecodePlayer(EncodePlayer(record))};
 }
 
 PlayerRecord ReadPlayer(Door& door, int recordNumber) {
@@ -171,6 +229,7 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
   Section guard(door, kPlayerFileLocation);
   auto file = OpenPlayerFile(door);
   WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
+  RequireWholeRecord(*file, recordNumber);
   file->WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
   lock.Release();
 }
