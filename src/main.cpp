@@ -8,25 +8,34 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
+#include "platform/monitor_server.h"
+#include "platform/monitored_keyboard.h"
 #include "platform/posix_line.h"
 #include "platform/posix_shell.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
+#include "visit/monitor_client.h"
 #include "visit/visit.h"
 
 extern char** environ;
 
 int main(int argc, char** argv) {
   using namespace zendaro;
+  if (argc >= 2 && std::string(argv[1]) == "--monitor")
+    return RunMonitor(std::vector<std::string>(argv + 2, argv + argc));
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;
-  TerminalKeyboard keyboard;
+  TerminalKeyboard terminalKeyboard;
+  // The SysOp's monitor, when the visit offers one: its keys join the terminal's.
+  MonitorServer monitor(screen, ".");
+  MonitoredKeyboard keyboard(terminalKeyboard, monitor);
   PollWaiter waiter;
+  waiter.Watch(&monitor);
   PosixLineOpener lineOpener;
   // Start-up takes the terminal (console.Start()) when the caller is not on it.
-  TerminalConsole console(screen, &keyboard);
+  TerminalConsole console(screen, &terminalKeyboard);
   PosixShell shell(&console, &lineOpener);
 
   Platform platform;
@@ -38,6 +47,7 @@ int main(int argc, char** argv) {
   platform.lineOpener = &lineOpener;
   platform.shell = &shell;
   platform.console = &console;
+  platform.monitor = &monitor;
   for (int i = 1; i < argc; ++i) platform.args.emplace_back(argv[i]);
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 
