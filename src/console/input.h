@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "session/door.h"
+#include "door/door.h"
 
 namespace zendaro {
 

@@ -29,6 +29,8 @@ void OnHangUpSignal(int) {
 
 // Enough for a burst from the caller; beyond it the kernel's own buffer holds the rest.
 constexpr size_t kMaxBuffered = 64 * 1024;
+// Bytes already read are dropped from the buffer's front once there are this many.
+constexpr size_t kCompactAt = 4096;
 // Blocking descriptors get small writes after a poll says there is room, so the write itself
 // cannot block for long (a pipe takes PIPE_BUF at once; a tty or a socket about as much).
 constexpr size_t kBlockingChunk = 256;
@@ -143,8 +145,13 @@ void FdLine::Fill() {
         return;
       }
     }
-    if (readPos_ > 0 && readPos_ == buffer_.size()) {
+    // Drop what has been read before taking more, so the buffer holds what is unread and
+    // no more than a chunk besides, whatever the rate the caller types at.
+    if (readPos_ == buffer_.size()) {
       buffer_.clear();
+      readPos_ = 0;
+    } else if (readPos_ >= kCompactAt) {
+      buffer_.erase(0, readPos_);
       readPos_ = 0;
     }
     char chunk[4096];

@@ -39,6 +39,8 @@ class FdLine : public Line {
   int PollFd() const override { return closed_ ? -1 : readFd_; }
 
   bool HasModemLines() const { return modemLines_; }
+  // Bytes the line holds in memory, read or not: unread ones and a few thousand besides.
+  size_t HeldBytes() const { return buffer_.size(); }
   // How long a line may take nothing before a write gives up (tests shorten it).
   void SetStuckSeconds(double seconds) { stuckSeconds_ = seconds; }
   // For a device: the settings to put back when the line is closed (HUPCL is always

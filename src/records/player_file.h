@@ -28,8 +28,12 @@ int WholePlayerCount(Door& door);
 // Looks up CallerFirstName/CallerLastName (spaces ignored, case counts, names cut to 15);
 // creates the file when missing. The lowest matching record wins.
 std::optional<FoundPlayer> FindCaller(Door& door);
-// Writes a new record after the last whole one and returns its number.
-int AppendPlayer(Door& door, const PlayerRecord& record);
+// Writes a new record after the last whole one and returns its number and what it holds.
+// Under the lock of the file's end the names are looked up again: when another node enrolled
+// the same names meanwhile, that record comes back and nothing is written.
+FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record);
+// A record that is not wholly in the file (it was cut short meanwhile) is failure 62, input
+// past the end; so is a write of a record beyond the file's end.
 PlayerRecord ReadPlayer(Door& door, int recordNumber);
 // Every whole record in file order (record n at index n - 1), read in one pass.
 std::vector<PlayerRecord> ReadAllPlayers(Door& door);

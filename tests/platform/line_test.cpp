@@ -248,6 +248,28 @@ TEST(FdLineTest, EndOfInputAfterTheLastByte) {
   EXPECT_EQ(line.Write("gone", nullptr), 4u);  // EPIPE, not a crash from SIGPIPE
 }
 
+// A caller typing without pause, read a byte at a time, never lets the line's buffer run
+// empty; what it holds in memory must still stay near what is unread.
+TEST(FdLineTest, BufferStaysBoundedWhileInputNeverStops) {
+  for (bool nonBlocking : {true, false}) {
+    SocketEnd end(nonBlocking);
+    const std::string burst(1000, 'k');
+    std::string got;
+    size_t sent = 0, most = 0;
+    while (sent < (512u << 10)) {  // eight times what the line may hold
+      end.Send(burst);
+      sent += burst.size();
+      ASSERT_TRUE(end.AwaitBytes(2));
+      // Leave one byte unread so the buffer is never wholly consumed.
+      while (end.line().BytesWaiting() > 1) got.push_back(char(end.line().ReadByte()));
+      most = std::max(most, end.fdLine().HeldBytes());
+    }
+    EXPECT_LE(most, 64u * 1024) << (nonBlocking ? "non-blocking" : "blocking");
+    EXPECT_EQ(got.size(), sent - 1);
+    EXPECT_EQ(got.find_first_not_of('k'), std::string::npos);
+  }
+}
+
 TEST(PosixLineOpenerTest, KindsAndFailures) {
   PosixLineOpener opener;
   auto code = [&](const std::string& where) {
