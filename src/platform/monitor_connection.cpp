@@ -4,7 +4,6 @@
 #include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,17 +11,9 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/clock.h"
+
 namespace zendaro {
-
-namespace {
-
-double MonotonicSeconds() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
-
-}  // namespace
 
 std::string MonitorSocketPath(const std::string& directory, int node) {
   return directory + "/monitor/node" + std::to_string(node);

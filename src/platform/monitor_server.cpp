@@ -4,11 +4,12 @@
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "platform/clock.h"
 
 namespace zendaro {
 
@@ -18,12 +19,6 @@ namespace {
 constexpr double kPendingSeconds = 5;
 // Connections waiting to say what they want, at most; more are closed at once.
 constexpr size_t kMaxPending = 4;
-
-double MonotonicSeconds() {
-  struct timespec t;
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + t.tv_nsec / 1e9;
-}
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -143,8 +138,8 @@ void MonitorServer::Accept() {
     if (fd < 0) return;
     struct ucred cred;
     socklen_t length = sizeof cred;
-    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 ||
-        length != sizeof cred || !PeerAllowed(cred.uid, ::geteuid())) {
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &length) != 0 || length != sizeof cred ||
+        !PeerAllowed(cred.uid, ::geteuid())) {
       SendOnce(fd, EncodeFrame(FrameType::kMessage,
                                "Node " + std::to_string(node_) +
                                    " refuses this monitor: only the door's own user and root "
@@ -180,9 +175,8 @@ void MonitorServer::ReadPending(Pending& p) {
     return;
   }
   if (Attached()) {
-    SendOnce(p.fd, EncodeFrame(FrameType::kMessage,
-                               "Node " + std::to_string(node_) +
-                                   " is already watched by another monitor."));
+    SendOnce(p.fd, EncodeFrame(FrameType::kMessage, "Node " + std::to_string(node_) +
+                                                        " is already watched by another monitor."));
     CloseFd(p.fd);
     return;
   }

@@ -41,8 +41,8 @@ void PollWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
     extra_[i].writable = (r & (POLLOUT | POLLERR)) != 0;
   }
   for (size_t s = 0; s < sources_.size(); ++s)
-    sources_[s]->AfterWait(std::span<const WaitFd>(extra_.data() + firsts[s],
-                                                   firsts[s + 1] - firsts[s]));
+    sources_[s]->AfterWait(
+        std::span<const WaitFd>(extra_.data() + firsts[s], firsts[s + 1] - firsts[s]));
 }
 
 }  // namespace zendaro

@@ -87,9 +87,9 @@ int Watch(const std::string& directory, int node) {
   // The first screen, or the door's reason for turning the monitor away.
   bool answered = conn.WaitFrame(kAnswerSeconds, &f);
   if (!answered || f.type != FrameType::kScreen) {
-    std::cerr << (answered && f.type == FrameType::kMessage ? f.payload
-                                                : "Node " + std::to_string(node) +
-                                                      " did not send its screen.")
+    std::cerr << (answered && f.type == FrameType::kMessage
+                      ? f.payload
+                      : "Node " + std::to_string(node) + " did not send its screen.")
               << "\n";
     return 1;
   }
@@ -102,8 +102,8 @@ int Watch(const std::string& directory, int node) {
     std::cerr << "zendaro --monitor needs a terminal.\n";
     return 1;
   }
-  const std::string title = "Node " + std::to_string(hello.node) + ": " + Utf8(hello.caller) +
-                            "    Ctrl-] detaches";
+  const std::string title =
+      "Node " + std::to_string(hello.node) + ": " + Utf8(hello.caller) + "    Ctrl-] detaches";
   view.SetFooter(title);
   PollWaiter waiter;
   waiter.Watch(&conn);
