@@ -1,5 +1,6 @@
 // Wires the real platform to a Door and runs one visit. The only exit point of the program.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
+#include "visit/command_line.h"
 #include "visit/monitor_client.h"
 #include "visit/visit.h"
 
@@ -22,8 +24,21 @@ extern char** environ;
 
 int main(int argc, char** argv) {
   using namespace zendaro;
-  if (argc >= 2 && std::string(argv[1]) == "--monitor")
-    return RunMonitor(std::vector<std::string>(argv + 2, argv + argc));
+  // The options are settled before anything of a visit is built: they touch no file but for
+  // the player file's commands, and no terminal but for the monitor's.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const CommandLine command = ParseCommandLine(args);
+  switch (command.kind) {
+    case CommandKind::kVisit:
+      break;
+    case CommandKind::kHelp:
+    case CommandKind::kVersion:
+    case CommandKind::kUsageError:
+      return RunInformation(command, std::cout, std::cerr);
+    case CommandKind::kMonitor:
+      return RunMonitor(command.operands);
+  }
+
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;
@@ -48,7 +63,7 @@ int main(int argc, char** argv) {
   platform.shell = &shell;
   platform.console = &console;
   platform.monitor = &monitor;
-  for (int i = 1; i < argc; ++i) platform.args.emplace_back(argv[i]);
+  platform.args = args;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 
   int exitCode = 0;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/key_sequences.h"
 #include "door/session.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
@@ -45,6 +46,8 @@ struct Settings {
   std::string com1 = "stdio";
   std::string com2 = "stdio";
   std::string shell;  // empty: $SHELL, else /bin/sh
+  TelnetMode telnet = TelnetMode::kAuto;
+  bool utf8Caller = false;  // CallerCharset = utf8
 };
 
 struct ConsoleState {
@@ -54,6 +57,7 @@ struct ConsoleState {
   // Input (line input and chat).
   std::string Reply;
   std::string Key;
+  KeySequenceFilter callerKeys;  // the caller's terminal keys, taken whole
   double LastKeyTime = 0;
   bool ChatActive = false;
   double ChatStart = 0;
@@ -76,9 +80,24 @@ struct PagingState {
   int LinesShown = 0;
 };
 
+// A place of the ranking as it is shown: the board name and the balance.
 struct RankingEntry {
   std::string name;
   float balance = 0;
+};
+
+// A player as the ranking sorts it: the balance and the record's index (0 = the first).
+struct RankingKey {
+  float balance = 0;
+  uint32_t record = 0;
+};
+
+// The ranking of every player, highest first. Names are read back from the player file, kept
+// open for the purpose, only for the places that are shown or written.
+struct RankingTable {
+  std::vector<RankingKey> keys;
+  std::unique_ptr<File> file;
+  size_t size() const { return keys.size(); }
 };
 
 struct FailureState {
@@ -88,8 +107,18 @@ struct FailureState {
   int location = 0;
   int failLocation = kNoLocation;  // innermost section of a failure unwinding now
   int currentLocation = 1;         // the section being run
+  // The text PutText or PutNewLine is sending now: what the report shows first for a failure
+  // the handler has no name for. Left standing by a failed output; cleared once one succeeds.
+  std::string showing;
+  std::string shownText;  // `showing` when the pending failure arose
   bool handling = false;
   bool errorLogWritten = false;
+
+  // A failure that was caught and dealt with leaves nothing behind for a later report.
+  void Forget() {
+    failLocation = kNoLocation;
+    showing.clear();
+  }
 };
 
 // The steps of the way out already taken (or tried): a failure that cuts the exit short
@@ -132,7 +161,7 @@ struct Door {
   // Tests stack the cards here; empty in a real visit, where the clock deals.
   std::function<Hand()> dealHand;
 
-  std::vector<RankingEntry> rankingTable;
+  RankingTable rankingTable;
   std::vector<std::string> startupNotes;  // settings lines named on the local screen
 
   Clock& clock() { return *platform.clock; }

@@ -102,7 +102,7 @@ void OfferResults(Door& door) {
     if (door.failure.pending || door.leaving.begun || door.CarrierLost || door.SysOpReturned) throw;
     // No log yet, above all: the listing's failure ends with the apology, and the visit
     // goes on with the normal handler as before.
-    door.failure.failLocation = kNoLocation;
+    door.failure.Forget();
     ClearScreen(door);
     SelectColour(door, Colour::Blue);
     PutCentredLine(door, "I'm sorry, there isn't currently a log of games played!");

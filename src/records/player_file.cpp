@@ -1,5 +1,6 @@
 #include "records/player_file.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -19,10 +20,8 @@ constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
 // Another node's write lasts a moment; wait this long for its lock before giving up.
 constexpr double kLockWaitSeconds = 5.0;
 constexpr double kLockPollSeconds = 0.1;
-
-std::unique_ptr<File> OpenPlayerFile(Door& door) {
-  return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
-}
+// Records per read of a walk through the file: about half a megabyte at a time.
+constexpr int kScanChunkRecords = 16384;
 
 uint64_t RecordOffset(int recordNumber) {
   return static_cast<uint64_t>(recordNumber - 1) * kPlayerRecordSize;
@@ -113,19 +112,57 @@ PlayerRecord DecodePlayer(const std::string& stored) {
   PlayerRecord record;
   record.firstName = bytes.substr(0, kNameWidth);
   record.lastName = bytes.substr(kNameWidth, kNameWidth);
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i)
-    bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[30 + i])) << (8 * i);
-  std::memcpy(&record.balance, &bits, sizeof bits);
-  // Bits that are no number at all compare false both ways, so such a player would bet
-  // without limit and settle to nothing: a damaged balance holds no money. An infinite one
-  // could never be lost or won and reads as the largest balance of its sign.
-  if (std::isnan(record.balance)) record.balance = 0;
-  if (std::isinf(record.balance))
-    record.balance = std::copysign(std::numeric_limits<float>::max(), record.balance);
+  record.balance = DecodeBalance(bytes);
   record.stopTotal = bytes.substr(34, 1);
   record.playsOthers = bytes.substr(35, 1);
   return record;
+}
+
+float DecodeBalance(std::string_view bytes) {
+  uint32_t bits = 0;
+  for (int i = 0; i < 4; ++i)
+    bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[30 + i])) << (8 * i);
+  float balance;
+  std::memcpy(&balance, &bits, sizeof bits);
+  // Bits that are no number at all compare false both ways, so such a player would bet
+  // without limit and settle to nothing: a damaged balance holds no money. An infinite one
+  // could never be lost or won and reads as the largest balance of its sign.
+  if (std::isnan(balance)) return 0;
+  if (std::isinf(balance)) return std::copysign(std::numeric_limits<float>::max(), balance);
+  return balance;
+}
+
+std::string BoardName(std::string_view bytes) {
+  std::string name;
+  name.reserve(2 * kNameWidth + 1);
+  for (int i = 0; i < kNameWidth; ++i)
+    if (bytes[i] != ' ') name.push_back(bytes[i]);
+  name.push_back(' ');
+  for (int i = kNameWidth; i < 2 * kNameWidth; ++i)
+    if (bytes[i] != ' ') name.push_back(bytes[i]);
+  return name;
+}
+
+std::unique_ptr<File> OpenPlayerFile(Door& door) {
+  return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
+}
+
+int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit) {
+  const int count = WholeRecords(file.Length());
+  int n = 0;
+  while (n < count) {
+    const int take = std::min(count - n, kScanChunkRecords);
+    const size_t size = static_cast<size_t>(take) * kPlayerRecordSize;
+    const std::string chunk = file.ReadAt(RecordOffset(n + 1), size);
+    if (chunk.size() != size) throw DoorFailure(kInputPastEnd);
+    const std::string_view bytes(chunk);
+    for (int i = 0; i < take; ++i) {
+      ++n;
+      if (!visit(n, bytes.substr(static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize)))
+        return count;
+    }
+  }
+  return count;
 }
 
 double PlayerCount(Door& door) {

@@ -4,8 +4,10 @@
 // as 0, an infinite one as the largest float of its sign. In NetworkMode each
 // record write is surrounded by a byte-range lock of that record.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door.h"
@@ -43,6 +45,20 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 // written. Keeps another node's change made since this visit read the record.
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change);
+
+// The player file opened for reading and writing, created empty when missing.
+std::unique_ptr<File> OpenPlayerFile(Door& door);
+// Walks the whole records of `file` in file order, reading it in large chunks: `visit` gets
+// each record's number and its 36 bytes (valid only during the call) and returns false to
+// stop the walk. The number of records is taken from the length when the walk starts; a
+// chunk that comes back short (the file was cut under the walk) is failure 62. Returns the
+// number of records the file held.
+int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit);
+// The balance of a record's 36 bytes, read as DecodePlayer reads it.
+float DecodeBalance(std::string_view bytes);
+// The board name of a record's bytes: both name fields with their spaces removed, one space
+// between.
+std::string BoardName(std::string_view bytes);
 
 // The 36 bytes of a record, and back.
 std::string EncodePlayer(const PlayerRecord& record);

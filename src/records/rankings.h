@@ -20,9 +20,17 @@ void ClosingScreen(Door& door);
 // with places 1 to 10 of door.rankingTable; places beyond the table are empty.
 void WriteBulletins(Door& door);
 
+// Fills door.rankingTable from every whole record of the player file and sorts it.
+void LoadRankingTable(Door& door);
+// Place `place` (from 1) of the ranking with the player's board name; an empty name and a
+// balance of 0 beyond the last player. A record cut off since the table was read is
+// failure 62.
+RankingEntry RankingPlace(Door& door, size_t place);
+
 // Highest balance first, by the door's own diminishing-gap exchange sort. Equal balances are
 // never exchanged with each other directly, but the order they end in is this procedure's
-// and observable on the board, so it must not be replaced by another sort.
-void SortRankingTable(std::vector<RankingEntry>& table);
+// and observable on the board, so it must not be replaced by a sort that orders them
+// otherwise.
+void SortRankingTable(std::vector<RankingKey>& keys);
 
 }  // namespace zendaro

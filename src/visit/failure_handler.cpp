@@ -14,7 +14,7 @@ namespace {
 constexpr int kExitPasses = 5;
 
 void Forget(Door& door) {
-  door.failure.failLocation = kNoLocation;
+  door.failure.Forget();
 }
 
 bool LineOpen(const Door& door) {
@@ -69,6 +69,9 @@ std::string FailureName(const Door& door, int code, int location) {
       return "File not found";
     case kPermissionDenied:
       return "Permission denied";
+    case kDiskFull:
+      // The one failure the SysOp can put right at once; an empty line would hide what it was.
+      return "Disk full";
     case kDeviceIoError:
       if (IsSerialConsoleSection(location) && door.failure.IoRetryCount >= 10)
         return "Comm Port I/O Error";
@@ -89,6 +92,7 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
     f.pending = true;
     f.code = failure.code;
     f.location = location;
+    f.shownText = f.showing;
   }
   Forget(door);
   ReportFailure(door);
@@ -99,7 +103,8 @@ void ReportFailure(Door& door) {
   {
     Section section(door, 10020);
     bool lineUsable = LineOpen(door);
-    ShowReportLine(door, FailureName(door, f.code, f.location), lineUsable);
+    std::string name = FailureName(door, f.code, f.location);
+    ShowReportLine(door, name.empty() ? f.shownText : name, lineUsable);
     ShowReportLine(door, "Tell the SysOp: " + door.session.DoorName + " error.", lineUsable);
     ShowReportLine(door,
                    "Number" + FormatNumber(static_cast<float>(f.code)) + " occurred, line" +

@@ -11,6 +11,7 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
+#include "visit/command_line.h"
 
 namespace zendaro {
 
@@ -166,8 +167,8 @@ void ListNodes(const std::string& directory, std::ostream& out) {
 int RunMonitor(const std::vector<std::string>& args) {
   int node = 0;
   if (args.size() > 1 || (args.size() == 1 && !ParseNode(args[0], &node))) {
-    std::cerr << "Usage: zendaro --monitor [NODE]\n";
-    return 1;
+    std::cerr << "zendaro: --monitor takes one node number or none\n" << UsageText();
+    return 2;
   }
   if (args.empty()) {
     ListNodes(".", std::cout);

@@ -13,8 +13,8 @@ namespace zendaro {
 // The key that detaches the monitor: Ctrl-], which the door has no use for.
 constexpr char kDetachKey = '\x1d';
 
-// `args`: what followed "--monitor". The process's exit code: 0, or 1 with the reason on
-// standard error.
+// `args`: what followed "--monitor". The process's exit code: 0; 1 with the reason on
+// standard error when the node cannot be watched; 2 for arguments that are no node number.
 int RunMonitor(const std::vector<std::string>& args);
 
 // The running nodes of `directory` with their callers and how long they have been on, or a

@@ -179,6 +179,8 @@ void SetUpLine(Door& door) {
   settings.where = port.substr(0, 4) == "COM1" ? door.settings.com1 : door.settings.com2;
   settings.speed = LineSpeed(s.ConnectSpeed);
   settings.dataBits = s.DataBits == "7" ? 7 : 8;
+  settings.telnet = door.settings.telnet;
+  settings.utf8Caller = door.settings.utf8Caller;
   if (settings.where != "stdio" && StdioIsTerminal(door)) StartLocalConsole(door);
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
   door.line = door.platform.lineOpener->Open(settings);
@@ -193,8 +195,8 @@ void SetUpLine(Door& door) {
 void StartUp(Door& door) {
   Section section(door, 10040);
   Session& s = door.session;
-  s.DoorName = "Zendaro";
-  s.DoorVersion = "1.0";
+  s.DoorName = kDoorName;
+  s.DoorVersion = kDoorVersion;
   s.MakerName = "Quillon";
   s.LastTick = door.Now();
   s.PortOpen = false;

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "formats/drop_file.h"
+#include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
 
@@ -20,31 +21,6 @@ namespace fs = std::filesystem;
 
 // A safety bound only: every wait ends as soon as its text arrives or the door ends.
 constexpr double kWait = 20;
-
-class DoorDirectory {
- public:
-  DoorDirectory() {
-    char name[] = "/tmp/zendaro-e2e-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~DoorDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  void Write(const std::string& file, const std::string& bytes) const {
-    std::ofstream(path_ / file, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& file) const {
-    std::ifstream in(path_ / file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
 
 // A remote caller on COM1 at 2400 with 30 minutes left. The first name is padded with NULs, as
 // some hosts write it: the door hands it back padded with spaces, which shows the record was

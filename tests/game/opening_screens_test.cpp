@@ -108,6 +108,7 @@ TEST(OpeningScreens, ResultsOfferAndStartDate) {
       {"12/25/89", "12/25/89"},
       {"06-01-1989", "06-01-1989"},
       {" 6-1-89", " 6-1-89"},
+      {"1e-46", ""},  // 0 as a 32-bit real
   };
   for (const Case& c : cases) {
     // Without a log the date stays as the offer left it, and the apology follows.

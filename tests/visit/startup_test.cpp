@@ -363,11 +363,14 @@ TEST(StartUp, PortsChooseTheirLineFromTheSettings) {
   };
   for (const Case& c : cases) {
     StartUpFixture f;
-    f.files.Put("ZENDARO.INI", "COM1 = /dev/ttyS0\nCOM2 = fd:5\n");
+    f.files.Put("ZENDARO.INI",
+                "COM1 = /dev/ttyS0\nCOM2 = fd:5\nTelnet = no\nCallerCharset = utf8\n");
     f.drop.Port(c.port);
     f.Run();
     ASSERT_EQ(f.opener.opened.size(), 1u);
     EXPECT_EQ(f.opener.opened[0].where, c.where);
+    EXPECT_EQ(f.opener.opened[0].telnet, TelnetMode::kOff);
+    EXPECT_TRUE(f.opener.opened[0].utf8Caller);
     EXPECT_EQ(f.s().ModemControlPort, c.control);
     EXPECT_EQ(f.s().ModemStatusPort, c.status);
     EXPECT_EQ(f.s().PortName, std::string("COM") + c.port + ":");
