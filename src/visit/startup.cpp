@@ -28,7 +28,10 @@ void ReadConfiguration(Door& door) {
   if (lines.size() < 3) throw DoorFailure(kInputPastEnd);
   auto normalised = [](const std::string& line) { return LowerCase(RemoveSpaces(line)); };
   Session& s = door.session;
-  s.BulletinPath = normalised(lines[0]);
+  // The bulletin path keeps its case, as the drop file's does: on Linux /srv/bbs/BLT/Top10
+  // and /srv/bbs/blt/top10 are different files. "none" is a word, not a path, in any case.
+  s.BulletinPath = RemoveSpaces(lines[0]);
+  if (LowerCase(s.BulletinPath) == "none") s.BulletinPath = "none";
   std::string timeStakes = normalised(lines[1]).substr(0, 1);
   std::string playable = normalised(lines[2]).substr(0, 1);
   s.OfferTimeStakes = timeStakes == "y";

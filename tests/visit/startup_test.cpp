@@ -75,12 +75,15 @@ TEST(StartUp, ConfigurationLinesAreNormalised) {
     bool timeStakes;
     bool requirePlayable;
   } cases[] = {
-      {"C:\\PCB\\GEN\\BLT TOP\r\n Yes\r\nNo\r\n", "c:\\pcb\\gen\\blttop", true, false},
+      // The bulletin path keeps its case (file names on Linux have one); "none" has none.
+      {"C:\\PCB\\GEN\\BLT TOP\r\n Yes\r\nNo\r\n", "C:\\PCB\\GEN\\BLTTOP", true, false},
       {"None\r\nN\r\ny\r\n", "none", false, true},
       {"none\r\nno\r\nx\r\n", "none", false, true},
+      {" N ONE\r\nno\r\nx\r\n", "none", false, true},
+      {"/srv/bbs/BLT/Top10\r\nno\r\nx\r\n", "/srv/bbs/BLT/Top10", false, true},
       {"\r\n\r\n\r\n", "", false, true},
-      {"/var/bbs/GEN/Top\nY es\n n o", "/var/bbs/gen/top", true, false},  // LF, no last end
-      {"TOP\r\ny\r\nN\r\nextra line\r\n", "top", true, false},
+      {"/var/bbs/GEN/Top\nY es\n n o", "/var/bbs/GEN/Top", true, false},  // LF, no last end
+      {"TOP\r\ny\r\nN\r\nextra line\r\n", "TOP", true, false},
   };
   for (const Case& c : cases) {
     StartUpFixture f;
