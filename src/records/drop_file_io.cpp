@@ -124,10 +124,10 @@ void WriteDropFile(Door& door) {
   auto file = door.files().Open(s.DropFilePath, OpenMode::kReadWrite);
   d.minutesRemaining = EncodeDropFileInteger(DropFileWholeNumber(s.SecondsLeft / 60.0f));
   d.creditMinutes = EncodeDropFileInteger(DropFileWholeNumber(s.CreditMinutes));
-  // The visit uses the first name in capitals; the host gets its own casing back.
-  std::string firstName = TrimRight(DropFileText(d.firstName));
-  if (UpperCase(firstName) != s.CallerFirstName) firstName = s.CallerFirstName;
-  d.firstName = FitField(firstName, 15);
+  // The visit uses the first name in capitals; while it is unchanged the host gets its own
+  // bytes back, casing and NUL padding and all.
+  if (UpperCase(TrimRight(DropFileText(d.firstName))) != s.CallerFirstName)
+    d.firstName = FitField(s.CallerFirstName, 15);
   file->WriteAt(0, EncodeDropFile(d));
   ++door.dropFileWrites;
 }
