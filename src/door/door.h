@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/key_sequences.h"
 #include "door/session.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
@@ -43,6 +44,8 @@ struct Settings {
   std::string com1 = "stdio";
   std::string com2 = "stdio";
   std::string shell;  // empty: $SHELL, else /bin/sh
+  TelnetMode telnet = TelnetMode::kAuto;
+  bool utf8Caller = false;  // CallerCharset = utf8
 };
 
 struct ConsoleState {
@@ -52,6 +55,7 @@ struct ConsoleState {
   // Input (line input and chat).
   std::string Reply;
   std::string Key;
+  KeySequenceFilter callerKeys;  // the caller's terminal keys, taken whole
   double LastKeyTime = 0;
   bool ChatActive = false;
   double ChatStart = 0;

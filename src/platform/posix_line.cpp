@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 
@@ -61,6 +63,16 @@ constexpr SpeedEntry kSpeeds[] = {
 }
 
 }  // namespace
+
+bool IsInternetStreamSocket(int fd) {
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) return false;
+  sockaddr_storage address{};
+  length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
 
 bool StandardStreamsAreTerminal() {
   return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
@@ -353,6 +365,12 @@ bool PosixLineOpener::IsCallerTerminal(dev_t rdev) const {
 }
 
 std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
+  std::unique_ptr<FdLine> line = OpenBare(settings);
+  bool socket = settings.where != "stdio" && IsInternetStreamSocket(line->PollFd());
+  return WrapCallerLine(std::move(line), settings, socket);
+}
+
+std::unique_ptr<FdLine> PosixLineOpener::OpenBare(const LineSettings& settings) {
   PrepareLineSignals();
   const std::string& where = settings.where;
   if (where == "stdio") {

@@ -89,10 +89,14 @@ std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int 
 // Ignores SIGPIPE and catches SIGHUP into the flag descriptor lines read. Idempotent.
 void PrepareLineSignals();
 
+// Whether `fd` is a stream socket of the internet families (IPv4 or IPv6): a TCP connection.
+bool IsInternetStreamSocket(int fd);
+
 // Whether the door's standard input and output are both a terminal.
 bool StandardStreamsAreTerminal();
 
-// Picks the kind of line from LineSettings::where. Remembers the devices it hands out, so the
+// Picks the kind of line from LineSettings::where, inside the telnet and character-set
+// wrappers the settings ask for (WrapCallerLine). Remembers the devices it hands out, so the
 // SysOp's shell can refuse a terminal that is in fact the caller's.
 class PosixLineOpener : public LineOpener {
  public:
@@ -109,6 +113,7 @@ class PosixLineOpener : public LineOpener {
   bool IsCallerTerminal(dev_t rdev) const;
 
  private:
+  std::unique_ptr<FdLine> OpenBare(const LineSettings& settings);
   void Remember(int fd);
   std::vector<DeviceId> callerDevices_;
 };

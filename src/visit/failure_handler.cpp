@@ -69,6 +69,9 @@ std::string FailureName(const Door& door, int code, int location) {
       return "File not found";
     case kPermissionDenied:
       return "Permission denied";
+    case kDiskFull:
+      // The one failure the SysOp can put right at once; an empty line would hide what it was.
+      return "Disk full";
     case kDeviceIoError:
       if (IsSerialConsoleSection(location) && door.failure.IoRetryCount >= 10)
         return "Comm Port I/O Error";

@@ -34,6 +34,30 @@ std::string Note(size_t lineNumber, const std::string& what) {
   return std::string(kSettingsFileName) + " line " + std::to_string(lineNumber) + ": " + what;
 }
 
+// The two settings of the caller's line; false when `value` is none of the choices.
+bool ChooseLineSetting(const std::string& name, const std::string& value,
+                       InstallationSettings& out) {
+  if (name == "telnet") {
+    if (value == "auto") {
+      out.telnet = TelnetMode::kAuto;
+    } else if (value == "yes") {
+      out.telnet = TelnetMode::kOn;
+    } else if (value == "no") {
+      out.telnet = TelnetMode::kOff;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (value != "cp437" && value != "utf8") return false;
+  out.utf8Caller = value == "utf8";
+  return true;
+}
+
+std::string LineSettingChoices(const std::string& name) {
+  return name == "telnet" ? "auto, yes or no" : "cp437 or utf8";
+}
+
 }  // namespace
 
 InstallationSettings ParseSettings(std::string_view text) {
@@ -65,6 +89,11 @@ InstallationSettings ParseSettings(std::string_view text) {
       target = &out.com2;
     } else if (name == "shell") {
       target = &out.shell;
+    } else if (name == "telnet" || name == "callercharset") {
+      if (!value.empty() && !ChooseLineSetting(name, LowerCase(value), out))
+        out.notes.push_back(Note(i + 1, std::string(key) + " " + Quoted(value) + " is not one of " +
+                                            LineSettingChoices(name) + ", ignored"));
+      continue;
     } else {
       out.notes.push_back(Note(i + 1, "unknown setting " + Quoted(key) + ", ignored"));
       continue;
@@ -91,6 +120,8 @@ void LoadSettings(Door& door) {
   door.settings.com1 = parsed.com1;
   door.settings.com2 = parsed.com2;
   door.settings.shell = parsed.shell;
+  door.settings.telnet = parsed.telnet;
+  door.settings.utf8Caller = parsed.utf8Caller;
   if (door.settings.shell.empty()) {
     for (const std::string& e : door.platform.environment) {
       if (e.rfind("SHELL=", 0) == 0 && e.size() > 6) {

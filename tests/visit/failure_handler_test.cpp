@@ -209,8 +209,9 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   f.door->platform.files = &faulty;
 
   EXPECT_EQ(RunFailing(f, [&] { SettleGame(*f.door); }), 0);
-  const std::string report = kGreen + "\r\n\r" + kGreen + "Tell the SysOp: Zendaro error.\r\n\r" +
-                             kGreen + "Number 61 occurred, line 1.\r\n\r";
+  const std::string report = kGreen + "Disk full\r\n\r" + kGreen +
+                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                             "Number 61 occurred, line 1.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
