@@ -188,6 +188,9 @@ void SetUpLine(Door& door) {
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
   door.line = door.platform.lineOpener->Open(settings);
   s.PortOpen = true;
+  // Under a BBS host nobody sees this node's local screen: offer it to a monitor. The node
+  // number is not known yet, so the node goes by its process id.
+  if (door.platform.monitor) door.platform.monitor->Publish(0, s.CallerName);
 }
 
 }  // namespace
