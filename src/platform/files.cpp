@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/failure.h"
@@ -36,6 +38,65 @@ std::vector<std::string> SplitLines(std::string_view text) {
 std::string ReadWholeFile(Files& files, const std::string& path) {
   auto f = files.Open(path, OpenMode::kRead);
   return f->ReadAt(0, static_cast<size_t>(f->Length()));
+}
+
+LineReader::LineReader(File& file, size_t chunk)
+    : file_(file), chunk_(std::max<size_t>(chunk, 1)) {}
+
+bool LineReader::More() {
+  if (atEnd_) return false;
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    lfFrom_ = lfFrom_ > pos_ ? lfFrom_ - pos_ : 0;
+    lfAt_ = std::string::npos;
+    pos_ = 0;
+  }
+  const std::string piece = file_.ReadAt(offset_, chunk_);
+  offset_ += piece.size();
+  // Fewer bytes than asked come only at the end of the file.
+  if (piece.size() < chunk_) atEnd_ = true;
+  buffer_ += piece;
+  return !piece.empty();
+}
+
+size_t LineReader::NextLf() {
+  if (lfAt_ != std::string::npos && lfAt_ >= pos_) return lfAt_;
+  const size_t from = lfAt_ == std::string::npos ? std::max(pos_, lfFrom_) : pos_;
+  const void* at = from < buffer_.size()
+                       ? std::memchr(buffer_.data() + from, '\n', buffer_.size() - from)
+                       : nullptr;
+  if (at) {
+    lfAt_ = static_cast<size_t>(static_cast<const char*>(at) - buffer_.data());
+  } else {
+    lfAt_ = std::string::npos;
+    lfFrom_ = buffer_.size();
+  }
+  return lfAt_;
+}
+
+bool LineReader::Next(std::string_view* line) {
+  for (;;) {
+    const size_t lf = NextLf();
+    const size_t limit = lf == std::string::npos ? buffer_.size() : lf;
+    const void* cr = std::memchr(buffer_.data() + pos_, '\r', limit - pos_);
+    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : lf;
+    // A CR that ends the buffer may be the first half of a CR LF.
+    const bool crAtEdge = cr && end + 1 == buffer_.size() && !atEnd_;
+    if (end != std::string::npos && !crAtEdge) {
+      *line = std::string_view(buffer_).substr(pos_, end - pos_);
+      const bool crLf =
+          buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n';
+      pos_ = end + (crLf ? 2 : 1);
+      return true;
+    }
+    if (!More()) {
+      if (end != std::string::npos) continue;  // the end is known now: that CR ends its line
+      if (pos_ >= buffer_.size()) return false;
+      *line = std::string_view(buffer_).substr(pos_);  // the last line, without an end
+      pos_ = buffer_.size();
+      return true;
+    }
+  }
 }
 
 namespace {

@@ -50,6 +50,32 @@ class Files {
 std::vector<std::string> SplitLines(std::string_view text);
 std::string ReadWholeFile(Files& files, const std::string& path);
 
+// The lines of a text file in order, as SplitLines would give them, read a chunk at a time:
+// memory stays at one chunk and the longest line, whatever the file's size. Read failures
+// are thrown as the file throws them.
+class LineReader {
+ public:
+  static constexpr size_t kChunk = 256 * 1024;
+  explicit LineReader(File& file, size_t chunk = kChunk);
+  // The next line without its end, valid until the next call; false after the last line.
+  bool Next(std::string_view* line);
+
+ private:
+  // Appends the next chunk, dropping what has been consumed; false at the end of the file.
+  bool More();
+  size_t NextLf();
+
+  File& file_;
+  size_t chunk_;
+  uint64_t offset_ = 0;
+  bool atEnd_ = false;
+  std::string buffer_;
+  size_t pos_ = 0;
+  // The next LF at or after pos_ (npos: none in the buffer from lfFrom_ on).
+  size_t lfAt_ = std::string::npos;
+  size_t lfFrom_ = 0;
+};
+
 // The real file system (POSIX), relative paths from the door's current directory.
 class PosixFiles : public Files {
  public:
