@@ -59,9 +59,9 @@ std::string BulletinText(Door& door, bool colour) {
 }
 
 void WriteBulletinFile(Door& door, const std::string& path, bool colour) {
-  const std::string text = BulletinText(door, colour);
-  auto file = door.files().Open(path, OpenMode::kReplace);
-  file->WriteAt(0, text);
+  // Nodes finishing at the same moment each post a whole bulletin; the BBS never shows one
+  // torn between two of them, nor an emptied one after a full disk.
+  door.files().ReplaceWhole(path, BulletinText(door, colour));
 }
 
 // No bulletin path at all is taken as none configured: writing a stray file named "g" and
