@@ -18,6 +18,7 @@
 #include "platform/line.h"
 #include "platform/local_console.h"
 #include "platform/local_screen.h"
+#include "platform/monitor.h"
 #include "platform/shell.h"
 #include "platform/waiter.h"
 
@@ -33,6 +34,7 @@ struct Platform {
   LineOpener* lineOpener = nullptr;
   Shell* shell = nullptr;
   LocalConsole* console = nullptr;       // null: headless
+  Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
   // Whether standard input and output are a terminal; unset: asks isatty().
@@ -144,6 +146,9 @@ struct Door {
   FailureState failure;
   KeyTraps traps;
   std::unique_ptr<Line> line;  // open while PortOpen
+  // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
+  // empty before, and in a local visit.
+  std::string lineWhere;
 
   // Settlement and ways out.
   bool settled = false;
