@@ -25,7 +25,8 @@ int main(int argc, char** argv) {
   TerminalKeyboard keyboard;
   PollWaiter waiter;
   PosixLineOpener lineOpener;
-  // Start-up takes the terminal (console.Start()) when the caller is not on it.
+  // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
+  // hands it over to the interpreter and takes it back.
   TerminalConsole console(screen, &keyboard);
   PosixShell shell(&console, &lineOpener);
 

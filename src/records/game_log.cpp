@@ -25,16 +25,8 @@ GameResult DecideResult(const Game& game) {
 
 std::string ResultLine(const Session& session, const GameResult& result) {
   const std::string who = session.CallerFirstName + " " + session.CallerLastName;
-  if (session.StakeMode == StakeMode::kTime)
-    return who + " played The Dealer for time and " + result.ResultWord + result.ResultAmount +
-           " minutes!";
-  return who + " played " + session.Game.opponent.name + " for score and " + result.ResultWord +
-         " $" + RemoveSpaces(result.ResultAmount) + ".";
-}
-
-std::string GameLogEntry(const TimeOfDay& when, std::string_view resultLine) {
-  return "\r\nOn " + DateText(when) + " at " + TimeText(when) + " -\r\n" + std::string(resultLine) +
-         "\r\n";
+  if (session.StakeMode == StakeMode::kTime) return TimeResultLine(who, result);
+  return ScoreResultLine(who, session.Game.opponent.name, result);
 }
 
 void AppendGameLog(Door& door, std::string_view resultLine) {

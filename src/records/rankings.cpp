@@ -32,18 +32,12 @@ std::string PlacePad(int place) {
   return "";
 }
 
-void LoadRankingTable(Door& door) {
-  auto file = door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
-  // Whole records only: a torn last record is not a player.
-  const uint64_t count = file->Length() / kPlayerRecordSize;
-  const std::string bytes = file->ReadAt(0, static_cast<size_t>(count * kPlayerRecordSize));
-  std::vector<RankingEntry>& table = door.rankingTable;
-  table.clear();
-  table.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    PlayerRecord record = DecodePlayer(bytes.substr(i * kPlayerRecordSize, kPlayerRecordSize));
+// Whole records only: a torn last record is not a player.
+RankingTable LoadRankingTable(Door& door) {
+  RankingTable table;
+  for (const PlayerRecord& record : ReadAllPlayers(door))
     table.push_back({BoardName(record), record.balance});
-  }
+  return table;
 }
 
 void DoubleRule(Door& door) {
@@ -54,7 +48,7 @@ void DoubleRule(Door& door) {
   PutNewLine(door);
 }
 
-std::string BulletinText(Door& door, bool colour) {
+std::string BulletinText(Door& door, const RankingTable& table, bool colour) {
   auto esc = [colour](const char* sequence) {
     return colour ? "\x1b" + std::string(sequence) : std::string();
   };
@@ -68,7 +62,6 @@ std::string BulletinText(Door& door, bool colour) {
   text += esc("[1;31m") + CentreNext(door, title) + title + end;
   for (int i = 0; i < 2; ++i) text += esc("[0;34m") + kRule + end;
   text += end;
-  const std::vector<RankingEntry>& table = door.rankingTable;
   for (int place = 1; place <= kBulletinPlaces; ++place) {
     const RankingEntry entry =
         static_cast<size_t>(place) <= table.size() ? table[place - 1] : RankingEntry{};
@@ -79,8 +72,9 @@ std::string BulletinText(Door& door, bool colour) {
   return text;
 }
 
-void WriteBulletinFile(Door& door, const std::string& path, bool colour) {
-  const std::string text = BulletinText(door, colour);
+void WriteBulletinFile(Door& door, const RankingTable& table, const std::string& path,
+                       bool colour) {
+  const std::string text = BulletinText(door, table, colour);
   auto file = door.files().Open(path, OpenMode::kReplace);
   file->WriteAt(0, text);
 }
@@ -93,7 +87,7 @@ bool BulletinsConfigured(const Session& s) {
 
 }  // namespace
 
-void SortRankingTable(std::vector<RankingEntry>& table) {
+void SortRankingTable(RankingTable& table) {
   // Indexes as the procedure counts them, from 1; entry k lives at table[k - 1].
   const size_t n = table.size();
   size_t gap = 1;
@@ -115,20 +109,21 @@ void SortRankingTable(std::vector<RankingEntry>& table) {
   }
 }
 
-void RankPlayers(Door& door) {
+RankingTable RankPlayers(Door& door) {
   Section guard(door, kRankingsLocation);
   PutNewLine(door);
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, "Ranking users ...");
   PutNewLine(door);
-  LoadRankingTable(door);
-  SortRankingTable(door.rankingTable);
+  RankingTable table = LoadRankingTable(door);
+  SortRankingTable(table);
   std::string reply = AskQuestion(
       door, true, {{Colour::Yellow, "Do you want to see the players' rankings "}}, "=yes? ");
-  if (reply != "n") ShowRankings(door);
+  if (reply != "n") ShowRankings(door, table);
+  return table;
 }
 
-void ShowRankings(Door& door) {
+void ShowRankings(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   ClearScreen(door);
   int lines = 7;
@@ -137,7 +132,6 @@ void ShowRankings(Door& door) {
   PutCentredLine(
       door, "All players and scores for " + door.session.DoorName + " (from highest to lowest)");
   DoubleRule(door);
-  const std::vector<RankingEntry>& table = door.rankingTable;
   for (size_t k = 0; k < table.size(); ++k) {
     const int place = static_cast<int>(k + 1);
     const RankingEntry& entry = table[k];
@@ -162,7 +156,7 @@ void ShowRankings(Door& door) {
   WaitForEnter(door);
 }
 
-void ClosingScreen(Door& door) {
+void ClosingScreen(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   const Session& s = door.session;
   ClearScreen(door);
@@ -176,17 +170,17 @@ void ClosingScreen(Door& door) {
   if (BulletinsConfigured(s) && s.StakeMode == StakeMode::kScore) {
     SelectColour(door, Colour::Magenta);
     PutCentredLine(door, "Updating bulletins with the latest top ten scores ...");
-    WriteBulletins(door);
+    WriteBulletins(door, table);
   }
   PutNewLine(door);
   PutNewLine(door);
 }
 
-void WriteBulletins(Door& door) {
+void WriteBulletins(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   const std::string& path = door.session.BulletinPath;
-  WriteBulletinFile(door, path + "g", true);
-  WriteBulletinFile(door, path, false);
+  WriteBulletinFile(door, table, path + "g", true);
+  WriteBulletinFile(door, table, path, false);
 }
 
 }  // namespace zendaro

@@ -139,7 +139,7 @@ TEST(OpeningScreens, ResultsOfferAndStartDate) {
 TEST(OpeningScreens, AWayOutDuringTheListingIsNotSwallowed) {
   {
     Opening f;
-    f.door->SysOpReturned = true;  // F7 already under way: its failure goes to the handler
+    f.door->leaving.sysOpReturned = true;  // F7 already under way: its failure goes to the handler
     f.line.Type("\r\r\r\r\r");
     EXPECT_THROW(ShowOpeningScreens(*f.door), DoorFailure);
   }
@@ -154,7 +154,7 @@ TEST(OpeningScreens, AWayOutDuringTheListingIsNotSwallowed) {
       FAIL() << "the visit went on";
     } catch (const DoorFailure& failure) {
       EXPECT_EQ(failure.code, 53);
-      EXPECT_EQ(f.door->failure.failLocation, 10410);
+      EXPECT_EQ(failure.location, 10410);
     }
     const std::string out = f.TakeOutput();
     EXPECT_NE(out.find("Keyboard timeout!"), std::string::npos);

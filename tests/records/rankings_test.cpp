@@ -101,7 +101,7 @@ TEST(Rankings, OfferAndFullRankingByteForByte) {
   f.files.Put(kPlayerFileName, ThreePlayers() + "TORN");  // a partial record is no player
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string expected =
       kEnd + "Ranking users ..." + kEnd + kEnd +
@@ -113,7 +113,7 @@ TEST(Rankings, OfferAndFullRankingByteForByte) {
       std::string(26, '.') + "  $-60" + kEnd + kEnd + std::string(22, ' ') +
       "Please press ( Enter ) to continue? \r" + kEnd;
   EXPECT_EQ(f.TakeOutput(), expected);
-  EXPECT_EQ(f.door->rankingTable.size(), 3u);
+  EXPECT_EQ(table.size(), 3u);
 }
 
 TEST(Rankings, PlaceLineColours) {
@@ -137,12 +137,12 @@ TEST(Rankings, DeclinedOfferShowsNothingMore) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", " No thanks");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   const std::string out = f.TakeOutput();
   EXPECT_TRUE(out.ends_with("=yes?  No thanks\r" + kEnd));
   EXPECT_EQ(out.find("All players"), std::string::npos);
   // The table is still filled and sorted for the bulletins.
-  EXPECT_EQ(Names(f.door->rankingTable),
+  EXPECT_EQ(Names(table),
             (std::vector<std::string>{"MARYANN Vandyke", "JOHN Smith", "ANNE Other"}));
 }
 
@@ -201,7 +201,7 @@ TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
   ScriptedCaller caller(f.line);
   caller.HangUp("=yes? ");
   EXPECT_TRUE(f.RunUntilEnd([&] { RankPlayers(*f.door); }));
-  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
   EXPECT_EQ(f.files.Get(kGameLogName), log);
   EXPECT_EQ(f.files.Get(kPlayerFileName), records);
 }
@@ -213,7 +213,7 @@ TEST(Rankings, PlacePadsUpTo250Players) {
   f.files.Put(kPlayerFileName, Numbered(250));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   EXPECT_EQ(out.find("More:"), std::string::npos);
@@ -222,7 +222,7 @@ TEST(Rankings, PlacePadsUpTo250Players) {
     EXPECT_NE(out.find(line), std::string::npos) << line;
   EXPECT_NE(out.find("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd),
             std::string::npos);
-  EXPECT_EQ(f.door->rankingTable.size(), 250u);
+  EXPECT_EQ(table.size(), 250u);
 }
 
 TEST(Rankings, MoreThanAThousandPlayersAreAllRanked) {
@@ -231,10 +231,10 @@ TEST(Rankings, MoreThanAThousandPlayersAreAllRanked) {
   f.files.Put(kPlayerFileName, Numbered(1200) + Record("TOP", "Player", 5000));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "n");
-  RankPlayers(*f.door);
-  ASSERT_EQ(f.door->rankingTable.size(), 1201u);
-  EXPECT_EQ(f.door->rankingTable.front().name, "TOP Player");
-  EXPECT_EQ(f.door->rankingTable.back().name, "P1200 X");
+  const RankingTable table = RankPlayers(*f.door);
+  ASSERT_EQ(table.size(), 1201u);
+  EXPECT_EQ(table.front().name, "TOP Player");
+  EXPECT_EQ(table.back().name, "P1200 X");
 }
 
 std::string BulletinPlace(int place, const std::string& name, const std::string& balance,
@@ -268,9 +268,9 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "n");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   f.TakeOutput();
-  ClosingScreen(*f.door);
+  ClosingScreen(*f.door, table);
   EXPECT_EQ(f.TakeOutput(),
             "\f" + kEnd + std::string(34, ' ') + "Zendaro 1.0" + kEnd + std::string(27, ' ') +
                 "Zendaro Multi-Player Door" + kEnd + std::string(23, ' ') +
@@ -299,9 +299,8 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.Remote(false);
     f.door->session.BulletinPath = c.path;
     f.door->session.StakeMode = c.mode;
-    f.door->rankingTable = {{"JOHN Smith", 250}};
     f.files.Put("blt5", "kept");
-    ClosingScreen(*f.door);
+    ClosingScreen(*f.door, {{"JOHN Smith", 250}});
     const std::string out = f.TakeOutput();
     EXPECT_EQ(out.find("Updating"), std::string::npos) << c.path;
     EXPECT_TRUE(out.ends_with("Software" + kEnd + kEnd + kEnd + kEnd)) << c.path;
@@ -319,9 +318,8 @@ TEST(Bulletins, FailureOnThePlainFileLeavesTheColourOneWritten) {
   faulty.failErrno = 28;
   f.door->platform.files = &faulty;
   f.door->session.BulletinPath = "blt5";
-  f.door->rankingTable = {};
   try {
-    WriteBulletins(*f.door);
+    WriteBulletins(*f.door, {});
     FAIL() << "the failure was swallowed";
   } catch (const DoorFailure& failure) {
     EXPECT_EQ(failure.code, 61);
