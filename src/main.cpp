@@ -1,5 +1,6 @@
 // Wires the real platform to a Door and runs one visit. The only exit point of the program.
 #include <cstdio>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -13,12 +14,26 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
+#include "visit/command_line.h"
 #include "visit/visit.h"
 
 extern char** environ;
 
 int main(int argc, char** argv) {
   using namespace zendaro;
+  // The options are settled before anything of a visit is built: they touch no terminal and,
+  // but for the player file's commands, no file.
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const CommandLine command = ParseCommandLine(args);
+  switch (command.kind) {
+    case CommandKind::kVisit:
+      break;
+    case CommandKind::kHelp:
+    case CommandKind::kVersion:
+    case CommandKind::kUsageError:
+      return RunInformation(command, std::cout, std::cerr);
+  }
+
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;
@@ -39,7 +54,7 @@ int main(int argc, char** argv) {
   platform.lineOpener = &lineOpener;
   platform.shell = &shell;
   platform.console = &console;
-  for (int i = 1; i < argc; ++i) platform.args.emplace_back(argv[i]);
+  platform.args = args;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 
   int exitCode = 0;

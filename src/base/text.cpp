@@ -87,7 +87,7 @@ std::string FormatNumberBare(float value) {
   return RemoveSpaces(FormatNumber(value));
 }
 
-double ReadNumber(std::string_view text) {
+float ReadNumber(std::string_view text) {
   size_t i = 0;
   while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
   std::string num;
@@ -116,9 +116,11 @@ double ReadNumber(std::string_view text) {
     }
     if (expDigit) num += ex;
   }
-  double v = std::strtod(num.c_str(), nullptr);
-  if (!std::isfinite(v)) return 0;
-  return v;
+  // A number beyond even a double's range was never one the door could read: none at all.
+  if (!std::isfinite(std::strtod(num.c_str(), nullptr))) return 0;
+  // Rounded once, straight to the nearest 32-bit real; beyond its range it is the largest,
+  // so a huge bet stays above any balance instead of becoming a quit.
+  return std::strtof(num.c_str(), nullptr);
 }
 
 double RoundHalfEven(double value) {

@@ -19,7 +19,8 @@ std::string FormatNumber(float value);
 std::string FormatNumberBare(float value);
 // The number at the start of a text: blanks skipped, optional sign, digits with an optional
 // point and exponent; stops at the first character that cannot continue it; 0 when none.
-double ReadNumber(std::string_view text);
+// Read as a 32-bit real, like every number of the door: "9.99999999" is 10.
+float ReadNumber(std::string_view text);
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
 // Rounded down (toward minus infinity).

@@ -128,6 +128,7 @@ void PollKeys(Door& door) {
   CheckCarrier(door);
   if (ByteWaiting(door)) {
     int b = door.line->ReadByte();
+    if (b >= 0) b = c.callerKeys.Take(static_cast<unsigned char>(b));
     if (b >= 0) {
       c.Key = std::string(1, static_cast<char>(b));
       ProcessKey(door);

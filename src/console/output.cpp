@@ -93,11 +93,13 @@ void PutText(Door& door, std::string_view text) {
   Section section(door, 10200);
   ServiceKeys(door);
   Session& s = door.session;
+  door.failure.showing = text;
   if (!s.LocalMode) {
     CheckCarrier(door);
     WriteToLine(door, door.console.PendingColour + std::string(text));
   }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, false);
+  door.failure.showing.clear();
   Finish(door);
 }
 
@@ -106,11 +108,13 @@ void PutNewLine(Door& door, std::string_view text) {
   ServiceKeys(door);
   RefreshClock(door);
   Session& s = door.session;
+  door.failure.showing = text;
   if (!s.LocalMode) {
     CheckCarrier(door);
     WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
   }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, true);
+  door.failure.showing.clear();
   Finish(door);
 }
 

@@ -16,7 +16,7 @@ std::optional<std::string> EnvironmentValue(const Platform& platform, std::strin
 DoorFailure TakeFailure(Door& door, const DoorFailure& failure) {
   DoorFailure taken = failure;
   if (taken.location == kNoLocation) taken.location = door.failure.failLocation;
-  door.failure.failLocation = kNoLocation;
+  door.failure.Forget();
   return taken;
 }
 

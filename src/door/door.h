@@ -8,8 +8,10 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/key_sequences.h"
 #include "door/game.h"
 #include "door/session.h"
 #include "formats/settings_file.h"
@@ -55,6 +57,7 @@ struct ConsoleState {
   // Input (line input and chat).
   std::string Reply;
   std::string Key;
+  KeySequenceFilter callerKeys;  // the caller's terminal keys, taken whole
   double LastKeyTime = 0;
   bool ChatActive = false;
   double ChatStart = 0;
@@ -83,7 +86,17 @@ struct FailureState {
   int location = 0;
   int failLocation = kNoLocation;  // innermost section of a failure unwinding now
   int currentLocation = 1;         // the section being run
+  // The text PutText or PutNewLine is sending now: what the report shows first for a failure
+  // the handler has no name for. Left standing by a failed output; cleared once one succeeds.
+  std::string showing;
+  std::string shownText;  // `showing` when the pending failure arose
   bool handling = false;
+
+  // A failure that was caught and dealt with leaves nothing behind for a later report.
+  void Forget() {
+    failLocation = kNoLocation;
+    showing.clear();
+  }
 };
 
 // How the visit is ending, and the steps of the way out already taken (or tried): a failure
@@ -130,21 +143,30 @@ struct VisitEnded {
   int exitCode = 0;
 };
 
-// Runs `step`. A DoorFailure it throws is caught and handed back with its location filled in
-// (the innermost section it passed), and the door's note of that section is cleared, so the
-// next failure is placed where it arises. Every catch of a failure but the handler's at the
-// top of the visit goes through here, whether it swallows the failure or throws it on.
+// `failure` with its location filled in from the innermost section it passed; the door
+// forgets it.
 DoorFailure TakeFailure(Door& door, const DoorFailure& failure);
-template <typename Step>
-std::optional<DoorFailure> CatchFailure(Door& door, Step&& step) {
+
+// The one way to catch a failure below the handler at the top of the visit. Runs `step`; a
+// DoorFailure it throws is offered to `swallow`: when that says no, the failure goes on as it
+// was thrown; when yes, it is dealt with here and comes back with its location filled in (the
+// innermost section it passed), and the door forgets it (FailureState::Forget), so a later
+// failure is placed and named where it arises. Nothing when `step` did not fail.
+template <typename Step, typename Swallow>
+std::optional<DoorFailure> CatchFailure(Door& door, Step&& step, Swallow&& swallow) {
   try {
     step();
   } catch (const DoorFailure& failure) {
+    if (!swallow(failure)) throw;
     return TakeFailure(door, failure);
   }
   return std::nullopt;
 }
-
+// Every failure of `step` is swallowed.
+template <typename Step>
+std::optional<DoorFailure> CatchFailure(Door& door, Step&& step) {
+  return CatchFailure(door, std::forward<Step>(step), [](const DoorFailure&) { return true; });
+}
 // Marks the section of the door being run, for the failure report's location. A failure that
 // unwinds through it without a location gets this one (the innermost section wins).
 class Section {

@@ -8,6 +8,10 @@
 
 namespace zendaro {
 
+// The door's identity, as the visit shows it and --version prints it.
+constexpr const char* kDoorName = "Zendaro";
+constexpr const char* kDoorVersion = "1.0";
+
 enum class StakeMode { kScore, kTime };
 
 struct Session {

@@ -3,6 +3,7 @@
 // little-endian IEEE single, stop total 1, plays-others 1). A NaN balance reads as 0, an
 // infinite one as the largest float of its sign.
 #include <string>
+#include <string_view>
 
 namespace zendaro {
 
@@ -21,5 +22,10 @@ struct PlayerRecord {
 // if filled with zero bytes).
 std::string EncodePlayer(const PlayerRecord& record);
 PlayerRecord DecodePlayer(const std::string& bytes);
+// The balance of a record's 36 bytes, read as DecodePlayer reads it.
+float DecodeBalance(std::string_view bytes);
+// The board name of a record's bytes: both name fields with their spaces removed, one space
+// between.
+std::string BoardName(std::string_view bytes);
 
 }  // namespace zendaro

@@ -33,6 +33,29 @@ std::string Note(size_t lineNumber, const std::string& what) {
   return std::string(kSettingsFileName) + " line " + std::to_string(lineNumber) + ": " + what;
 }
 
+// The two settings of the caller's line; false when `value` is none of the choices.
+bool ChooseLineSetting(const std::string& name, const std::string& value, Settings& out) {
+  if (name == "telnet") {
+    if (value == "auto") {
+      out.telnet = TelnetMode::kAuto;
+    } else if (value == "yes") {
+      out.telnet = TelnetMode::kOn;
+    } else if (value == "no") {
+      out.telnet = TelnetMode::kOff;
+    } else {
+      return false;
+    }
+    return true;
+  }
+  if (value != "cp437" && value != "utf8") return false;
+  out.utf8Caller = value == "utf8";
+  return true;
+}
+
+std::string LineSettingChoices(const std::string& name) {
+  return name == "telnet" ? "auto, yes or no" : "cp437 or utf8";
+}
+
 }  // namespace
 
 Settings ParseSettings(std::string_view text) {
@@ -64,6 +87,11 @@ Settings ParseSettings(std::string_view text) {
       target = &out.com2;
     } else if (name == "shell") {
       target = &out.shell;
+    } else if (name == "telnet" || name == "callercharset") {
+      if (!value.empty() && !ChooseLineSetting(name, LowerCase(value), out))
+        out.notes.push_back(Note(i + 1, std::string(key) + " " + Quoted(value) + " is not one of " +
+                                            LineSettingChoices(name) + ", ignored"));
+      continue;
     } else {
       out.notes.push_back(Note(i + 1, "unknown setting " + Quoted(key) + ", ignored"));
       continue;

@@ -7,9 +7,17 @@
 //   SysOpLastName    the SysOp's last name                                 "SysOp"
 //   COM1, COM2       where the line of each port is: "stdio", "fd:N" or a device path ("stdio")
 //   Shell            the SysOp's command interpreter                       (empty: not set)
+//   Telnet           auto, yes or no: whether the caller's line speaks telnet;
+//                    auto: when it is a TCP socket handed over by number      auto
+//   CallerCharset    cp437 or utf8: the caller's terminal; with utf8 the door's bytes are
+//                    translated to UTF-8 at the line (the local screen and
+//                    the bulletin files stay code page 437)                   cp437
+// A value that is none of a setting's choices is named and leaves the default.
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/line.h"
 
 namespace zendaro {
 
@@ -22,6 +30,8 @@ struct Settings {
   std::string com1 = "stdio";
   std::string com2 = "stdio";
   std::string shell;
+  TelnetMode telnet = TelnetMode::kAuto;
+  bool utf8Caller = false;  // CallerCharset = utf8
   // One line for the SysOp per line of the file that was not understood.
   std::vector<std::string> notes;
 };

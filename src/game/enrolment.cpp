@@ -6,6 +6,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/prompts.h"
+#include "game/betting.h"
 #include "records/player_file.h"
 
 namespace zendaro {
@@ -82,16 +83,10 @@ void EnrolNewPlayer(Door& door) {
 
   PlayerRecord record{s.CallerFirstName, s.CallerLastName, kStartingDollars, stopTotal,
                       playsOthers};
-  const int recordNumber = AppendPlayer(door, record);
-
-  s.StakeMode = StakeMode::kScore;
-  Game& game = s.Game;
-  game.callerBalance = kStartingDollars;
-  game.callerStartBalance = kStartingDollars;
-  game.callerRecordNumber = recordNumber;
-  game.callerStopTotal = stopTotal;
-  game.callerPlaysOthers = playsOthers;
-  game.loan = 0;
+  const FoundPlayer enrolled = AppendPlayer(door, record);
+  // When the same caller was enrolled on another node meanwhile, that record is the one this
+  // game plays from and settles into.
+  LoadCallerStake(door, enrolled.record, enrolled.recordNumber);
   WaitForEnter(door);
 }
 

@@ -5,6 +5,8 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdint>
+#include <utility>
 
 #include "platform/failure.h"
 
@@ -43,7 +45,8 @@ namespace {
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
+  PosixFile(int fd, bool append, std::string createdPath)
+      : fd_(fd), append_(append), createdPath_(std::move(createdPath)) {}
   ~PosixFile() override { ::close(fd_); }
 
   std::string ReadAt(uint64_t offset, size_t size) override {
@@ -64,15 +67,30 @@ class PosixFile : public File {
 
   void WriteAt(uint64_t offset, std::string_view data) override {
     if (append_) return Append(data);
-    for (;;) {
-      ssize_t n = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+    const uint64_t before = Length();
+    // A write that runs past the end may fail there for want of room; the bytes it replaced
+    // before the end are kept to be put back (they need no new room).
+    std::string replaced;
+    if (offset < before && offset + data.size() > before)
+      replaced = ReadAt(offset, static_cast<size_t>(before - offset));
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n =
+          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail();
-      if (static_cast<size_t>(n) != data.size()) {
-        errno = ENOSPC;
-        Fail();
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        const int err = errno;
+        if (!replaced.empty() &&
+            ::pwrite(fd_, replaced.data(), replaced.size(), static_cast<off_t>(offset)) < 0) {
+          // The cut below still takes off what was added; the write's own failure is reported.
+        }
+        errno = err;
+        // What this write added past the old end goes again: a record or entry is in the file
+        // whole or not at all.
+        FailCutBackTo(offset + done > before ? before : UINT64_MAX);
       }
-      return;
+      done += static_cast<size_t>(n);
     }
   }
 
@@ -80,14 +98,20 @@ class PosixFile : public File {
     // Only an append-mode descriptor writes at the end by itself; the others would write at
     // the descriptor's offset, which positioned reads and writes never move from 0.
     if (!append_) return WriteAt(Length(), data);
+    uint64_t start = UINT64_MAX;  // where this append began, once its first piece is in
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail();
-      if (n == 0) {
-        errno = ENOSPC;
-        Fail();
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        // A torn entry would glue the next visit's entry onto its broken end.
+        FailCutBackTo(start);
+      }
+      if (start == UINT64_MAX) {
+        // An append-mode write leaves the offset at the end of what it wrote.
+        off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        if (end >= n) start = static_cast<uint64_t>(end - n);
       }
       done += static_cast<size_t>(n);
     }
@@ -120,8 +144,24 @@ class PosixFile : public File {
   }
 
  private:
+  // Fails with the errno at hand after cutting the file back to `length` (UINT64_MAX: leave
+  // it). A file this open created and that is still empty goes too: an empty log tells the
+  // SysOp less than none.
+  [[noreturn]] void FailCutBackTo(uint64_t length) {
+    const int err = errno;
+    if (length != UINT64_MAX && ::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      // Nothing more can be done; the write's own failure is the one to report.
+    }
+    struct stat st;
+    if (!createdPath_.empty() && ::fstat(fd_, &st) == 0 && st.st_size == 0)
+      ::unlink(createdPath_.c_str());
+    errno = err;
+    Fail();
+  }
+
   int fd_;
   bool append_;
+  std::string createdPath_;  // set when this open created the file
 };
 
 }  // namespace
@@ -149,7 +189,20 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
     errno = ENOENT;
     Fail();
   }
-  int fd = ::open(path.c_str(), flags, 0666);
+  // An append that creates its file says so, so that a first append that fails whole takes the
+  // empty file away again.
+  bool created = false;
+  int fd = -1;
+  if (mode == OpenMode::kAppend) {
+    fd = ::open(path.c_str(), flags & ~O_CREAT);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), flags | O_EXCL, 0666);
+      created = fd >= 0;
+      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags, 0666);
+    }
+  } else {
+    fd = ::open(path.c_str(), flags, 0666);
+  }
   if (fd < 0) throw DoorFailure(FailureCodeForOpenErrno(errno, path));
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
@@ -157,7 +210,7 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
     errno = EISDIR;
     Fail();
   }
-  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, created ? path : "");
 }
 
 }  // namespace zendaro

@@ -22,7 +22,10 @@ class File {
   virtual ~File() = default;
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
   virtual std::string ReadAt(uint64_t offset, size_t size) = 0;
-  // Writes all of `data` at `offset` with one positioned write (kAppend: at the end).
+  // Writes all of `data` at `offset` (kAppend: at the end). A write that fails part-way (a
+  // full disk) leaves the file as long as it was: what it added past the old end is cut off
+  // again before the failure is thrown, so a record or an entry is in the file whole or not
+  // at all. A file that an append opening created and that is still empty is removed.
   virtual void WriteAt(uint64_t offset, std::string_view data) = 0;
   virtual void Append(std::string_view data) = 0;
   virtual uint64_t Length() = 0;

@@ -32,10 +32,16 @@ class Line {
   virtual int PollFd() const = 0;
 };
 
+// Whether the far end speaks telnet. kAuto: a descriptor handed over by number that is a
+// TCP socket does; ttys, pipes and standard input and output do not.
+enum class TelnetMode { kAuto, kOn, kOff };
+
 struct LineSettings {
   std::string where;  // "stdio", "fd:N" or a device path
   long speed = 0;     // 0: leave the speed as it is
   int dataBits = 8;
+  TelnetMode telnet = TelnetMode::kAuto;
+  bool utf8Caller = false;  // the caller's terminal is UTF-8, not code page 437
 };
 
 // Opens the caller's line. Throws DoorFailure when it cannot be opened.

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 
@@ -29,6 +31,8 @@ void OnHangUpSignal(int) {
 
 // Enough for a burst from the caller; beyond it the kernel's own buffer holds the rest.
 constexpr size_t kMaxBuffered = 64 * 1024;
+// Bytes already read are dropped from the buffer's front once there are this many.
+constexpr size_t kCompactAt = 4096;
 // Blocking descriptors get small writes after a poll says there is room, so the write itself
 // cannot block for long (a pipe takes PIPE_BUF at once; a tty or a socket about as much).
 constexpr size_t kBlockingChunk = 256;
@@ -59,6 +63,16 @@ constexpr SpeedEntry kSpeeds[] = {
 }
 
 }  // namespace
+
+bool IsInternetStreamSocket(int fd) {
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) return false;
+  sockaddr_storage address{};
+  length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
 
 bool StandardStreamsAreTerminal() {
   return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
@@ -147,8 +161,13 @@ int FdLine::Receive() {
         return 0;
       }
     }
-    if (readPos_ > 0 && readPos_ == buffer_.size()) {
+    // Drop what has been read before taking more, so the buffer holds what is unread and
+    // no more than a chunk besides, whatever the rate the caller types at.
+    if (readPos_ == buffer_.size()) {
       buffer_.clear();
+      readPos_ = 0;
+    } else if (readPos_ >= kCompactAt) {
+      buffer_.erase(0, readPos_);
       readPos_ = 0;
     }
     char chunk[4096];
@@ -354,6 +373,12 @@ bool PosixLineOpener::IsCallerTerminal(dev_t rdev) const {
 }
 
 std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
+  std::unique_ptr<FdLine> line = OpenBare(settings);
+  bool socket = settings.where != "stdio" && IsInternetStreamSocket(line->PollFd());
+  return WrapCallerLine(std::move(line), settings, socket);
+}
+
+std::unique_ptr<FdLine> PosixLineOpener::OpenBare(const LineSettings& settings) {
   PrepareLineSignals();
   const std::string& where = settings.where;
   if (where == "stdio") {

@@ -40,6 +40,8 @@ class FdLine : public Line {
   int PollFd() const override { return closed_ ? -1 : readFd_; }
 
   bool HasModemLines() const { return modemLines_; }
+  // Bytes the line holds in memory, read or not: unread ones and a few thousand besides.
+  size_t HeldBytes() const { return buffer_.size(); }
   // How long a line may take nothing before a write gives up (tests shorten it).
   void SetStuckSeconds(double seconds) { stuckSeconds_ = seconds; }
   // For a device: the settings to put back when the line is closed (HUPCL is always
@@ -90,10 +92,14 @@ std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int 
 // Ignores SIGPIPE and catches SIGHUP into the flag descriptor lines read. Idempotent.
 void PrepareLineSignals();
 
+// Whether `fd` is a stream socket of the internet families (IPv4 or IPv6): a TCP connection.
+bool IsInternetStreamSocket(int fd);
+
 // Whether the door's standard input and output are both a terminal.
 bool StandardStreamsAreTerminal();
 
-// Picks the kind of line from LineSettings::where. Remembers the devices it hands out, so the
+// Picks the kind of line from LineSettings::where, inside the telnet and character-set
+// wrappers the settings ask for (WrapCallerLine). Remembers the devices it hands out, so the
 // SysOp's shell can refuse a terminal that is in fact the caller's.
 class PosixLineOpener : public LineOpener {
  public:
@@ -110,6 +116,7 @@ class PosixLineOpener : public LineOpener {
   bool IsCallerTerminal(dev_t rdev) const;
 
  private:
+  std::unique_ptr<FdLine> OpenBare(const LineSettings& settings);
   void Remember(int fd);
   std::vector<DeviceId> callerDevices_;
 };

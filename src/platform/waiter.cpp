@@ -7,6 +7,9 @@
 namespace zendaro {
 
 void PollWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
+  // A byte the line has already taken from its descriptor (a carrier check reads what has
+  // arrived) no longer shows in poll(): waiting on the descriptor would sit out the timeout.
+  if (line && line->BytesWaiting() > 0) return;
   struct pollfd fds[2];
   int n = 0;
   if (line && line->PollFd() >= 0) fds[n++] = {line->PollFd(), POLLIN, 0};

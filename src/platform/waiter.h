@@ -10,7 +10,8 @@ class Waiter {
  public:
   virtual ~Waiter() = default;
   // Blocks until a byte may be waiting on `line` or a key on `keyboard` (either may be null),
-  // or `seconds` have passed, whichever comes first. Spurious early returns are allowed.
+  // or `seconds` have passed, whichever comes first; at once when `line` already holds a
+  // byte not yet read. Spurious early returns are allowed.
   virtual void WaitForInput(Line* line, Keyboard* keyboard, double seconds) = 0;
 };
 

@@ -29,7 +29,9 @@ void WriteDropFile(Door& door) {
   auto file = door.files().Open(s.DropFilePath, OpenMode::kReadWrite);
   d.minutesRemaining = EncodeDropFileInteger(DropFileWholeNumber(s.SecondsLeft / 60.0f));
   d.creditMinutes = EncodeDropFileInteger(DropFileWholeNumber(s.CreditMinutes));
-  d.firstName = FitField(s.CallerFirstName, 15);
+  // Hosts that pad the name with NULs get their own bytes back while the name is unchanged.
+  if (TrimRight(DropFileText(d.firstName)) != s.CallerFirstName)
+    d.firstName = FitField(s.CallerFirstName, 15);
   file->WriteAt(0, EncodeDropFile(d));
 }
 

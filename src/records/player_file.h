@@ -2,8 +2,10 @@
 // The player file "ZENUSERS": records of formats/player_record.h numbered from 1. In
 // NetworkMode each record write is surrounded by a byte-range lock of that record.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door.h"
@@ -23,8 +25,12 @@ int WholePlayerCount(Door& door);
 // Looks up CallerFirstName/CallerLastName (spaces ignored, case counts, names cut to 15);
 // creates the file when missing. The lowest matching record wins.
 std::optional<FoundPlayer> FindCaller(Door& door);
-// Writes a new record after the last whole one and returns its number.
-int AppendPlayer(Door& door, const PlayerRecord& record);
+// Writes a new record after the last whole one and returns its number and what it holds.
+// Under the lock of the file's end the names are looked up again: when another node enrolled
+// the same names meanwhile, that record comes back and nothing is written.
+FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record);
+// A record that is not wholly in the file (it was cut short meanwhile) is failure 62, input
+// past the end; so is a write of a record beyond the file's end.
 PlayerRecord ReadPlayer(Door& door, int recordNumber);
 // Every whole record in file order (record n at index n - 1), read in one pass.
 std::vector<PlayerRecord> ReadAllPlayers(Door& door);
@@ -34,5 +40,14 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 // written. Keeps another node's change made since this visit read the record.
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change);
+
+// The player file opened for reading and writing, created empty when missing.
+std::unique_ptr<File> OpenPlayerFile(Door& door);
+// Walks the whole records of `file` in file order, reading it in large chunks: `visit` gets
+// each record's number and its 36 bytes (valid only during the call) and returns false to
+// stop the walk. The number of records is taken from the length when the walk starts; a
+// chunk that comes back short (the file was cut under the walk) is failure 62. Returns the
+// number of records the file held.
+int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit);
 
 }  // namespace zendaro

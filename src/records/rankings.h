@@ -1,6 +1,8 @@
 #pragma once
 // After a settled game: the ranking of every player, the offer to show it, the closing screen
 // and the top-ten bulletins.
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -8,12 +10,25 @@
 
 namespace zendaro {
 
-// One player on the board: both name fields with their spaces removed, one space between.
+// A place of the ranking as it is shown: the board name and the balance.
 struct RankingEntry {
   std::string name;
   float balance = 0;
 };
-using RankingTable = std::vector<RankingEntry>;
+
+// A player as the ranking sorts it: the balance and the record's index (0 = the first).
+struct RankingKey {
+  float balance = 0;
+  uint32_t record = 0;
+};
+
+// The ranking of every player, highest first. Names are read back from the player file, kept
+// open for the purpose, only for the places that are shown or written.
+struct RankingTable {
+  std::vector<RankingKey> keys;
+  std::unique_ptr<File> file;
+  size_t size() const { return keys.size(); }
+};
 
 // Score games: the ranking of every whole record of the player file, sorted; asks whether to
 // show it and shows it when wanted. Returns the table; the closing screen follows.
@@ -28,9 +43,17 @@ void ClosingScreen(Door& door, const RankingTable& table);
 // with places 1 to 10 of `table`; places beyond the table are empty.
 void WriteBulletins(Door& door, const RankingTable& table);
 
+// Every whole record of the player file, sorted.
+RankingTable LoadRankingTable(Door& door);
+// Place `place` (from 1) of the ranking with the player's board name; an empty name and a
+// balance of 0 beyond the last player. A record cut off since the table was read is
+// failure 62.
+RankingEntry RankingPlace(const RankingTable& table, size_t place);
+
 // Highest balance first, by the door's own diminishing-gap exchange sort. Equal balances are
 // never exchanged with each other directly, but the order they end in is this procedure's
-// and observable on the board, so it must not be replaced by another sort.
-void SortRankingTable(RankingTable& table);
+// and observable on the board, so it must not be replaced by a sort that orders them
+// otherwise.
+void SortRankingTable(std::vector<RankingKey>& keys);
 
 }  // namespace zendaro

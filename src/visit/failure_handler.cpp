@@ -51,6 +51,9 @@ std::string FailureName(const Door& door, int code, int location) {
       return "File not found";
     case kPermissionDenied:
       return "Permission denied";
+    case kDiskFull:
+      // The one failure the SysOp can put right at once; an empty line would hide what it was.
+      return "Disk full";
     case kDeviceIoError:
       if (IsSerialConsoleSection(location) && door.failure.IoRetryCount >= 10)
         return "Comm Port I/O Error";
@@ -65,12 +68,13 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
   f.handling = true;
   door.traps.Suspend(true);
   if (!f.pending) {
+    f.shownText = f.showing;
     const DoorFailure taken = TakeFailure(door, failure);
     f.pending = true;
     f.code = taken.code;
     f.location = taken.location == kNoLocation ? f.currentLocation : taken.location;
   }
-  door.failure.failLocation = kNoLocation;
+  f.Forget();
   ReportFailure(door);
 }
 
@@ -79,7 +83,8 @@ void ReportFailure(Door& door) {
   {
     Section section(door, 10020);
     bool lineUsable = LineOpen(door);
-    ShowReportLine(door, FailureName(door, f.code, f.location), lineUsable);
+    std::string name = FailureName(door, f.code, f.location);
+    ShowReportLine(door, name.empty() ? f.shownText : name, lineUsable);
     ShowReportLine(door, "Tell the SysOp: " + door.session.DoorName + " error.", lineUsable);
     ShowReportLine(door,
                    "Number" + FormatNumber(static_cast<float>(f.code)) + " occurred, line" +
@@ -98,8 +103,7 @@ std::string ErrorLogLine(Door& door) {
 }
 
 void AppendErrorLog(Door& door) {
-  const FailureState& f = door.failure;
-  if (!f.pending || door.leaving.errorLogAppended) return;
+  if (!door.failure.pending || door.leaving.errorLogAppended) return;
   door.leaving.errorLogAppended = true;
   CatchFailure(door, [&] {
     auto log = door.files().Open(kErrorLogName, OpenMode::kAppend);

@@ -17,7 +17,9 @@ constexpr const char* kErrorLogName = "DoorErro.rs!";
 // step it hit, the remaining exit steps still run once, and the visit ends with code 0.
 [[noreturn]] void HandleFailure(Door& door, const DoorFailure& failure);
 // Shows the three report lines for PendingFailure (through PutNewLine once the line is open,
-// else on the local screen only) and leaves the door.
+// else on the local screen only) and leaves the door. The first line is the failure's name,
+// or, for a failure without one, the text an output operation was sending when it arose
+// (empty when it arose elsewhere).
 [[noreturn]] void ReportFailure(Door& door);
 // The handler's name for a failure: "File not found", "Bad file name", "Permission denied",
 // "Comm Port I/O Error" (57 in a serial console section once the retries are used up), or ""

@@ -11,10 +11,10 @@ namespace zendaro {
 
 void LoadSettings(Door& door) {
   std::string text;
-  const std::optional<DoorFailure> failure =
-      CatchFailure(door, [&] { text = ReadWholeFile(door.files(), kSettingsFileName); });
-  // The file is optional; any other trouble with it is the SysOp's to hear about.
-  if (failure && failure->code != kFileNotFound) throw *failure;
+  const std::optional<DoorFailure> failure = CatchFailure(
+      door, [&] { text = ReadWholeFile(door.files(), kSettingsFileName); },
+      // The file is optional; any other trouble with it is the SysOp's to hear about.
+      [](const DoorFailure& f) { return f.code == kFileNotFound; });
   door.settings = ParseSettings(text);
   door.settings.shell = ShellInterpreter(door);
   for (const std::string& note : door.settings.notes) ShowLocalLine(door, note);

@@ -28,7 +28,10 @@ void ReadConfiguration(Door& door) {
   if (lines.size() < 3) throw DoorFailure(kInputPastEnd);
   auto normalised = [](const std::string& line) { return LowerCase(RemoveSpaces(line)); };
   Session& s = door.session;
-  s.BulletinPath = normalised(lines[0]);
+  // The bulletin path keeps its case, as the drop file's does: on Linux /srv/bbs/BLT/Top10
+  // and /srv/bbs/blt/top10 are different files. "none" is a word, not a path, in any case.
+  s.BulletinPath = RemoveSpaces(lines[0]);
+  if (LowerCase(s.BulletinPath) == "none") s.BulletinPath = "none";
   std::string timeStakes = normalised(lines[1]).substr(0, 1);
   std::string playable = normalised(lines[2]).substr(0, 1);
   s.OfferTimeStakes = timeStakes == "y";
@@ -166,6 +169,8 @@ void SetUpLine(Door& door) {
   settings.where = port.substr(0, 4) == "COM1" ? door.settings.com1 : door.settings.com2;
   settings.speed = LineSpeed(s.ConnectSpeed);
   settings.dataBits = s.DataBits == "7" ? 7 : 8;
+  settings.telnet = door.settings.telnet;
+  settings.utf8Caller = door.settings.utf8Caller;
   if (settings.where != "stdio" && StdioIsTerminal(door)) StartLocalConsole(door);
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
   door.line = door.platform.lineOpener->Open(settings);
@@ -177,8 +182,8 @@ void SetUpLine(Door& door) {
 void StartUp(Door& door) {
   Section section(door, 10040);
   Session& s = door.session;
-  s.DoorName = "Zendaro";
-  s.DoorVersion = "1.0";
+  s.DoorName = kDoorName;
+  s.DoorVersion = kDoorVersion;
   s.MakerName = "Quillon";
   s.LastTick = door.Now();
   s.PortOpen = false;

@@ -65,13 +65,31 @@ TEST(Text, WhatIsNoNumberStillHasAForm) {
 TEST(Text, NumberReader) {
   struct Case {
     const char* text;
-    double value;
+    float value;
   } cases[] = {
-      {"06-01-1989", 6}, {"  -5", -5},     {"12.9", 12.9}, {"1e3", 1000}, {".5", 0.5},
-      {"+7x", 7},        {"abc", 0},       {"", 0},        {"-", 0},      {"1-", 1},
-      {"-8", -8},        {"5 dollars", 5}, {"1e", 1},      {"2E+2", 200}, {"1e400", 0},
+      {"06-01-1989", 6},
+      {"  -5", -5},
+      {"12.9", 12.9f},
+      {"1e3", 1000},
+      {".5", 0.5},
+      {"+7x", 7},
+      {"abc", 0},
+      {"", 0},
+      {"-", 0},
+      {"1-", 1},
+      {"-8", -8},
+      {"5 dollars", 5},
+      {"1e", 1},
+      {"2E+2", 200},
+      {"1e400", 0},
+      // Read as a 32-bit real: the nearest one, the largest beyond its range.
+      {"9.99999999", 10},
+      {"1.99999999", 2},
+      {"1e-46", 0},
+      {"1e39", std::numeric_limits<float>::infinity()},
+      {"-1e39", -std::numeric_limits<float>::infinity()},
   };
-  for (const auto& c : cases) EXPECT_DOUBLE_EQ(ReadNumber(c.text), c.value) << c.text;
+  for (const auto& c : cases) EXPECT_EQ(ReadNumber(c.text), c.value) << c.text;
 }
 
 TEST(Text, RoundingHalvesToEven) {

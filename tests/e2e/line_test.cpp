@@ -4,12 +4,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
 
 #include "formats/drop_file.h"
+#include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
 
@@ -21,31 +23,6 @@ namespace fs = std::filesystem;
 // A safety bound only: every wait ends as soon as its text arrives or the door ends.
 constexpr double kWait = 20;
 
-class DoorDirectory {
- public:
-  DoorDirectory() {
-    char name[] = "/tmp/zendaro-e2e-XXXXXX";
-    path_ = ::mkdtemp(name);
-  }
-  ~DoorDirectory() {
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
-  void Write(const std::string& file, const std::string& bytes) const {
-    std::ofstream(path_ / file, std::ios::binary) << bytes;
-  }
-  std::string Read(const std::string& file) const {
-    std::ifstream in(path_ / file, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-  }
-  std::string path() const { return path_.string(); }
-
- private:
-  fs::path path_;
-};
-
 // A remote caller on COM1 at 2400 with 30 minutes left. The first name is padded with NULs, as
 // some hosts write it: the door hands it back padded with spaces, which shows the record was
 // written back and not merely left alone.
@@ -53,10 +30,15 @@ std::string RemoteDropFile() {
   return SampleDropFile().Minutes(30).Credit(0).FirstName(Padded("JOHN", 15, '\0')).bytes;
 }
 
+// The drop file is dated long ago, so that its write-back shows even where no byte changes.
+const std::filesystem::file_time_type kLongAgo =
+    std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+
 void WriteDoorFiles(const DoorDirectory& dir, const std::string& settings) {
   dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
   dir.Write("ZENDARO.INI", settings);
   dir.Write("PCBOARD.SYS", RemoteDropFile());
+  std::filesystem::last_write_time(dir.path() + "/PCBOARD.SYS", kLongAgo);
 }
 
 // Answers whatever the door asks first, then hangs up. Every question ends its prompt with
@@ -71,10 +53,14 @@ void AnswerFirstScreensAndHangUp(PtyDoor& door) {
 }
 
 // The record as written back: every byte as the BBS wrote it but the four the door owns, the
-// first name filled with spaces, and the caller's time less the few seconds spent.
-void ExpectHandedBack(const std::string& original, const std::string& written) {
+// unchanged first name as the host padded it, and the caller's time less the few seconds
+// spent.
+void ExpectHandedBack(const DoorDirectory& dir, const std::string& original) {
+  EXPECT_GT(std::filesystem::last_write_time(dir.path() + "/PCBOARD.SYS"), kLongAgo)
+      << "the drop file was not written back";
+  const std::string written = dir.Read("PCBOARD.SYS");
   ASSERT_EQ(written.size(), original.size());
-  EXPECT_EQ(written.substr(25, 15), "JOHN           ") << "the drop file was not written back";
+  EXPECT_EQ(written.substr(25, 15), original.substr(25, 15));
   int minutes = DropFileInteger(written.substr(109, 2));
   EXPECT_GE(minutes, 29);
   EXPECT_LE(minutes, 30);
@@ -93,7 +79,7 @@ TEST(EndToEnd, RemoteVisitOnASerialDevice) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
   AnswerFirstScreensAndHangUp(door);
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
-  ExpectHandedBack(RemoteDropFile(), dir.Read("PCBOARD.SYS"));
+  ExpectHandedBack(dir, RemoteDropFile());
 }
 
 TEST(EndToEnd, RemoteVisitOnStandardInputAndOutput) {
@@ -103,7 +89,7 @@ TEST(EndToEnd, RemoteVisitOnStandardInputAndOutput) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"}));
   AnswerFirstScreensAndHangUp(door);
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
-  ExpectHandedBack(RemoteDropFile(), dir.Read("PCBOARD.SYS"));
+  ExpectHandedBack(dir, RemoteDropFile());
 }
 
 TEST(EndToEnd, FailureBeforeTheDropFileLeavesItAlone) {

@@ -66,7 +66,7 @@ TEST(Sample, DoorDirectoryStartsALocalVisit) {
   EXPECT_EQ(s.CallerLastName, "Lee");
   EXPECT_EQ(s.LogonTime.size(), 5u);
   EXPECT_EQ(s.LogonTime[2], ':');
-  EXPECT_EQ(s.BulletinPath, "zentop");
+  EXPECT_EQ(s.BulletinPath, "ZENTOP");
   EXPECT_TRUE(s.OfferTimeStakes);
   EXPECT_FALSE(s.RequirePlayable);
   EXPECT_EQ(f.door->settings.BbsName, "The Sample Board");

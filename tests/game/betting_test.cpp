@@ -113,19 +113,28 @@ TEST(Betting, ScoreScreenAndWholeBets) {
 }
 
 TEST(Betting, BetAboveTheCallersBalanceIsRefused) {
-  BettingFixture f;
-  f.ScoreGame(100);
-  StackedDeck deck(*f.door, {});
-  ScriptedCaller caller(f.line);
-  caller.Answer(kBetPrompt, "101")
-      .Answer(kPause, "")
-      .Answer(kBetPrompt, "")
-      .Answer(kQuitPrompt, "y");
-  std::string out = f.Run(caller);
-  EXPECT_NE(out.find("\x1b[1;37mI'm sorry, you don't have enough to place that bet!\r\n\r"),
-            std::string::npos);
-  EXPECT_EQ(deck.deals, 0);
-  EXPECT_EQ(f.door->session.Game.callerBalance, 100);
+  struct Case {
+    float balance;
+    const char* bet;
+  } cases[] = {
+      {100, "101"}, {9, "9.99999999"},  // $10 as a 32-bit real
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.bet);
+    BettingFixture f;
+    f.ScoreGame(c.balance);
+    StackedDeck deck(*f.door, {});
+    ScriptedCaller caller(f.line);
+    caller.Answer(kBetPrompt, c.bet)
+        .Answer(kPause, "")
+        .Answer(kBetPrompt, "")
+        .Answer(kQuitPrompt, "y");
+    std::string out = f.Run(caller);
+    EXPECT_NE(out.find("\x1b[1;37mI'm sorry, you don't have enough to place that bet!\r\n\r"),
+              std::string::npos);
+    EXPECT_EQ(deck.deals, 0);
+    EXPECT_EQ(f.door->session.Game.callerBalance, c.balance);
+  }
 }
 
 TEST(Betting, BalancesOfTenMillionTakeExponentForm) {

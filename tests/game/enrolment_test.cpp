@@ -138,5 +138,29 @@ TEST(Enrolment, FirstPlayerInAMissingFileAndLockedInNetworkMode) {
   EXPECT_EQ(f.files.unlockCalls, 1);
 }
 
+// Another node enrolled the same caller after this one looked and found nothing: the game
+// plays from that record, which stays the caller's only one.
+TEST(Enrolment, ARecordEnrolledMeanwhileOnAnotherNodeIsTheOneUsed) {
+  for (float balance : {40.0f, 0.0f}) {
+    EnrolFixture f;
+    f.door->session.NetworkMode = true;
+    const std::string before = f.files.Get(kPlayerFileName) +
+                               EncodePlayer(PlayerRecord{"JOHN", "Smith", balance, "3", "n"});
+    f.files.Put(kPlayerFileName, before);
+    ScriptedCaller caller(f.line);
+    caller.Answer("=yes? ", "").Answer("=9? ", "7").Answer(kPause, "");
+    if (balance <= 0) caller.Answer(kPause, "");  // the loan's own pause
+    std::string out = f.Enrol(caller);
+    EXPECT_EQ(f.files.Get(kPlayerFileName), before);
+    const Game& g = f.door->session.Game;
+    EXPECT_EQ(g.callerRecordNumber, 2);
+    EXPECT_EQ(g.callerStartBalance, balance);
+    EXPECT_EQ(g.callerBalance, balance > 0 ? balance : 100.0f);
+    EXPECT_EQ(g.loan, balance > 0 ? 0.0f : 100.0f);
+    EXPECT_EQ(g.callerStopTotal, "3");
+    EXPECT_EQ(g.callerPlaysOthers, "n");
+  }
+}
+
 }  // namespace
 }  // namespace zendaro

@@ -108,6 +108,7 @@ TEST(OpeningScreens, ResultsOfferAndStartDate) {
       {"12/25/89", "12/25/89"},
       {"06-01-1989", "06-01-1989"},
       {" 6-1-89", " 6-1-89"},
+      {"1e-46", ""},  // 0 as a 32-bit real
   };
   for (const Case& c : cases) {
     // Without a log the date stays as the offer left it, and the apology follows.
@@ -154,7 +155,7 @@ TEST(OpeningScreens, AWayOutDuringTheListingIsNotSwallowed) {
       FAIL() << "the visit went on";
     } catch (const DoorFailure& failure) {
       EXPECT_EQ(failure.code, 53);
-      EXPECT_EQ(failure.location, 10410);
+      EXPECT_EQ(f.door->failure.failLocation, 10410);
     }
     const std::string out = f.TakeOutput();
     EXPECT_NE(out.find("Keyboard timeout!"), std::string::npos);

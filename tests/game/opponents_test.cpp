@@ -146,6 +146,16 @@ TEST(Opponents, EveryRefusalThenTheListAgain) {
   EXPECT_EQ(o.recordNumber, 5);
 }
 
+TEST(Opponents, TheNumberIsReadAsA32BitReal) {
+  OpponentFixture f;
+  f.TwelvePlayers();
+  ScriptedCaller caller(f.line);
+  caller.Answer(kChoice, "4.99999999");  // 5 as a 32-bit real, not SUE's 4
+  const std::string out = f.Choose(caller);
+  EXPECT_EQ(out.find("not playing live users"), std::string::npos);
+  EXPECT_EQ(f.door->session.Game.opponent.recordNumber, 5);
+}
+
 TEST(Opponents, NoNumberOrBelowOnePicksTheDealer) {
   for (const char* reply : {"", "0", "-3", "abc", "0.9"}) {
     OpponentFixture f;

@@ -73,13 +73,13 @@ TEST(PtyDoorTest, AChildStillRunningIsKilledWithTheHarness) {
   EXPECT_NE(kill(pid, 0), 0) << "reaped, so no such process any more";
 }
 
-// The door with nothing to work from (no drop file, no settings) still ends by itself with
-// exit code 0, over either kind of line.
+// The door with nothing to work from (the drop file it is given missing, no settings) still
+// ends by itself with exit code 0, over either kind of line.
 TEST(DoorEndToEndTest, EndsWithCodeZeroInAnEmptyDirectory) {
   for (auto mode : {PtyDoor::Mode::kStdio, PtyDoor::Mode::kDevice}) {
     ScratchDir dir;
     PtyDoor door(mode);
-    ASSERT_TRUE(door.Start(dir.path(), {}, kEnv));
+    ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnv));
     EXPECT_EQ(door.WaitExit(20), 0) << door.Output();
     EXPECT_FALSE(door.Running());
   }

@@ -165,6 +165,19 @@ TEST_P(WaiterContract, AByteWaitingEndsTheWaitAtOnceAndStaysToBeRead) {
   EXPECT_EQ(r.line().ReadByte(), -1);
 }
 
+// The input loop checks the carrier before it waits, and that check reads whatever has just
+// arrived into the line's own buffer, where the descriptor no longer shows it.
+TEST_P(WaiterContract, AByteTheLineAlreadyHoldsEndsTheWaitAtOnce) {
+  WaiterRig& r = *rig_;
+  r.SendByte('y');
+  ASSERT_TRUE(r.line().CarrierPresent());
+  for (Keyboard* keyboard : {&r.keyboard(), static_cast<Keyboard*>(nullptr)}) {
+    double took = r.Measure([&] { r.waiter().WaitForInput(&r.line(), keyboard, 30.0); });
+    ExpectAtOnce(took, keyboard ? "with the keyboard" : "without a keyboard");
+  }
+  EXPECT_EQ(r.line().ReadByte(), 'y');
+}
+
 TEST_P(WaiterContract, AKeyWaitingEndsTheWaitAtOnce) {
   WaiterRig& r = *rig_;
   r.PressKey();

@@ -148,12 +148,30 @@ TEST(DropFile, TimeAndCreditsRoundHalfToEvenAndClampTo16Bits) {
   }
 }
 
-TEST(DropFile, FirstNameIsWrittenFilledWithSpaces) {
-  std::string original = SampleDropFile().FirstName(Padded("JOHN", 15, '\0')).bytes;
-  ReadBack f(original);
-  WriteDropFile(*f.door);
-  EXPECT_EQ(f.Written().substr(25, 15), "JOHN           ");
-  EXPECT_EQ(Differences(original, f.Written()).size(), 11u);  // the NULs after JOHN
+// Some hosts pad the first name with NULs: an unchanged name goes back byte for byte, a
+// changed one in the door's own form, filled with spaces.
+TEST(DropFile, FirstNameGoesBackAsReadUnlessItChanged) {
+  struct Case {
+    std::string field;   // as the host wrote it
+    std::string caller;  // CallerFirstName at the write-back
+    std::string written;
+  };
+  const Case cases[] = {
+      {Padded("JOHN", 15, '\0'), "JOHN", Padded("JOHN", 15, '\0')},
+      {Padded("JOHN", 15, ' '), "JOHN", Padded("JOHN", 15, ' ')},
+      {std::string("JO\0\0N", 5) + std::string(10, ' '), "JO  N",
+       std::string("JO\0\0N", 5) + std::string(10, ' ')},
+      {Padded("JOHN", 15, '\0'), "MARY", Padded("MARY", 15, ' ')},
+  };
+  for (const Case& c : cases) {
+    std::string original = SampleDropFile().FirstName(c.field).bytes;
+    ReadBack f(original);
+    f.door->session.CallerFirstName = c.caller;
+    WriteDropFile(*f.door);
+    EXPECT_EQ(f.Written().substr(25, 15), c.written) << c.caller;
+    EXPECT_EQ(f.Written().substr(0, 25) + f.Written().substr(40),
+              original.substr(0, 25) + original.substr(40));
+  }
 }
 
 TEST(DropFile, ShortOrMissingFileFailsAndIsNeverWritten) {

@@ -82,7 +82,7 @@ TEST(PlayerFile, MissingFileIsCreatedAndFirstPlayerGetsRecordOne) {
   EXPECT_FALSE(FindCaller(*f.door).has_value());
   EXPECT_TRUE(f.files.Has(kPlayerFileName));
   EXPECT_EQ(f.files.Get(kPlayerFileName), "");
-  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")), 1);
+  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")).recordNumber, 1);
   EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith")));
   EXPECT_EQ(WholePlayerCount(*f.door), 1);
 }
@@ -123,7 +123,7 @@ TEST(PlayerFile, NameMatching) {
 TEST(PlayerFile, NewPlayerAfterFiveRecords) {
   DoorFixture f;
   f.files.Put(kPlayerFileName, Records(5));
-  EXPECT_EQ(AppendPlayer(*f.door, Player("NEW", "One")), 6);
+  EXPECT_EQ(AppendPlayer(*f.door, Player("NEW", "One")).recordNumber, 6);
   std::string contents = f.files.Get(kPlayerFileName);
   EXPECT_EQ(contents.size(), 216u);
   EXPECT_EQ(contents.substr(0, 180), Records(5));
@@ -174,7 +174,7 @@ TEST(PlayerFile, TornFileIsRepairedByTheNextNewPlayer) {
   EXPECT_EQ(WholePlayerCount(*f.door), 5);
   // The partial record holds the caller's name, but it is never matched.
   EXPECT_FALSE(FindCaller(*f.door).has_value());
-  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith", 100)), 6);
+  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith", 100)).recordNumber, 6);
   std::string contents = f.files.Get(kPlayerFileName);
   EXPECT_EQ(contents.size(), 216u);
   EXPECT_EQ(contents.substr(0, 180), Records(5));
@@ -239,11 +239,66 @@ TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
     otherNode->Unlock(180, uint64_t{1} << 40);
     clock.onPause = nullptr;
   };
-  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")), 7);
+  EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")).recordNumber, 7);
   std::string contents = f.files.Get(kPlayerFileName);
   EXPECT_EQ(contents.size(), 252u);
   EXPECT_EQ(contents.substr(180, 36), EncodePlayer(Player("OTHER", "Node")));
   EXPECT_EQ(contents.substr(216), EncodePlayer(Player("JOHN", "Smith")));
+}
+
+TEST(PlayerFile, TheSameNameEnrolledOnTwoNodesAtOnceGetsOneRecord) {
+  DoorFixture f;
+  HookedClock clock(f.clock);
+  f.door->platform.clock = &clock;
+  f.door->session.NetworkMode = true;
+  f.files.Put(kPlayerFileName, Records(5));
+  // The other node enrols the same caller and has already played from the record when this
+  // node gets the end of the file.
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
+  clock.onPause = [&] {
+    otherNode->WriteAt(180, EncodePlayer(Player("JOHN", "Smith", 130, "4", "n")));
+    otherNode->Unlock(180, uint64_t{1} << 40);
+    clock.onPause = nullptr;
+  };
+  FoundPlayer enrolled = AppendPlayer(*f.door, Player("JOHN", "Smith"));
+  EXPECT_EQ(enrolled.recordNumber, 6);
+  EXPECT_EQ(enrolled.record.balance, 130.0f);
+  EXPECT_EQ(enrolled.record.stopTotal, "4");
+  EXPECT_EQ(f.files.Get(kPlayerFileName).size(), 216u);
+  EXPECT_EQ(f.files.unlockCalls, 2);  // the other node's and this one's: no lock is left held
+}
+
+// Another process cut the file short after the visit read its records: the record's place is
+// not there to read or rewrite, and nothing may be written in its stead.
+TEST(PlayerFile, ARecordCutShortIsAFailureAndNothingIsWritten) {
+  struct Case {
+    const char* what;
+    std::string left;  // what the other process left of five records
+    std::function<void(Door&)> step;
+  };
+  const Case cases[] = {
+      {"update of a vanished record", "",
+       [](Door& d) { UpdatePlayer(d, 5, [](PlayerRecord& r) { r.balance += 20; }); }},
+      {"update of a torn record", Records(4) + Records(5).substr(144, 10),
+       [](Door& d) { UpdatePlayer(d, 5, [](PlayerRecord& r) { r.balance += 20; }); }},
+      {"write past the end", Records(2), [](Door& d) { WritePlayer(d, 5, Player("A", "B")); }},
+      {"read of a vanished record", Records(3), [](Door& d) { ReadPlayer(d, 4); }},
+  };
+  for (const Case& c : cases) {
+    for (bool network : {false, true}) {
+      DoorFixture f;
+      f.door->session.NetworkMode = network;
+      f.files.Put(kPlayerFileName, c.left);
+      try {
+        c.step(*f.door);
+        ADD_FAILURE() << c.what << ": no failure";
+      } catch (const DoorFailure& failure) {
+        EXPECT_EQ(failure.code, kInputPastEnd) << c.what;
+      }
+      EXPECT_EQ(f.files.Get(kPlayerFileName), c.left) << c.what;
+    }
+  }
 }
 
 TEST(PlayerFile, FileFailuresCarryTheirCode) {

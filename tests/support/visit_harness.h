@@ -58,7 +58,7 @@ struct VisitOutcome {
 };
 
 // A door directory for JOHN SMITH on COM1 at 2400 with 30 minutes left: the configuration
-// "ZENDARO" (bulletins to "blttop", Time stakes offered, playable asked), "ZENDARO.INI"
+// "ZENDARO" (bulletins to "BltTop", Time stakes offered, playable asked), "ZENDARO.INI"
 // naming the BBS "Zen Board", "ZENDARO.INS" and "PCBOARD.SYS"; the command line names the
 // drop file. Tests change `drop` or the files before Run().
 struct VisitFixture : DoorFixture {

@@ -209,8 +209,9 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   f.door->platform.files = &faulty;
 
   EXPECT_EQ(RunFailing(f, [&] { SettleGame(*f.door); }), 0);
-  const std::string report = kGreen + "\r\n\r" + kGreen + "Tell the SysOp: Zendaro error.\r\n\r" +
-                             kGreen + "Number 61 occurred, line 1.\r\n\r";
+  const std::string report = kGreen + "Disk full\r\n\r" + kGreen +
+                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                             "Number 61 occurred, line 1.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
@@ -329,6 +330,41 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
     EXPECT_EQ(f.door->failure.IoRetryCount, 0);
     EXPECT_EQ(f.door->failure.code, 68);
     EXPECT_EQ(f.door->failure.location, 10200);
+  }
+}
+
+TEST(FailureHandler, AnUnnamedFailureShowsTheTextThatWasAboutToBeShown) {
+  struct Case {
+    const char* name;
+    std::function<void(Door&)> body;
+    int failingWrite;  // the line's first write that fails (with ENODEV)
+    std::string sentBefore;
+    int location;
+    std::string firstLine;
+  } cases[] = {
+      {"a line", [](Door& d) { PutNewLine(d, "Hello"); }, 1, "", 10170, "Hello"},
+      {"a text", [](Door& d) { PutText(d, "Place your bet"); }, 1, "", 10200, "Place your bet"},
+      {"a centred line", [](Door& d) { PutCentredLine(d, "Zendaro 1.0"); }, 1, "", 10170,
+       std::string(34, ' ') + "Zendaro 1.0"},
+      // Output that went out whole is no longer about to be shown.
+      {"after the output",
+       [](Door& d) {
+         PutNewLine(d, "Hello");
+         Section chat(d, 10250);
+         WriteToLine(d, "x");
+       },
+       2, kGreen + "Hello\r\n\r", 10250, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteDoor f;
+    FaultyLine& faulty = f.FailLine(0, 0, ENODEV);
+    faulty.failAtWrite = c.failingWrite;
+    EXPECT_EQ(RunFailing(f, [&] { c.body(*f.door); }), 0);
+    const std::string report = c.sentBefore + kGreen + c.firstLine + "\r\n\r" + kGreen +
+                               "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                               "Number 68 occurred, line " + std::to_string(c.location) + ".\r\n\r";
+    EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   }
 }
 

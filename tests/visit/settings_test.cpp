@@ -101,3 +101,42 @@ TEST(Settings, UnreadableFileIsAFailure) {
 
 }  // namespace
 }  // namespace zendaro::test
+
+namespace zendaro::test {
+namespace {
+
+TEST(Settings, TheCallersLine) {
+  struct Case {
+    const char* text;
+    TelnetMode telnet;
+    bool utf8;
+    const char* note;
+  } cases[] = {
+      {"", TelnetMode::kAuto, false, nullptr},
+      {"Telnet = yes\nCallerCharset = utf8\n", TelnetMode::kOn, true, nullptr},
+      {"telnet=NO\ncallercharset=CP437\n", TelnetMode::kOff, false, nullptr},
+      {"Telnet = Auto\nCallerCharset = UTF8\n", TelnetMode::kAuto, true, nullptr},
+      {"Telnet =\nCallerCharset =\n", TelnetMode::kAuto, false, nullptr},
+      {"Telnet = yes\nTelnet = maybe\n", TelnetMode::kOn, false,
+       "ZENDARO.INI line 2: Telnet \"maybe\" is not one of auto, yes or no, ignored"},
+      {"CallerCharset = utf-8\n", TelnetMode::kAuto, false,
+       "ZENDARO.INI line 1: CallerCharset \"utf-8\" is not one of cp437 or utf8, ignored"},
+  };
+  for (const Case& c : cases) {
+    Settings parsed = ParseSettings(c.text);
+    EXPECT_EQ(parsed.telnet, c.telnet) << c.text;
+    EXPECT_EQ(parsed.utf8Caller, c.utf8) << c.text;
+    std::vector<std::string> notes;
+    if (c.note) notes.push_back(c.note);
+    EXPECT_EQ(parsed.notes, notes) << c.text;
+  }
+
+  DoorFixture f;
+  f.files.Put("ZENDARO.INI", "Telnet = no\r\nCallerCharset = utf8\r\n");
+  LoadSettings(*f.door);
+  EXPECT_EQ(f.door->settings.telnet, TelnetMode::kOff);
+  EXPECT_TRUE(f.door->settings.utf8Caller);
+}
+
+}  // namespace
+}  // namespace zendaro::test

@@ -170,10 +170,10 @@ TEST(VisitScenario, NewCallerPlaysTheDealerForScore) {
   EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 120, "6", "y"));
   EXPECT_EQ(f.files.Get(kLog),
             LogEntry("14:31:26", "JOHN Smith played The Dealer for score and won $20."));
-  EXPECT_NE(f.files.Get("blttopg").find("JOHN Smith  \x1b[1;35m" + std::string(26, '.') +
+  EXPECT_NE(f.files.Get("BltTopg").find("JOHN Smith  \x1b[1;35m" + std::string(26, '.') +
                                         "\x1b[1;32m  $120\r\n"),
             std::string::npos);
-  EXPECT_NE(f.files.Get("blttop").find("JOHN Smith  " + std::string(26, '.') + "  $120\r\n"),
+  EXPECT_NE(f.files.Get("BltTop").find("JOHN Smith  " + std::string(26, '.') + "  $120\r\n"),
             std::string::npos);
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_GT(Elapsed(f), 60);
@@ -256,8 +256,8 @@ TEST(VisitScenario, TimeGamesMoveTheCallersMinutes) {
     EXPECT_NE(text.find("Brought to you by Quillon Software"), std::string::npos);
     for (const std::string& entry : f.files.log)
       EXPECT_EQ(entry.find(kPlayerFileName), std::string::npos) << entry;
-    EXPECT_FALSE(f.files.Has("blttop"));
-    EXPECT_FALSE(f.files.Has("blttopg"));
+    EXPECT_FALSE(f.files.Has("BltTop"));
+    EXPECT_FALSE(f.files.Has("BltTopg"));
     const std::string farewell = Farewell();
     EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
 
@@ -323,7 +323,7 @@ TEST(VisitScenario, AGameAgainstAStoredPlayerWritesBothRecords) {
                                                 PlayerBytes("JOHN", "Smith", 220, "7", "y") + bob);
     EXPECT_EQ(f.files.Get(kLog),
               LogEntry("14:31:11", "JOHN Smith played " + c.shown + " for score and won $20."));
-    EXPECT_NE(f.files.Get("blttop").find(c.shown + "  " + std::string(36 - c.shown.size(), '.') +
+    EXPECT_NE(f.files.Get("BltTop").find(c.shown + "  " + std::string(36 - c.shown.size(), '.') +
                                          "  $280\r\n"),
               std::string::npos);
     EXPECT_EQ(f.DropFileWrites(), 1);

@@ -1,0 +1,46 @@
+#include "support/door_directory.h"
+
+#include <stdlib.h>
+
+#include <fstream>
+#include <sstream>
+
+namespace zendaro::test {
+
+namespace fs = std::filesystem;
+
+DoorDirectory::DoorDirectory() {
+  char name[] = "/tmp/zendaro-e2e-XXXXXX";
+  path_ = ::mkdtemp(name);
+}
+
+DoorDirectory::~DoorDirectory() {
+  std::error_code ignored;
+  fs::remove_all(path_, ignored);
+}
+
+void DoorDirectory::Write(const std::string& file, const std::string& bytes) const {
+  std::ofstream(path_ / file, std::ios::binary) << bytes;
+}
+
+std::string DoorDirectory::Read(const std::string& file) const {
+  std::ifstream in(path_ / file, std::ios::binary);
+  std::ostringstream out;
+  out << in.rdbuf();
+  return out.str();
+}
+
+bool DoorDirectory::Exists(const std::string& file) const {
+  return fs::exists(path_ / file);
+}
+
+std::map<std::string, std::string> DoorDirectory::Snapshot() const {
+  std::map<std::string, std::string> entries;
+  for (const auto& entry : fs::recursive_directory_iterator(path_)) {
+    const std::string name = fs::relative(entry.path(), path_).string();
+    entries[name] = entry.is_regular_file() ? Read(name) : "(not a regular file)";
+  }
+  return entries;
+}
+
+}  // namespace zendaro::test

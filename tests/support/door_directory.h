@@ -1,0 +1,30 @@
+#pragma once
+// A scratch door directory for tests of the built door, removed with everything in it when
+// the object goes.
+#include <filesystem>
+#include <map>
+#include <string>
+
+namespace zendaro::test {
+
+class DoorDirectory {
+ public:
+  DoorDirectory();
+  ~DoorDirectory();
+  DoorDirectory(const DoorDirectory&) = delete;
+  DoorDirectory& operator=(const DoorDirectory&) = delete;
+
+  void Write(const std::string& file, const std::string& bytes) const;
+  // "" when the file is missing.
+  std::string Read(const std::string& file) const;
+  bool Exists(const std::string& file) const;
+  std::string path() const { return path_.string(); }
+  // Every entry below the directory (relative path) with its contents, so that a test can
+  // show that nothing was created, removed or changed.
+  std::map<std::string, std::string> Snapshot() const;
+
+ private:
+  std::filesystem::path path_;
+};
+
+}  // namespace zendaro::test
