@@ -23,6 +23,7 @@
 #include "platform/line.h"
 #include "platform/local_console.h"
 #include "platform/local_screen.h"
+#include "platform/monitor.h"
 #include "platform/shell.h"
 #include "platform/waiter.h"
 
@@ -41,6 +42,7 @@ struct Platform {
   Shell* shell = nullptr;
   LocalConsole* console = nullptr;       // null: headless
   CardSource* cards = nullptr;           // null: every card is drawn from the clock
+  Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
   // Whether standard input and output are a terminal; unset: asks the platform.
@@ -125,6 +127,9 @@ struct Door {
   FailureState failure;
   KeyTraps traps;
   std::unique_ptr<Line> line;  // open while PortOpen
+  // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
+  // empty before, and in a local visit.
+  std::string lineWhere;
   LeavingState leaving;
   bool settled = false;  // the game's records and log entry were written (or tried)
 

@@ -56,7 +56,8 @@ std::string BoardName(std::string_view bytes) {
   name.push_back(' ');
   for (int i = kPlayerNameWidth; i < 2 * kPlayerNameWidth; ++i)
     if (bytes[i] != ' ') name.push_back(bytes[i]);
-  return name;
+  // Shown to every caller and posted to the bulletins: a planted control byte goes as a space.
+  return ShownText(name);
 }
 
 }  // namespace zendaro

@@ -25,7 +25,7 @@ PlayerRecord DecodePlayer(const std::string& bytes);
 // The balance of a record's 36 bytes, read as DecodePlayer reads it.
 float DecodeBalance(std::string_view bytes);
 // The board name of a record's bytes: both name fields with their spaces removed, one space
-// between.
+// between, control bytes as spaces (ShownText).
 std::string BoardName(std::string_view bytes);
 
 }  // namespace zendaro

@@ -61,6 +61,14 @@ class LocalScreen {
   // Changes since start; the terminal view repaints when it moves.
   uint64_t Version() const { return version_; }
 
+  // The cells and the cursor as bytes: row and column of the cursor, then every cell's byte
+  // and attribute row by row (kSnapshotSize bytes). A monitor rebuilds the screen from it.
+  static constexpr size_t kSnapshotSize = 2 + 2 * kRows * kCols;
+  std::string Snapshot() const;
+  // Takes cells and cursor from a Snapshot(); false (and nothing changed) when `bytes` is not
+  // one.
+  bool Restore(std::string_view bytes);
+
  private:
   static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
   void LineFeed();

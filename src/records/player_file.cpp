@@ -72,8 +72,11 @@ void RequireWholeRecord(File& file, int recordNumber) {
     throw DoorFailure(kInputPastEnd);
 }
 
+// Without regard to case: hosts differ in how they case names, and a record stored from one
+// host's "Ann" is the same player as another host's "ANN".
 bool NameMatches(const std::string& stored, const std::string& callerName) {
-  return RemoveSpaces(stored) == RemoveSpaces(FitField(callerName, kPlayerNameWidth));
+  return UpperCase(RemoveSpaces(stored)) ==
+         UpperCase(RemoveSpaces(FitField(callerName, kPlayerNameWidth)));
 }
 
 std::optional<FoundPlayer> FindByName(File& file, const std::string& first,

@@ -16,11 +16,13 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--help", CommandKind::kHelp, false},
     {"--version", CommandKind::kVersion, false},
+    {"--monitor", CommandKind::kMonitor, true},
 };
 
 constexpr const char* kSynopsis =
     "usage: zendaro DROPFILE [/N]\n"
-    "       zendaro --help | --version\n";
+    "       zendaro --help | --version\n"
+    "       zendaro --monitor [NODE]\n";
 
 }  // namespace
 
@@ -72,6 +74,12 @@ std::string HelpText() {
          "  ZENUSERS      the player file\n"
          "  ZENDARO.LOG   the game log\n"
          "  DoorErro.rs!  one line for every visit that ended in a failure\n"
+         "  monitor/      a socket for each node running a remote visit\n"
+         "\n"
+         "The monitor: 'zendaro --monitor NODE', run in the door directory by the door's own\n"
+         "user or root, shows that node's local screen and status line and sends the SysOp's\n"
+         "keys (F1..F10, Alt-1 and typing) to it; Ctrl-] detaches and the visit goes on.\n"
+         "'zendaro --monitor' alone lists the running nodes.\n"
          "\n"
          "The manual page: man 6 zendaro. The SysOp's guide: SYSOP.md in share/doc/zendaro\n"
          "under the installation prefix (/usr/local/share/doc/zendaro by default).\n";
