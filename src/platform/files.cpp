@@ -1,11 +1,14 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 #include "platform/failure.h"
@@ -37,16 +40,76 @@ std::string ReadWholeFile(Files& files, const std::string& path) {
   return f->ReadAt(0, static_cast<size_t>(f->Length()));
 }
 
+LineReader::LineReader(File& file, size_t chunk)
+    : file_(file), chunk_(std::max<size_t>(chunk, 1)) {}
+
+bool LineReader::More() {
+  if (atEnd_) return false;
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    lfFrom_ = lfFrom_ > pos_ ? lfFrom_ - pos_ : 0;
+    lfAt_ = std::string::npos;
+    pos_ = 0;
+  }
+  const std::string piece = file_.ReadAt(offset_, chunk_);
+  offset_ += piece.size();
+  // Fewer bytes than asked come only at the end of the file.
+  if (piece.size() < chunk_) atEnd_ = true;
+  buffer_ += piece;
+  return !piece.empty();
+}
+
+size_t LineReader::NextLf() {
+  if (lfAt_ != std::string::npos && lfAt_ >= pos_) return lfAt_;
+  const size_t from = lfAt_ == std::string::npos ? std::max(pos_, lfFrom_) : pos_;
+  const void* at = from < buffer_.size()
+                       ? std::memchr(buffer_.data() + from, '\n', buffer_.size() - from)
+                       : nullptr;
+  if (at) {
+    lfAt_ = static_cast<size_t>(static_cast<const char*>(at) - buffer_.data());
+  } else {
+    lfAt_ = std::string::npos;
+    lfFrom_ = buffer_.size();
+  }
+  return lfAt_;
+}
+
+bool LineReader::Next(std::string_view* line) {
+  for (;;) {
+    const size_t lf = NextLf();
+    const size_t limit = lf == std::string::npos ? buffer_.size() : lf;
+    const void* cr = std::memchr(buffer_.data() + pos_, '\r', limit - pos_);
+    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : lf;
+    // A CR that ends the buffer may be the first half of a CR LF.
+    const bool crAtEdge = cr && end + 1 == buffer_.size() && !atEnd_;
+    if (end != std::string::npos && !crAtEdge) {
+      *line = std::string_view(buffer_).substr(pos_, end - pos_);
+      const bool crLf =
+          buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n';
+      pos_ = end + (crLf ? 2 : 1);
+      return true;
+    }
+    if (!More()) {
+      if (end != std::string::npos) continue;  // the end is known now: that CR ends its line
+      if (pos_ >= buffer_.size()) return false;
+      *line = std::string_view(buffer_).substr(pos_);  // the last line, without an end
+      pos_ = buffer_.size();
+      return true;
+    }
+  }
+}
+
 namespace {
 
-[[noreturn]] void Fail() {
-  throw DoorFailure(FailureCodeForFileErrno(errno));
+[[noreturn]] void Fail(const std::string& path) {
+  int err = errno;
+  throw DoorFailure(FailureCodeForFileErrno(err), path, ErrnoText(err));
 }
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool append, std::string createdPath)
-      : fd_(fd), append_(append), createdPath_(std::move(createdPath)) {}
+  PosixFile(int fd, bool append, std::string path, bool created)
+      : fd_(fd), append_(append), path_(std::move(path)), createdPath_(created ? path_ : "") {}
   ~PosixFile() override { ::close(fd_); }
 
   std::string ReadAt(uint64_t offset, size_t size) override {
@@ -159,8 +222,11 @@ class PosixFile : public File {
     Fail();
   }
 
+  [[noreturn]] void Fail() { ::zendaro::Fail(path_); }
+
   int fd_;
   bool append_;
+  std::string path_;
   std::string createdPath_;  // set when this open created the file
 };
 
@@ -187,7 +253,7 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   }
   if (path.empty()) {
     errno = ENOENT;
-    Fail();
+    Fail(path);
   }
   // An append that creates its file says so, so that a first append that fails whole takes the
   // empty file away again.
@@ -203,14 +269,29 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   } else {
     fd = ::open(path.c_str(), flags, 0666);
   }
-  if (fd < 0) throw DoorFailure(FailureCodeForOpenErrno(errno, path));
+  if (fd < 0) {
+    int err = errno;
+    throw DoorFailure(FailureCodeForOpenErrno(err, path), path, ErrnoText(err));
+  }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    Fail();
+    Fail(path);
   }
-  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, created ? path : "");
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, path, created);
+}
+
+std::optional<std::vector<std::string>> PosixFiles::ListDirectory(const std::string& directory) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace zendaro

@@ -76,8 +76,11 @@ void RequireWholeRecord(File& file, int recordNumber) {
     throw DoorFailure(kInputPastEnd);
 }
 
+// Without regard to case: hosts differ in how they case names, and a record stored from one
+// host's "Ann" is the same player as another host's "ANN".
 bool NameMatches(const std::string& stored, const std::string& callerName) {
-  return RemoveSpaces(stored) == RemoveSpaces(FitField(callerName, kNameWidth));
+  return UpperCase(RemoveSpaces(stored)) ==
+         UpperCase(RemoveSpaces(FitField(callerName, kNameWidth)));
 }
 
 std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
@@ -140,7 +143,8 @@ std::string BoardName(std::string_view bytes) {
   name.push_back(' ');
   for (int i = kNameWidth; i < 2 * kNameWidth; ++i)
     if (bytes[i] != ' ') name.push_back(bytes[i]);
-  return name;
+  // Shown to every caller and posted to the bulletins: a planted control byte goes as a space.
+  return ShownText(name);
 }
 
 std::unique_ptr<File> OpenPlayerFile(Door& door) {

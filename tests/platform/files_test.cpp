@@ -13,6 +13,8 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/failure.h"
 #include "support/fakes.h"
@@ -173,6 +175,37 @@ TEST(PosixFilesTest, ErrorsBecomeTheirCodes) {
     files.Open(env.Path("locked"), OpenMode::kReplace);
     chmod(env.Path("locked").c_str(), 0);
     EXPECT_EQ(code(env.Path("locked"), OpenMode::kRead), kPermissionDenied);
+  }
+}
+
+// Whatever the chunk size, the lines come out as splitting the whole text gives them: line
+// ends of every kind, a CR LF torn between two chunks, a last line without an end, lines
+// longer than a chunk.
+TEST(LineReaderTest, SameLinesAsSplittingTheWholeText) {
+  const std::string texts[] = {
+      "",
+      "\r\n",
+      "one",
+      "one\r\ntwo\r\n",
+      "one\rtwo\nthree\r\n\r\nfour",
+      "\n\n\r\r\n\r",
+      "a\r\r\nb\n\rc",
+      "On 12-20-2026 at 10:00:00\r\nJOHN Smith won $ 5\r\n" + std::string(700, 'x') + "\rend",
+      std::string(300, '\r') + std::string(300, '\n') + "tail",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<std::string> expected = SplitLines(text);
+    for (size_t chunk : {1u, 2u, 3u, 7u, 64u, 4096u}) {
+      test::FakeFiles files;
+      files.Put("log", text);
+      auto file = files.Open("log", OpenMode::kRead);
+      LineReader reader(*file, chunk);
+      std::vector<std::string> got;
+      for (std::string_view line; reader.Next(&line);) got.emplace_back(line);
+      EXPECT_EQ(got, expected) << "chunk " << chunk << ", text of " << text.size() << " bytes";
+      std::string_view after;
+      EXPECT_FALSE(reader.Next(&after));
+    }
   }
 }
 
