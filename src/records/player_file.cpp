@@ -76,19 +76,34 @@ void RequireWholeRecord(File& file, int recordNumber) {
     throw DoorFailure(kInputPastEnd);
 }
 
-bool NameMatches(const std::string& stored, const std::string& callerName) {
-  return RemoveSpaces(stored) == RemoveSpaces(FitField(callerName, kNameWidth));
+// The name a stored field must spell, spaces aside: the caller's cut to the field's width.
+std::string NameKey(const std::string& name) {
+  return RemoveSpaces(FitField(name, kNameWidth));
+}
+
+// The stored field equals `key` once its spaces are gone; nothing is built per record.
+bool FieldMatches(std::string_view field, std::string_view key) {
+  size_t k = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (k == key.size() || key[k] != c) return false;
+    ++k;
+  }
+  return k == key.size();
 }
 
 std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
                                       const std::string& last) {
-  const int count = WholeRecords(file.Length());
-  for (int n = 1; n <= count; ++n) {
-    PlayerRecord record = ReadRecord(file, n);
-    if (NameMatches(record.firstName, first) && NameMatches(record.lastName, last))
-      return FoundPlayer{n, record};
-  }
-  return std::nullopt;
+  const std::string firstKey = NameKey(first), lastKey = NameKey(last);
+  std::optional<FoundPlayer> found;
+  ScanPlayers(file, [&](int n, std::string_view bytes) {
+    if (!FieldMatches(bytes.substr(0, kNameWidth), firstKey) ||
+        !FieldMatches(bytes.substr(kNameWidth, kNameWidth), lastKey))
+      return true;
+    found = FoundPlayer{n, DecodePlayer(bytes)};
+    return false;
+  });
+  return found;
 }
 
 }  // namespace
@@ -105,9 +120,9 @@ std::string EncodePlayer(const PlayerRecord& record) {
   return bytes;
 }
 
-PlayerRecord DecodePlayer(const std::string& stored) {
+PlayerRecord DecodePlayer(std::string_view stored) {
   // A record cut short (only ever past the end) reads as if filled with zero bytes.
-  std::string bytes = stored.substr(0, kPlayerRecordSize);
+  std::string bytes(stored.substr(0, kPlayerRecordSize));
   bytes.resize(kPlayerRecordSize, '\0');
   PlayerRecord record;
   record.firstName = bytes.substr(0, kNameWidth);
@@ -207,19 +222,6 @@ PlayerRecord ReadPlayer(Door& door, int recordNumber) {
   Section guard(door, kPlayerFileLocation);
   auto file = OpenPlayerFile(door);
   return ReadRecord(*file, recordNumber);
-}
-
-std::vector<PlayerRecord> ReadAllPlayers(Door& door) {
-  Section guard(door, kPlayerFileLocation);
-  auto file = OpenPlayerFile(door);
-  const int count = WholeRecords(file->Length());
-  const std::string bytes = file->ReadAt(0, static_cast<size_t>(count) * kPlayerRecordSize);
-  std::vector<PlayerRecord> players;
-  players.reserve(count);
-  for (int n = 0; n < count; ++n)
-    players.push_back(
-        DecodePlayer(bytes.substr(static_cast<size_t>(n) * kPlayerRecordSize, kPlayerRecordSize)));
-  return players;
 }
 
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
