@@ -146,6 +146,9 @@ struct Door {
   FailureState failure;
   KeyTraps traps;
   std::unique_ptr<Line> line;  // open while PortOpen
+  // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
+  // empty before, and in a local visit.
+  std::string lineWhere;
 
   // Settlement and ways out.
   bool settled = false;

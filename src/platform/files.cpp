@@ -1,5 +1,6 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -100,14 +101,15 @@ bool LineReader::Next(std::string_view* line) {
 
 namespace {
 
-[[noreturn]] void Fail() {
-  throw DoorFailure(FailureCodeForFileErrno(errno));
+[[noreturn]] void Fail(const std::string& path) {
+  int err = errno;
+  throw DoorFailure(FailureCodeForFileErrno(err), path, ErrnoText(err));
 }
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool append, std::string createdPath)
-      : fd_(fd), append_(append), createdPath_(std::move(createdPath)) {}
+  PosixFile(int fd, bool append, std::string path, bool created)
+      : fd_(fd), append_(append), path_(std::move(path)), createdPath_(created ? path_ : "") {}
   ~PosixFile() override { ::close(fd_); }
 
   std::string ReadAt(uint64_t offset, size_t size) override {
@@ -220,8 +222,11 @@ class PosixFile : public File {
     Fail();
   }
 
+  [[noreturn]] void Fail() { ::zendaro::Fail(path_); }
+
   int fd_;
   bool append_;
+  std::string path_;
   std::string createdPath_;  // set when this open created the file
 };
 
@@ -248,7 +253,7 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   }
   if (path.empty()) {
     errno = ENOENT;
-    Fail();
+    Fail(path);
   }
   // An append that creates its file says so, so that a first append that fails whole takes the
   // empty file away again.
@@ -264,14 +269,29 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   } else {
     fd = ::open(path.c_str(), flags, 0666);
   }
-  if (fd < 0) throw DoorFailure(FailureCodeForOpenErrno(errno, path));
+  if (fd < 0) {
+    int err = errno;
+    throw DoorFailure(FailureCodeForOpenErrno(err, path), path, ErrnoText(err));
+  }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    Fail();
+    Fail(path);
   }
-  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, created ? path : "");
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, path, created);
+}
+
+std::optional<std::vector<std::string>> PosixFiles::ListDirectory(const std::string& directory) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace zendaro

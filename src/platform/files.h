@@ -3,6 +3,7 @@
 // Every failure is thrown as DoorFailure with the code of FailureCodeForFileErrno.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -40,6 +41,9 @@ class Files {
  public:
   virtual ~Files() = default;
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+  // The names in `directory` ("" is the current directory; "." and ".." left out), in no
+  // particular order; nullopt when it is no directory that can be read. Never throws.
+  virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) = 0;
 };
 
 // Text helpers over Files. Lines end at CR LF, CR or LF; the ends are not part of the line.
@@ -76,6 +80,7 @@ class LineReader {
 class PosixFiles : public Files {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
 };
 
 }  // namespace zendaro

@@ -103,7 +103,10 @@ void ReadDropFile(Door& door) {
     auto file = door.files().Open(s.DropFilePath, OpenMode::kRead);
     bytes = file->ReadAt(0, kDropFileSize);
   }
-  if (bytes.size() < kDropFileSize) throw DoorFailure(kInputPastEnd);
+  if (bytes.size() < kDropFileSize)
+    throw DoorFailure(
+        kInputPastEnd, s.DropFilePath,
+        "shorter than the " + std::to_string(kDropFileSize) + " bytes of a drop file");
   s.DropFile = ParseDropFile(bytes);
   s.DropFileRead = true;
 }
@@ -113,13 +116,17 @@ void WriteDropFile(Door& door) {
   // A visit that failed before the drop file was read has nothing to hand back; writing a
   // made-up record would destroy the BBS's.
   if (!s.DropFileRead) return;
+  // The hosts that write the other kinds keep the caller's time by their own clock and never
+  // read the file back.
+  if (s.DropFileKind != DropFileKind::kPcBoard) return;
   DropFile& d = s.DropFile;
   d.displayFlag = std::string(s.DisplayOn ? kFlagOn : kFlagOff);
   auto file = door.files().Open(s.DropFilePath, OpenMode::kReadWrite);
   d.minutesRemaining = EncodeDropFileInteger(DropFileWholeNumber(s.SecondsLeft / 60.0f));
   d.creditMinutes = EncodeDropFileInteger(DropFileWholeNumber(s.CreditMinutes));
-  // Hosts that pad the name with NULs get their own bytes back while the name is unchanged.
-  if (TrimRight(DropFileText(d.firstName)) != s.CallerFirstName)
+  // The visit uses the first name in capitals; while it is unchanged the host gets its own
+  // bytes back, casing and NUL padding and all.
+  if (UpperCase(TrimRight(DropFileText(d.firstName))) != s.CallerFirstName)
     d.firstName = FitField(s.CallerFirstName, 15);
   file->WriteAt(0, EncodeDropFile(d));
   ++door.dropFileWrites;

@@ -16,7 +16,8 @@ namespace zendaro {
 void ReadDropFile(Door& door);
 // Brings the display flag, first name, credit minutes and minutes remaining up to date from
 // the Session and rewrites record 1; every other field goes back as read (the printer and
-// page-bell flags as the SysOp left them). Does nothing when no drop file was read.
+// page-bell flags as the SysOp left them). Does nothing when no drop file was read, and for a
+// DOOR32.SYS or DOOR.SYS, which no host reads back.
 // Counts door.dropFileWrites.
 void WriteDropFile(Door& door);
 

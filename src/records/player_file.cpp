@@ -76,16 +76,19 @@ void RequireWholeRecord(File& file, int recordNumber) {
     throw DoorFailure(kInputPastEnd);
 }
 
-// The name a stored field must spell, spaces aside: the caller's cut to the field's width.
+// The name a stored field must spell, spaces aside and without regard to case (hosts differ
+// in how they case names, and a record stored from one host's "Ann" is the same player as
+// another host's "ANN"): the caller's name cut to the field's width.
 std::string NameKey(const std::string& name) {
-  return RemoveSpaces(FitField(name, kNameWidth));
+  return UpperCase(RemoveSpaces(FitField(name, kNameWidth)));
 }
 
-// The stored field equals `key` once its spaces are gone; nothing is built per record.
+// The stored field spells `key` once its spaces are gone; nothing is built per record.
 bool FieldMatches(std::string_view field, std::string_view key) {
   size_t k = 0;
   for (char c : field) {
     if (c == ' ') continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     if (k == key.size() || key[k] != c) return false;
     ++k;
   }
@@ -155,7 +158,8 @@ std::string BoardName(std::string_view bytes) {
   name.push_back(' ');
   for (int i = kNameWidth; i < 2 * kNameWidth; ++i)
     if (bytes[i] != ' ') name.push_back(bytes[i]);
-  return name;
+  // Shown to every caller and posted to the bulletins: a planted control byte goes as a space.
+  return ShownText(name);
 }
 
 std::unique_ptr<File> OpenPlayerFile(Door& door) {

@@ -55,7 +55,7 @@ int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& vi
 // The balance of a record's 36 bytes, read as DecodePlayer reads it.
 float DecodeBalance(std::string_view bytes);
 // The board name of a record's bytes: both name fields with their spaces removed, one space
-// between.
+// between, control bytes as spaces (ShownText).
 std::string BoardName(std::string_view bytes);
 
 // The 36 bytes of a record, and back.

@@ -31,9 +31,15 @@ std::string UserStatsRow24(Door& door) {
   const Session& s = door.session;
   const std::string before = "  User's name: ";
   // The password's place holds as many asterisks as its field is wide; it is never shown.
+  // DOOR32.SYS and DOOR.SYS give the number as text, or not at all.
+  std::string recordNumber;
+  if (s.DropFileKind == DropFileKind::kPcBoard) {
+    recordNumber = WholeNumber(DropFileInteger(s.DropFile.userRecordNumber));
+  } else if (s.UserRecordNumber) {
+    recordNumber = WholeNumber(*s.UserRecordNumber);
+  }
   const std::string after =
-      "    Record number:" + WholeNumber(DropFileInteger(s.DropFile.userRecordNumber)) +
-      "    Password: " + std::string(12, '*');
+      "    Record number:" + recordNumber + "    Password: " + std::string(12, '*');
   size_t room =
       kStatusWidth > before.size() + after.size() ? kStatusWidth - before.size() - after.size() : 0;
   return before + s.CallerName.substr(0, room) + after;
@@ -41,10 +47,13 @@ std::string UserStatsRow24(Door& door) {
 
 std::string UserStatsRow25(Door& door) {
   const Session& s = door.session;
-  long long bytes = 1024LL * DropFileInteger(s.DropFile.downloadAllowance);
+  // Only PCBOARD.SYS has a download allowance.
+  std::string allowance;
+  if (s.DropFileKind == DropFileKind::kPcBoard)
+    allowance = WholeNumber(1024LL * DropFileInteger(s.DropFile.downloadAllowance));
   float minutes = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
-  return "  Allowed download bytes:" + WholeNumber(bytes) + "  " +
-         "Time left:" + FormatNumber(minutes) + " min.  (Alt-!) returns?";
+  return "  Allowed download bytes:" + allowance + "  " + "Time left:" + FormatNumber(minutes) +
+         " min.  (Alt-!) returns?";
 }
 
 void ShowUserStats(Door& door) {

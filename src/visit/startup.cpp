@@ -6,10 +6,14 @@
 
 #include "base/text.h"
 #include "console/output.h"
+#include "formats/door32_sys.h"
+#include "formats/door_sys.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/posix_line.h"
+#include "records/drop_file_finder.h"
 #include "records/drop_file_io.h"
+#include "visit/host_drop_files.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
 #include "visit/ways_out.h"
@@ -25,7 +29,7 @@ void ReadConfiguration(Door& door) {
   std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
   // The three lines are read one after the other, as a BASIC LINE INPUT would: running out is
   // "input past end of file".
-  if (lines.size() < 3) throw DoorFailure(kInputPastEnd);
+  if (lines.size() < 3) throw DoorFailure(kInputPastEnd, kConfigFileName, "fewer than three lines");
   auto normalised = [](const std::string& line) { return LowerCase(RemoveSpaces(line)); };
   Session& s = door.session;
   // The bulletin path keeps its case, as the drop file's does: on Linux /srv/bbs/BLT/Top10
@@ -80,25 +84,6 @@ void TakeDropFileFields(Door& door) {
   s.LogonTime = DropFileText(d.logonTime);
 }
 
-void TakeCallerNames(Door& door) {
-  Session& s = door.session;
-  const DropFile& d = s.DropFile;
-  s.CallerFirstName = TrimRight(DropFileText(d.firstName));
-  // The filling spaces count: a one-word name has a space after it unless it fills the field.
-  std::string fullName = DropFileText(d.fullName);
-  size_t space = fullName.find(' ');
-  s.CallerLastName = TrimRight(space == std::string::npos ? fullName : fullName.substr(space + 1));
-  bool sysOp = fullName.rfind("SYSOP", 0) == 0;
-  if (!sysOp) {
-    std::string& last = s.CallerLastName;
-    last = LowerCase(last);
-    if (!last.empty() && last[0] >= 'a' && last[0] <= 'z')
-      last[0] = static_cast<char>(last[0] - 32);
-  }
-  s.EnterKeyText = s.GraphicsOn ? std::string(" <\xC4\xC4\xD9 ") : std::string(" Enter ");
-  s.CallerName = sysOp ? s.CallerFirstName : s.CallerFirstName + " " + s.CallerLastName;
-}
-
 bool StdioIsTerminal(Door& door) {
   if (door.platform.stdioIsTerminal) return door.platform.stdioIsTerminal();
   return StandardStreamsAreTerminal();
@@ -150,7 +135,8 @@ void SetUpLine(Door& door) {
   } else {
     s.LocalMode = false;
     std::string com = port.substr(0, 4);
-    if (com != "COM1" && com != "COM2") {
+    // A line handed over by descriptor (DOOR32.SYS) is no COM port at all.
+    if (door.lineWhere.empty() && com != "COM1" && com != "COM2") {
       // The line is not open: only the SysOp can be told.
       LocalScreen& screen = door.screen();
       screen.SetAttribute(door.console.localColour & 0x0F);
@@ -159,7 +145,7 @@ void SetUpLine(Door& door) {
       LeaveDoor(door);
       EndVisit(door);
     }
-    s.PortName = port + ":";
+    if (door.lineWhere.empty()) s.PortName = port + ":";
   }
   door.traps.Enable(TrapKey::kF9);
   if (s.LocalMode) {
@@ -178,8 +164,10 @@ void SetUpLine(Door& door) {
     s.ConnectSpeed = "9600";
   }
 
+  if (door.lineWhere.empty())
+    door.lineWhere = port.substr(0, 4) == "COM1" ? door.settings.com1 : door.settings.com2;
   LineSettings settings;
-  settings.where = port.substr(0, 4) == "COM1" ? door.settings.com1 : door.settings.com2;
+  settings.where = door.lineWhere;
   settings.speed = LineSpeed(s.ConnectSpeed);
   settings.dataBits = s.DataBits == "7" ? 7 : 8;
   settings.telnet = door.settings.telnet;
@@ -212,9 +200,23 @@ void StartUp(Door& door) {
 
   ReadConfiguration(door);
   ReadCommandLine(door);
-  ReadDropFile(door);
-  TakeDropFileFields(door);
-  TakeCallerNames(door);
+  LocatedDropFile located = LocateDropFile(door.files(), s.DropFilePath);
+  s.DropFilePath = located.path;
+  s.DropFileKind = located.kind;
+  switch (located.kind) {
+    case DropFileKind::kPcBoard:
+      ReadDropFile(door);
+      TakeDropFileFields(door);
+      TakeCallerNames(door, DropFileText(s.DropFile.firstName), DropFileText(s.DropFile.fullName));
+      s.NodeNumber = static_cast<int>(ReadNumber(DropFileText(s.DropFile.nodeNumber)));
+      break;
+    case DropFileKind::kDoor32:
+      TakeDoor32Sys(door, DecodeDoor32Sys(ReadWholeFile(door.files(), s.DropFilePath)));
+      break;
+    case DropFileKind::kDoorSys:
+      TakeDoorSys(door, DecodeDoorSys(ReadWholeFile(door.files(), s.DropFilePath)));
+      break;
+  }
   PrepareColours(door);
   SetUpLine(door);
 }

@@ -95,7 +95,9 @@ TEST(PlayerFile, NameMatching) {
   const Case cases[] = {
       {"MARYANN", "Vandyke", 2},  // spaces do not count
       {"MARY ANN", "Van dyke", 2},
-      {"MARYANN", "VANDYKE", 0},                   // letter case does
+      {"MARYANN", "VANDYKE", 2},  // nor does letter case
+      {"john", "SMITH", 1},
+      {"MARYANNE", "Vandyke", 0},
       {"JOHN", "Smith", 1},                        // the lowest duplicate wins
       {"LONGNAME", "Featherstonehaughsworth", 4},  // cut to 15 as stored
       {"LONGNAME", "Featherstonehau", 4},

@@ -413,6 +413,30 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
   EXPECT_LT(at("open /bbs/gen/blt5g"), at("open /bbs/gen/blt5"));
 }
 
+// A name planted with terminal commands is ranked and posted with them as spaces: the colour
+// bulletin keeps only its own clear-screen, the plain one has no ESC at all.
+TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
+  DoorFixture f;
+  f.Remote(true);
+  f.door->session.BulletinPath = "blt5";
+  f.files.Put(kPlayerFileName, Record("EVIL\x1b[2J", "Name\r\n", 900) + ThreePlayers());
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "").Answer(") to continue? ", "");
+  RankPlayers(*f.door);
+  const std::string screen = f.TakeOutput();
+  EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(screen.find("   1. \x1b[1;37mEVIL [2J Name    "), std::string::npos) << screen;
+  WriteBulletins(*f.door);
+  const std::string colour = f.files.Get("blt5g");
+  EXPECT_EQ(colour.find("\x1b[2J"), 0u);
+  EXPECT_EQ(colour.find("\x1b[2J", 1), std::string::npos);
+  EXPECT_NE(colour.find(BulletinPlace(1, "EVIL [2J Name  ", "900", true)), std::string::npos);
+  const std::string plain = f.files.Get("blt5");
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_NE(plain.find(BulletinPlace(1, "EVIL [2J Name  ", "900", false)), std::string::npos);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 17);  // no line of its own
+}
+
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
   struct Case {
     const char* path;

@@ -17,6 +17,9 @@ class RecordingFiles : public Files {
   explicit RecordingFiles(Files& inner, std::string path = "PCBOARD.SYS")
       : inner_(inner), path_(std::move(path)) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
+  }
   std::vector<std::string> writes;
 
  private:

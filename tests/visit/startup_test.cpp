@@ -221,7 +221,8 @@ TEST(StartUp, CallerNames) {
       {"JOHN", "JOHN Q PUBLIC", "JOHN", "Q public", "JOHN Q public"},
       {"SMITH-JONES", "SMITH-JONES ANNE", "SMITH-JONES", "Anne", "SMITH-JONES Anne"},
       {"JAN", "JAN VAN DYKE", "JAN", "Van dyke", "JAN Van dyke"},
-      {"pat", "pat o'neil", "pat", "O'neil", "pat O'neil"},
+      // The first name is upper-cased whatever the host's casing.
+      {"pat", "pat o'neil", "PAT", "O'neil", "PAT O'neil"},
       {"MARY ANN", "MARY ANN  'TOP", "MARY ANN", "Ann  'top", "MARY ANN Ann  'top"},
       {"X", "ABCDEFGHIJKLMNOPQRSTUVWXY", "X", "Abcdefghijklmnopqrstuvwxy",
        "X Abcdefghijklmnopqrstuvwxy"},
@@ -233,7 +234,7 @@ TEST(StartUp, CallerNames) {
        "berg",
        "JOE \x8E"
        "berg"},
-      {"Sysop", "Sysop Bob", "Sysop", "Bob", "Sysop Bob"},  // only upper-case SYSOP counts
+      {"Sysop", "Sysop Bob", "SYSOP", "Bob", "SYSOP Bob"},  // only upper-case SYSOP counts
       {"ANN", "ANN", "ANN", "", "ANN "},
   };
   for (const Case& c : cases) {
