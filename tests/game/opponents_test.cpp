@@ -4,8 +4,10 @@
 
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "records/player_file.h"
 #include "support/game_test_support.h"
@@ -304,6 +306,9 @@ class ReadCountingFiles : public Files {
   explicit ReadCountingFiles(Files& inner) : inner_(inner) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
     return std::make_unique<CountingFile>(inner_.Open(path, mode), bytesRead);
+  }
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
   }
   uint64_t bytesRead = 0;
 
