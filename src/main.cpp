@@ -49,7 +49,8 @@ int main(int argc, char** argv) {
   PollWaiter waiter;
   waiter.Watch(&monitor);
   PosixLineOpener lineOpener;
-  // Start-up takes the terminal (console.Start()) when the caller is not on it.
+  // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
+  // hands it over to the interpreter and takes it back.
   TerminalConsole console(screen, &terminalKeyboard);
   PosixShell shell(&console, &lineOpener);
 

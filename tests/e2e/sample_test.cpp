@@ -71,9 +71,9 @@ TEST(Sample, DoorDirectoryStartsALocalVisit) {
   EXPECT_EQ(s.BulletinPath, "ZENTOP");
   EXPECT_TRUE(s.OfferTimeStakes);
   EXPECT_FALSE(s.RequirePlayable);
-  EXPECT_EQ(s.BbsName, "The Sample Board");
-  EXPECT_EQ(s.SysOpFirstName, "Sam");
-  EXPECT_TRUE(f.door->startupNotes.empty());
+  EXPECT_EQ(f.door->settings.BbsName, "The Sample Board");
+  EXPECT_EQ(f.door->settings.SysOpFirstName, "Sam");
+  EXPECT_TRUE(f.door->settings.notes.empty());
   EXPECT_TRUE(f.opener.opened.empty());
 
   // Written back over the real file: same size, only what the door owns changed.

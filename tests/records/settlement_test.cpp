@@ -359,8 +359,7 @@ TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
     BettingLoop(*f.door);
     SettleGame(*f.door);
     ClearScreen(*f.door);
-    RankPlayers(*f.door);
-    ClosingScreen(*f.door);
+    ClosingScreen(*f.door, RankPlayers(*f.door));
   });
   EXPECT_FALSE(ended);
   EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();
