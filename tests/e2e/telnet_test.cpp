@@ -71,10 +71,11 @@ struct Visit {
   std::string players, log;
 };
 
-// Runs the visit with `ini` added to the settings; over a socket the telnet pieces are sent
-// (after `hello`), on the pty the typed replies.
+// Runs the visit with `ini` added to the settings, the drop file PCBOARD.SYS or (`door32`)
+// DOOR32.SYS; over a socket the telnet pieces are sent (after `hello`), on the pty the typed
+// replies.
 Visit RunScoreVisit(PtyDoor::Mode mode, const std::string& ini, const std::string& hello,
-                    const std::vector<Answer>& steps) {
+                    const std::vector<Answer>& steps, bool door32 = false) {
   DoorDirectory dir;
   PtyDoor door(mode);
   std::string com1 = mode == PtyDoor::Mode::kDevice ? door.SlavePath()
@@ -85,9 +86,13 @@ Visit RunScoreVisit(PtyDoor::Mode mode, const std::string& ini, const std::strin
             "Board\r\nCOM1 = " +
                 com1 + "\r\n" + ini);
   dir.Write("ZENDARO.INS", "\xc9\xcd\xcd\xbb\r\n\xba\xb0\xb1\xba\r\n\xc8\xcd\xcd\xbc\r\n");
-  dir.Write("PCBOARD.SYS", SampleDropFile().Minutes(30).bytes);
+  // DOOR32.SYS: comm type 2, the connection on descriptor 3, the same caller and time.
+  const std::string dropFile = door32 ? "DOOR32.SYS" : "PCBOARD.SYS";
+  dir.Write(dropFile, door32 ? "2\r\n3\r\n38400\r\nHost\r\n7\r\nJOHN SMITH\r\nJohn\r\n"
+                               "100\r\n30\r\n1\r\n1\r\n"
+                             : SampleDropFile().Minutes(30).bytes);
   Visit v;
-  if (!door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"})) return v;
+  if (!door.Start(dir.path(), {dropFile}, {"PATH=/usr/bin:/bin"})) return v;
   const bool telnet = mode == PtyDoor::Mode::kSocket;
   if (telnet) door.Send(hello);
   for (const Answer& step : steps) {
@@ -182,6 +187,20 @@ TEST(TelnetEndToEnd, AVisitOverTelnetRunsAsOnAPty) {
   EXPECT_EQ(tcp.players.size(), 36u);
   EXPECT_EQ(tcp.log, pty.log);
   EXPECT_NE(tcp.log.find("JOHN Smith played The Dealer"), std::string::npos);
+}
+
+// A host that writes DOOR32.SYS names the connection by its handle (comm type 2): telnet is
+// found on it all the same, and the visit is the one a PCBOARD.SYS caller has on a pty.
+TEST(TelnetEndToEnd, ADoor32SysTelnetHandle) {
+  Visit pty = RunScoreVisit(PtyDoor::Mode::kDevice, "", "", ScoreVisit());
+  Visit tcp =
+      RunScoreVisit(PtyDoor::Mode::kSocket, "COM1 = stdio\r\n", kClientHello, ScoreVisit(), true);
+  ASSERT_EQ(tcp.exitCode, 0) << testing::PrintToString(tcp.received);
+  Telnet wire = FromTelnet(tcp.received);
+  EXPECT_EQ(wire.text, pty.received);
+  EXPECT_EQ(wire.commands.size(), 5u);
+  EXPECT_EQ(tcp.players, pty.players);
+  EXPECT_EQ(tcp.log, pty.log);
 }
 
 // With a UTF-8 caller, the same visit arrives as UTF-8 that reads back to exactly the bytes
