@@ -164,9 +164,9 @@ void SetUpLine(Door& door) {
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
   door.line = door.platform.lineOpener->Open(settings);
   s.PortOpen = true;
-  // Under a BBS host nobody sees this node's local screen: offer it to a monitor. The node
-  // number is not known yet, so the node goes by its process id.
-  if (door.platform.monitor) door.platform.monitor->Publish(0, s.CallerName);
+  // Under a BBS host nobody sees this node's local screen: offer it to a monitor, under the
+  // node number the drop file gave (the process id where it gave none).
+  if (door.platform.monitor) door.platform.monitor->Publish(s.NodeNumber, s.CallerName);
 }
 
 }  // namespace
