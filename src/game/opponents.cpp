@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -16,7 +17,6 @@
 namespace zendaro {
 namespace {
 
-constexpr int kGameLocation = 1;
 constexpr size_t kColumnWidth = 39;
 // The Dealer's entry and the header fill the first 5 counts, so the first pause comes after
 // 39 stored entries and every pause falls at the end of a row.
@@ -101,7 +101,7 @@ void SetDealerOpponent(Door& door) {
 }
 
 void ShowOpponentList(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   const Game& game = door.session.Game;
   ClearScreen(door);
   // Entries are decoded as they are shown, so the first page comes after one chunk of the
@@ -148,7 +148,7 @@ void ShowOpponentList(Door& door) {
 }
 
 void ChooseOpponent(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Game& game = door.session.Game;
   for (;;) {
     if (game.callerPlaysOthers == "n") {
