@@ -60,9 +60,9 @@ std::string BulletinText(Door& door, const RankingTable& table, bool colour) {
 
 void WriteBulletinFile(Door& door, const RankingTable& table, const std::string& path,
                        bool colour) {
-  const std::string text = BulletinText(door, table, colour);
-  auto file = door.files().Open(path, OpenMode::kReplace);
-  file->WriteAt(0, text);
+  // Nodes finishing at the same moment each post a whole bulletin; the BBS never shows one
+  // torn between two of them, nor an emptied one after a full disk.
+  door.files().ReplaceWhole(path, BulletinText(door, table, colour));
 }
 
 // No bulletin path at all is taken as none configured: writing a stray file named "g" and
