@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "platform/failure.h"
 
 namespace zendaro {
 namespace {
 
-constexpr int kPlayerFileLocation = 1;
 // A lock that covers the end of the file and whatever is written past it.
 constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
 // Another node's write lasts a moment; wait this long for its lock before giving up.
@@ -130,19 +130,19 @@ int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& vi
 }
 
 int WholePlayerCount(Door& door) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return WholeRecords(file->Length());
 }
 
 std::optional<FoundPlayer> FindCaller(Door& door) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return FindByName(*file, door.session.CallerFirstName, door.session.CallerLastName);
 }
 
 FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   // The number comes from the length as it stands while the end of the file is locked, so a
   // node enrolling at the same moment sees this record and takes the next number. A torn
@@ -162,13 +162,13 @@ FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
 }
 
 PlayerRecord ReadPlayer(Door& door, int recordNumber) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return ReadRecord(*file, recordNumber);
 }
 
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
   RequireWholeRecord(*file, recordNumber);
@@ -178,7 +178,7 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
 
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
   PlayerRecord record = ReadRecord(*file, recordNumber);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "formats/door32_sys.h"
@@ -113,7 +114,7 @@ long LineSpeed(const std::string& speedText) {
 }
 
 void SetUpLine(Door& door) {
-  Section section(door, 10120);
+  Section section(door, location::kLineSetUp);
   Session& s = door.session;
   const DropFile& d = s.DropFile;
   std::string port = s.PortName;
@@ -171,7 +172,7 @@ void SetUpLine(Door& door) {
 }  // namespace
 
 void StartUp(Door& door) {
-  Section section(door, 10040);
+  Section section(door, location::kStartUp);
   Session& s = door.session;
   s.DoorName = kDoorName;
   s.DoorVersion = kDoorVersion;
