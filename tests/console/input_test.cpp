@@ -136,7 +136,7 @@ TEST(ReadReply, OverATelnetLine) {
   f.Remote(true);
   WrapLine(f, TelnetMode::kOn, false);
   EXPECT_EQ(f.TakeOutput(), "\xff\xfb\x01\xff\xfb\x03");
-  f.line.Type(std::string("a\xff\xf1" "b\xff\xfa\x1f\0\x50\0\x18\xff\xf0\r\0", 17));
+  f.line.Type(std::string("a\xff\xf1" "b\xff\xfa\x1f\0\x50\0\x18\xff\xf0\r\0", 15));
   f.line.Type("c\r\nd\ne\xff\xff\r");
   EXPECT_EQ(ReadReply(*f.door), "ab");
   EXPECT_EQ(f.TakeOutput(), kGreen + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
