@@ -6,11 +6,19 @@ namespace zendaro {
 
 void CheckCarrier(Door& door) {
   Section section(door, 10380);
+  if (StopRequested(door)) {
+    door.carrierSeenLost = true;
+    EndVisit(door);
+  }
   if (door.session.LocalMode) return;
   if (!CarrierPresent(door)) {
     door.carrierSeenLost = true;
     EndVisit(door);
   }
+}
+
+bool StopRequested(Door& door) {
+  return door.platform.stopSignals && door.platform.stopSignals->Requested();
 }
 
 bool CarrierPresent(Door& door) {

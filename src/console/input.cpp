@@ -74,6 +74,7 @@ void LocalWait(Door& door) {
   c.LastKeyTime = door.Now();
   while (c.Key != "\r") {
     ++c.waitPasses;
+    CheckCarrier(door);  // in a local visit only a host's stop signal
     TimeCheck(door);
     c.Key = ReadLocalKey(door);
     bool idle = c.Key.empty();

@@ -94,10 +94,8 @@ void PutText(Door& door, std::string_view text) {
   ServiceKeys(door);
   Session& s = door.session;
   door.failure.showing = text;
-  if (!s.LocalMode) {
-    CheckCarrier(door);
-    WriteToLine(door, door.console.PendingColour + std::string(text));
-  }
+  CheckCarrier(door);
+  if (!s.LocalMode) WriteToLine(door, door.console.PendingColour + std::string(text));
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, false);
   door.failure.showing.clear();
   Finish(door);
@@ -109,10 +107,8 @@ void PutNewLine(Door& door, std::string_view text) {
   RefreshClock(door);
   Session& s = door.session;
   door.failure.showing = text;
-  if (!s.LocalMode) {
-    CheckCarrier(door);
-    WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
-  }
+  CheckCarrier(door);
+  if (!s.LocalMode) WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, true);
   door.failure.showing.clear();
   Finish(door);

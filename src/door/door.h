@@ -20,6 +20,7 @@
 #include "platform/local_screen.h"
 #include "platform/monitor.h"
 #include "platform/shell.h"
+#include "platform/stop_signals.h"
 #include "platform/waiter.h"
 
 namespace zendaro {
@@ -34,6 +35,7 @@ struct Platform {
   LineOpener* lineOpener = nullptr;
   Shell* shell = nullptr;
   LocalConsole* console = nullptr;       // null: headless
+  StopSignals* stopSignals = nullptr;    // null: nothing stops the door from outside
   Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"

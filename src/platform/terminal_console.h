@@ -3,8 +3,9 @@
 // the truth: the view only paints it (cell by cell, code page 437 as Unicode, PC colours as
 // curses colours), so it can always repaint from scratch (after the shell, after a resize).
 // A terminal smaller than 80x25 shows the top left part. The terminal is given back on Stop,
-// on destruction, on SIGTERM, SIGINT and SIGQUIT (restored from the signal handler with
-// async-signal-safe calls only, then the signal's default action) and on std::terminate.
+// on destruction, on SIGTERM, SIGINT and SIGQUIT that nothing else handles (restored from the
+// signal handler with async-signal-safe calls only, then the signal's default action) and on
+// std::terminate.
 #include <cstdint>
 #include <string>
 

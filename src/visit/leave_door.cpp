@@ -104,9 +104,11 @@ void EndVisit(Door& door) {
     l.errorLogAppended = true;
     AppendErrorLog(door);
   }
-  // A local visit has no line, and a line that never opened has no carrier to lose.
-  if (!door.session.LocalMode && door.line) {
-    if (!l.lineReleased) {
+  // A local visit has no line, and a line that never opened has no carrier to lose; but a
+  // host that stops the door means the caller is gone whatever the line says.
+  const bool hasLine = !door.session.LocalMode && door.line;
+  if (hasLine || StopRequested(door)) {
+    if (hasLine && !l.lineReleased) {
       l.lineReleased = true;
       door.session.PortOpen = false;
       door.line->Close();
@@ -115,7 +117,7 @@ void EndVisit(Door& door) {
     }
     // A carrier seen lost once counts as lost even if it is back now: the drop file must
     // still go back and an open game still be settled.
-    if (!l.carrierDropped && (door.carrierSeenLost || !CarrierPresent(door)))
+    if (!l.carrierDropped && (door.carrierSeenLost || StopRequested(door) || !CarrierPresent(door)))
       l.carrierDropped = true;
     if (l.carrierDropped) CarrierDroppedExit(door);
   }
