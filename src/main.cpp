@@ -53,7 +53,8 @@ int main(int argc, char** argv) {
   waiter.Watch(&monitor);
   waiter.Watch(&stopSignals);
   PosixLineOpener lineOpener;
-  // Start-up takes the terminal (console.Start()) when the caller is not on it.
+  // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
+  // hands it over to the interpreter and takes it back.
   TerminalConsole console(screen, &terminalKeyboard);
   PosixShell shell(&console, &lineOpener);
 

@@ -7,12 +7,12 @@ namespace zendaro {
 void CheckCarrier(Door& door) {
   Section section(door, 10380);
   if (StopRequested(door)) {
-    door.carrierSeenLost = true;
+    door.leaving.carrierLost = true;
     EndVisit(door);
   }
   if (door.session.LocalMode) return;
   if (!CarrierPresent(door)) {
-    door.carrierSeenLost = true;
+    door.leaving.carrierLost = true;
     EndVisit(door);
   }
 }

@@ -48,7 +48,6 @@ void RemoteWait(Door& door) {
   c.LastKeyTime = door.Now();
   door.traps.Enable(TrapKey::kF10);
   for (;;) {
-    ++c.waitPasses;
     ServiceKeys(door);
     if (!ByteWaiting(door)) {
       CheckCarrier(door);
@@ -73,7 +72,6 @@ void LocalWait(Door& door) {
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
   while (c.Key != "\r") {
-    ++c.waitPasses;
     CheckCarrier(door);  // in a local visit only a host's stop signal
     TimeCheck(door);
     c.Key = ReadLocalKey(door);

@@ -1,15 +1,20 @@
 #pragma once
 // The Door: one visit's whole state and the platform it runs on. Every procedure of the door
 // is a free function taking a Door&; a test builds one over fakes and calls any of them.
+// A Door is used by one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "base/key_sequences.h"
+#include "door/game.h"
 #include "door/session.h"
+#include "formats/settings_file.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -25,7 +30,9 @@
 
 namespace zendaro {
 
-// What the door is given from outside: the platform and the process's arguments.
+// What the door is given from outside: the platform and the process's arguments. The Door
+// holds the pointers, not the objects: everything pointed to must remain live while the Door
+// is (main() and the test fixtures own them). Only `console` and `cards` may be null.
 struct Platform {
   Clock* clock = nullptr;
   Files* files = nullptr;
@@ -35,26 +42,21 @@ struct Platform {
   LineOpener* lineOpener = nullptr;
   Shell* shell = nullptr;
   LocalConsole* console = nullptr;       // null: headless
+  CardSource* cards = nullptr;           // null: every card is drawn from the clock
   StopSignals* stopSignals = nullptr;    // null: nothing stops the door from outside
   Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
-  // Whether standard input and output are a terminal; unset: asks isatty().
+  // Whether standard input and output are a terminal; unset: asks the platform.
   std::function<bool()> stdioIsTerminal;
 };
 
-// Installation settings ("ZENDARO.INI"), beyond those held in the Session.
-struct Settings {
-  std::string com1 = "stdio";
-  std::string com2 = "stdio";
-  std::string shell;  // empty: $SHELL, else /bin/sh
-  TelnetMode telnet = TelnetMode::kAuto;
-  bool utf8Caller = false;  // CallerCharset = utf8
-};
+// The value of environment variable `name` (the first entry that sets it), or none.
+std::optional<std::string> EnvironmentValue(const Platform& platform, std::string_view name);
 
 struct ConsoleState {
   std::string PendingColour;
-  unsigned char localColour = 10;
+  unsigned char localColour = kLocalGreen;
   std::string EchoColour;
   // Input (line input and chat).
   std::string Reply;
@@ -72,34 +74,13 @@ struct ConsoleState {
   std::string LastClock;
   int savedRow = 1, savedCol = 1;
   int StatusCol = 0;
-  // Passes of the waits (a wait that spins shows up here in tests).
-  uint64_t waitPasses = 0;
 };
 
+// The paged displays' flags; NonStop outlives the display that set it.
 struct PagingState {
   bool NonStop = false;
   bool StopRequested = false;
   int LinesShown = 0;
-};
-
-// A place of the ranking as it is shown: the board name and the balance.
-struct RankingEntry {
-  std::string name;
-  float balance = 0;
-};
-
-// A player as the ranking sorts it: the balance and the record's index (0 = the first).
-struct RankingKey {
-  float balance = 0;
-  uint32_t record = 0;
-};
-
-// The ranking of every player, highest first. Names are read back from the player file, kept
-// open for the purpose, only for the places that are shown or written.
-struct RankingTable {
-  std::vector<RankingKey> keys;
-  std::unique_ptr<File> file;
-  size_t size() const { return keys.size(); }
 };
 
 struct FailureState {
@@ -114,7 +95,6 @@ struct FailureState {
   std::string showing;
   std::string shownText;  // `showing` when the pending failure arose
   bool handling = false;
-  bool errorLogWritten = false;
 
   // A failure that was caught and dealt with leaves nothing behind for a later report.
   void Forget() {
@@ -123,21 +103,22 @@ struct FailureState {
   }
 };
 
-// The steps of the way out already taken (or tried): a failure that cuts the exit short
-// sends it through again, and each step runs at most once.
+// How the visit is ending, and the steps of the way out already taken (or tried): a failure
+// that cuts the exit short sends it through again, and each step runs at most once.
 struct LeavingState {
   bool begun = false;              // a way out is under way: nothing may carry on with the visit
-  bool dropFileWritten = false;    // LeaveDoor's write-back
+  bool sysOpReturned = false;      // F7: no farewell, the game settled by the key
+  bool carrierLost = false;        // the caller is gone (seen once, it stays gone for the exit)
+  bool dropFileWritten = false;    // the normal way out's write-back
   bool dropFileRewritten = false;  // the carrier-dropped exit's own write-back
   bool farewellShown = false;
   bool errorLogAppended = false;
   bool lineReleased = false;
-  bool carrierDropped = false;  // the carrier-dropped steps are under way
   bool carrierMessageShown = false;
-  bool settleTried = false;
 };
 
 struct Door {
+  // `p`'s pointers must remain live while the Door is (see Platform).
   explicit Door(Platform p) : platform(std::move(p)), traps(*platform.keyboard) {}
 
   Platform platform;
@@ -151,23 +132,11 @@ struct Door {
   // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
   // empty before, and in a local visit.
   std::string lineWhere;
-
-  // Settlement and ways out.
-  bool settled = false;
-  bool CarrierLost = false;
-  bool SysOpReturned = false;
-  bool carrierSeenLost = false;  // CheckCarrier found the line dead
-  int dropFileWrites = 0;
-  std::string partOfDay;
   LeavingState leaving;
+  bool settled = false;  // the game's records and log entry were written (or tried)
 
   // The card generator's 24-bit state (low byte runs on from draw to draw).
   uint32_t randomState = 0;
-  // Tests stack the cards here; empty in a real visit, where the clock deals.
-  std::function<Hand()> dealHand;
-
-  RankingTable rankingTable;
-  std::vector<std::string> startupNotes;  // settings lines named on the local screen
 
   Clock& clock() { return *platform.clock; }
   Files& files() { return *platform.files; }
@@ -181,6 +150,30 @@ struct VisitEnded {
   int exitCode = 0;
 };
 
+// `failure` with its location filled in from the innermost section it passed; the door
+// forgets it.
+DoorFailure TakeFailure(Door& door, const DoorFailure& failure);
+
+// The one way to catch a failure below the handler at the top of the visit. Runs `step`; a
+// DoorFailure it throws is offered to `swallow`: when that says no, the failure goes on as it
+// was thrown; when yes, it is dealt with here and comes back with its location filled in (the
+// innermost section it passed), and the door forgets it (FailureState::Forget), so a later
+// failure is placed and named where it arises. Nothing when `step` did not fail.
+template <typename Step, typename Swallow>
+std::optional<DoorFailure> CatchFailure(Door& door, Step&& step, Swallow&& swallow) {
+  try {
+    step();
+  } catch (const DoorFailure& failure) {
+    if (!swallow(failure)) throw;
+    return TakeFailure(door, failure);
+  }
+  return std::nullopt;
+}
+// Every failure of `step` is swallowed.
+template <typename Step>
+std::optional<DoorFailure> CatchFailure(Door& door, Step&& step) {
+  return CatchFailure(door, std::forward<Step>(step), [](const DoorFailure&) { return true; });
+}
 // Marks the section of the door being run, for the failure report's location. A failure that
 // unwinds through it without a location gets this one (the innermost section wins).
 class Section {

@@ -28,7 +28,6 @@ struct Session {
   // Line and display.
   bool LocalMode = false, DisplayOn = false, GraphicsOn = false;
   std::string EnterKeyText, PortName;
-  int ModemControlPort = 0, ModemStatusPort = 0;
   std::string ConnectSpeed, DataBits;
   bool PortOpen = false;
   // The BBS node the caller is on (0 when the drop file names none).
@@ -46,7 +45,6 @@ struct Session {
   bool NetworkMode = false;
   std::string BulletinPath;
   bool OfferTimeStakes = false, RequirePlayable = false;
-  std::string BbsName, SysOpFirstName, SysOpLastName;
   // The game.
   ::zendaro::StakeMode StakeMode = ::zendaro::StakeMode::kScore;
   ::zendaro::Game Game;

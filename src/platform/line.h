@@ -25,7 +25,8 @@ class Line {
   virtual bool CarrierPresent() = 0;
   // Raises DTR, keeping the other modem-control lines; a no-op where there are none.
   virtual void RaiseDtr() = 0;
-  // Releases the device. Later calls but RaiseDtr and CarrierPresent are not allowed.
+  // Releases the device. Never throws. Later calls but RaiseDtr and CarrierPresent are not
+  // allowed.
   virtual void Close() = 0;
   // A descriptor that polls readable when a byte (or a hang-up) arrives, or -1.
   virtual int PollFd() const = 0;

@@ -10,9 +10,16 @@
 
 namespace zendaro {
 
+// The PC attributes of the door's local lines: light grey, light green, light magenta and
+// white, each on black.
+constexpr unsigned char kLocalGrey = 7;
+constexpr unsigned char kLocalGreen = 10;
+constexpr unsigned char kLocalMagenta = 13;
+constexpr unsigned char kLocalWhite = 15;
+
 struct Cell {
   unsigned char ch = ' ';
-  unsigned char attr = 7;
+  unsigned char attr = kLocalGrey;
   bool operator==(const Cell&) const = default;
 };
 
@@ -70,7 +77,7 @@ class LocalScreen {
   std::array<Cell, kRows * kCols> cells_;
   int row_ = 1, col_ = 1;
   int top_ = 1, bottom_ = kRows;
-  unsigned char attr_ = 7;
+  unsigned char attr_ = kLocalGrey;
   uint64_t version_ = 0;
 };
 

@@ -133,16 +133,20 @@ bool FdLine::HungUp() {
 }
 
 void FdLine::Fill() {
-  if (closed_ || hungUp_) return;
+  if (int err = Receive()) throw DoorFailure(FailureCodeForLineErrno(err));
+}
+
+int FdLine::Receive() {
+  if (closed_ || hungUp_) return 0;
   while (buffer_.size() - readPos_ < kMaxBuffered) {
     if (!nonBlocking_) {
       struct pollfd p = {readFd_, POLLIN, 0};
       int rc = poll(&p, 1, 0);
       if (rc < 0 && errno == EINTR) continue;
-      if (rc <= 0) return;
+      if (rc <= 0) return 0;
       if (p.revents & POLLNVAL) {
         hungUp_ = true;
-        return;
+        return 0;
       }
     }
     // Drop what has been read before taking more, so the buffer holds what is unread and
@@ -159,21 +163,22 @@ void FdLine::Fill() {
     ssize_t n = ::read(readFd_, chunk, want);
     if (n > 0) {
       buffer_.append(chunk, static_cast<size_t>(n));
-      if (!nonBlocking_) return;  // poll again before the next read
+      if (!nonBlocking_) return 0;  // poll again before the next read
       continue;
     }
     if (n == 0) {
       hungUp_ = true;  // end of input: the caller is gone
-      return;
+      return 0;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     if (HangUpErrno(errno) || errno == EBADF) {
       hungUp_ = true;
-      return;
+      return 0;
     }
-    throw DoorFailure(FailureCodeForLineErrno(errno));
+    return errno;
   }
+  return 0;
 }
 
 size_t FdLine::BytesWaiting() {
@@ -281,7 +286,10 @@ void FdLine::Close() {
     // The descriptor stays open until the line is destroyed: the modem-control and status
     // requests after closing need it, and without HUPCL keeping it open drops nothing.
   } else {
-    CarrierPresent();
+    // A hang-up noticed now spares restoring a terminal that is gone; a read failing at this
+    // point changes nothing about closing, so it is not thrown (Close never throws).
+    Receive();
+    HungUp();
     if (rawFd_ >= 0 && !hungUp_) tcsetattr(rawFd_, TCSANOW, &rawOriginal_);
     if (owned_) {
       ::close(readFd_);

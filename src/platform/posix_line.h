@@ -27,6 +27,7 @@ class FdLine : public Line {
   // Takes `readFd` and `writeFd` (may be the same). `owned` descriptors are closed at the
   // end; the others (standard input and output) are left open.
   FdLine(int readFd, int writeFd, Kind kind, bool owned);
+  // Closes the line when it is still open. Never throws.
   ~FdLine() override;
   FdLine(const FdLine&) = delete;
   FdLine& operator=(const FdLine&) = delete;
@@ -36,7 +37,7 @@ class FdLine : public Line {
   int ReadByte() override;
   bool CarrierPresent() override;
   void RaiseDtr() override;
-  void Close() override;
+  void Close() override;  // never throws
   int PollFd() const override { return closed_ ? -1 : readFd_; }
 
   bool HasModemLines() const { return modemLines_; }
@@ -53,8 +54,10 @@ class FdLine : public Line {
   void MakeTerminalRaw(int fd);
 
  private:
-  // Reads whatever is there without blocking; notes a hang-up.
+  // Reads whatever is there without blocking; notes a hang-up. Fill throws a read failure
+  // as a DoorFailure, Receive returns its errno (0: none).
   void Fill();
+  int Receive();
   // Waits until the line takes bytes; false when it stays stuck or hung up.
   bool WaitWritable();
   bool HungUp();

@@ -1,10 +1,7 @@
 #include "records/player_file.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <memory>
 
 #include "base/text.h"
@@ -13,7 +10,6 @@
 namespace zendaro {
 namespace {
 
-constexpr int kNameWidth = 15;
 constexpr int kPlayerFileLocation = 1;
 // A lock that covers the end of the file and whatever is written past it.
 constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
@@ -80,7 +76,7 @@ void RequireWholeRecord(File& file, int recordNumber) {
 // host's "Ann" is the same player as another host's "ANN".
 bool NameMatches(const std::string& stored, const std::string& callerName) {
   return UpperCase(RemoveSpaces(stored)) ==
-         UpperCase(RemoveSpaces(FitField(callerName, kNameWidth)));
+         UpperCase(RemoveSpaces(FitField(callerName, kPlayerNameWidth)));
 }
 
 std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
@@ -95,56 +91,6 @@ std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
 }
 
 }  // namespace
-
-std::string EncodePlayer(const PlayerRecord& record) {
-  std::string bytes =
-      FitField(record.firstName, kNameWidth) + FitField(record.lastName, kNameWidth);
-  uint32_t bits = 0;
-  static_assert(sizeof bits == sizeof record.balance);
-  std::memcpy(&bits, &record.balance, sizeof bits);
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-  bytes += FitField(record.stopTotal, 1);
-  bytes += FitField(record.playsOthers, 1);
-  return bytes;
-}
-
-PlayerRecord DecodePlayer(const std::string& stored) {
-  // A record cut short (only ever past the end) reads as if filled with zero bytes.
-  std::string bytes = stored.substr(0, kPlayerRecordSize);
-  bytes.resize(kPlayerRecordSize, '\0');
-  PlayerRecord record;
-  record.firstName = bytes.substr(0, kNameWidth);
-  record.lastName = bytes.substr(kNameWidth, kNameWidth);
-  record.balance = DecodeBalance(bytes);
-  record.stopTotal = bytes.substr(34, 1);
-  record.playsOthers = bytes.substr(35, 1);
-  return record;
-}
-
-float DecodeBalance(std::string_view bytes) {
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i)
-    bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[30 + i])) << (8 * i);
-  float balance;
-  std::memcpy(&balance, &bits, sizeof bits);
-  // Bits that are no number at all compare false both ways, so such a player would bet
-  // without limit and settle to nothing: a damaged balance holds no money. An infinite one
-  // could never be lost or won and reads as the largest balance of its sign.
-  if (std::isnan(balance)) return 0;
-  if (std::isinf(balance)) return std::copysign(std::numeric_limits<float>::max(), balance);
-  return balance;
-}
-
-std::string BoardName(std::string_view bytes) {
-  std::string name;
-  name.reserve(2 * kNameWidth + 1);
-  for (int i = 0; i < kNameWidth; ++i)
-    if (bytes[i] != ' ') name.push_back(bytes[i]);
-  name.push_back(' ');
-  for (int i = kNameWidth; i < 2 * kNameWidth; ++i)
-    if (bytes[i] != ' ') name.push_back(bytes[i]);
-  return name;
-}
 
 std::unique_ptr<File> OpenPlayerFile(Door& door) {
   return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
@@ -166,12 +112,6 @@ int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& vi
     }
   }
   return count;
-}
-
-double PlayerCount(Door& door) {
-  Section guard(door, kPlayerFileLocation);
-  auto file = OpenPlayerFile(door);
-  return static_cast<double>(file->Length()) / kPlayerRecordSize;
 }
 
 int WholePlayerCount(Door& door) {

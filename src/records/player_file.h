@@ -1,8 +1,6 @@
 #pragma once
-// The player file "ZENUSERS": 36-byte records numbered from 1 (first name 15, last name 15,
-// balance as a little-endian IEEE single, stop total 1, plays-others 1). A NaN balance reads
-// as 0, an infinite one as the largest float of its sign. In NetworkMode each
-// record write is surrounded by a byte-range lock of that record.
+// The player file "ZENUSERS": records of formats/player_record.h numbered from 1. In
+// NetworkMode each record write is surrounded by a byte-range lock of that record.
 #include <functional>
 #include <memory>
 #include <optional>
@@ -16,15 +14,12 @@
 namespace zendaro {
 
 constexpr const char* kPlayerFileName = "ZENUSERS";
-constexpr int kPlayerRecordSize = 36;
 
 struct FoundPlayer {
   int recordNumber = 0;
   PlayerRecord record;
 };
 
-// The file's length / 36 (a real: fractional for a torn file). Creates the file when missing.
-double PlayerCount(Door& door);
 // Whole records only: a partial last record is never matched, listed or ranked.
 int WholePlayerCount(Door& door);
 // Looks up CallerFirstName/CallerLastName (spaces ignored, case counts, names cut to 15);
@@ -54,14 +49,5 @@ std::unique_ptr<File> OpenPlayerFile(Door& door);
 // chunk that comes back short (the file was cut under the walk) is failure 62. Returns the
 // number of records the file held.
 int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit);
-// The balance of a record's 36 bytes, read as DecodePlayer reads it.
-float DecodeBalance(std::string_view bytes);
-// The board name of a record's bytes: both name fields with their spaces removed, one space
-// between.
-std::string BoardName(std::string_view bytes);
-
-// The 36 bytes of a record, and back.
-std::string EncodePlayer(const PlayerRecord& record);
-PlayerRecord DecodePlayer(const std::string& bytes);
 
 }  // namespace zendaro

@@ -35,7 +35,7 @@ void DoubleRule(Door& door) {
   PutNewLine(door);
 }
 
-std::string BulletinText(Door& door, bool colour) {
+std::string BulletinText(Door& door, const RankingTable& table, bool colour) {
   auto esc = [colour](const char* sequence) {
     return colour ? "\x1b" + std::string(sequence) : std::string();
   };
@@ -50,7 +50,7 @@ std::string BulletinText(Door& door, bool colour) {
   for (int i = 0; i < 2; ++i) text += esc("[0;34m") + kRule + end;
   text += end;
   for (int place = 1; place <= kBulletinPlaces; ++place) {
-    const RankingEntry entry = RankingPlace(door, static_cast<size_t>(place));
+    const RankingEntry entry = RankingPlace(table, static_cast<size_t>(place));
     text += esc("[1;36m") + PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". " +
             esc("[1;37m") + entry.name + "  " + esc("[1;35m") + Dots(entry.name) + esc("[1;32m") +
             "  $" + FormatNumberBare(entry.balance) + end;
@@ -58,8 +58,9 @@ std::string BulletinText(Door& door, bool colour) {
   return text;
 }
 
-void WriteBulletinFile(Door& door, const std::string& path, bool colour) {
-  const std::string text = BulletinText(door, colour);
+void WriteBulletinFile(Door& door, const RankingTable& table, const std::string& path,
+                       bool colour) {
+  const std::string text = BulletinText(door, table, colour);
   auto file = door.files().Open(path, OpenMode::kReplace);
   file->WriteAt(0, text);
 }
@@ -93,10 +94,9 @@ void SortRankingTable(std::vector<RankingKey>& keys) {
   }
 }
 
-void LoadRankingTable(Door& door) {
+RankingTable LoadRankingTable(Door& door) {
   Section guard(door, kRankingsLocation);
-  RankingTable& table = door.rankingTable;
-  table.keys.clear();
+  RankingTable table;
   table.file = OpenPlayerFile(door);
   table.keys.reserve(static_cast<size_t>(table.file->Length() / kPlayerRecordSize));
   ScanPlayers(*table.file, [&](int number, std::string_view bytes) {
@@ -104,10 +104,10 @@ void LoadRankingTable(Door& door) {
     return true;
   });
   SortRankingTable(table.keys);
+  return table;
 }
 
-RankingEntry RankingPlace(Door& door, size_t place) {
-  const RankingTable& table = door.rankingTable;
+RankingEntry RankingPlace(const RankingTable& table, size_t place) {
   if (place < 1 || place > table.keys.size()) return RankingEntry{};
   const RankingKey& key = table.keys[place - 1];
   const std::string bytes =
@@ -117,19 +117,20 @@ RankingEntry RankingPlace(Door& door, size_t place) {
   return RankingEntry{BoardName(bytes), key.balance};
 }
 
-void RankPlayers(Door& door) {
+RankingTable RankPlayers(Door& door) {
   Section guard(door, kRankingsLocation);
   PutNewLine(door);
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, "Ranking users ...");
   PutNewLine(door);
-  LoadRankingTable(door);
+  RankingTable table = LoadRankingTable(door);
   std::string reply = AskQuestion(
       door, true, {{Colour::Yellow, "Do you want to see the players' rankings "}}, "=yes? ");
-  if (reply != "n") ShowRankings(door);
+  if (reply != "n") ShowRankings(door, table);
+  return table;
 }
 
-void ShowRankings(Door& door) {
+void ShowRankings(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   ClearScreen(door);
   int lines = 7;
@@ -138,10 +139,10 @@ void ShowRankings(Door& door) {
   PutCentredLine(
       door, "All players and scores for " + door.session.DoorName + " (from highest to lowest)");
   DoubleRule(door);
-  const size_t count = door.rankingTable.size();
+  const size_t count = table.size();
   for (size_t k = 0; k < count; ++k) {
     const int place = static_cast<int>(k + 1);
-    const RankingEntry entry = RankingPlace(door, k + 1);
+    const RankingEntry entry = RankingPlace(table, k + 1);
     ++lines;
     SelectColour(door, Colour::Cyan);
     PutText(door, PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". ");
@@ -163,7 +164,7 @@ void ShowRankings(Door& door) {
   WaitForEnter(door);
 }
 
-void ClosingScreen(Door& door) {
+void ClosingScreen(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   const Session& s = door.session;
   ClearScreen(door);
@@ -177,17 +178,17 @@ void ClosingScreen(Door& door) {
   if (BulletinsConfigured(s) && s.StakeMode == StakeMode::kScore) {
     SelectColour(door, Colour::Magenta);
     PutCentredLine(door, "Updating bulletins with the latest top ten scores ...");
-    WriteBulletins(door);
+    WriteBulletins(door, table);
   }
   PutNewLine(door);
   PutNewLine(door);
 }
 
-void WriteBulletins(Door& door) {
+void WriteBulletins(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   const std::string& path = door.session.BulletinPath;
-  WriteBulletinFile(door, path + "g", true);
-  WriteBulletinFile(door, path, false);
+  WriteBulletinFile(door, table, path + "g", true);
+  WriteBulletinFile(door, table, path, false);
 }
 
 }  // namespace zendaro

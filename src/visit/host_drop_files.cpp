@@ -71,7 +71,7 @@ void TakeDoor32Sys(Door& door, const Door32Sys& file) {
   s.SecondsLeft = static_cast<float>(file.minutesLeft) * 60.0f;
   s.NodeNumber = file.node;
   s.UserRecordNumber = file.recordNumber;
-  if (s.BbsName.empty()) s.BbsName = file.bbsId;
+  if (door.settings.BbsName.empty()) door.settings.BbsName = file.bbsId;
   TakeGraphics(door, file.emulation >= 1, false);
   s.DropFile.connectSpeed = file.connectSpeed;
   s.DropFile.dteSpeed = file.connectSpeed;

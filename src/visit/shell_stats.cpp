@@ -1,22 +1,14 @@
 // F6 (the SysOp's shell) and F8 (the caller's statistics on the status rows).
-#include <cstdint>
-
 #include "base/text.h"
 #include "console/output.h"
 #include "console/status_line.h"
+#include "formats/drop_file.h"
+#include "visit/settings.h"
 #include "visit/sysop_keys.h"
 
 namespace zendaro {
 
 namespace {
-
-// A 16-bit two's-complement field of the drop file, least significant byte first.
-int DropFileInteger(const std::string& field) {
-  if (field.size() < 2) return 0;
-  auto lo = static_cast<unsigned char>(field[0]);
-  auto hi = static_cast<unsigned char>(field[1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
-}
 
 // A whole number in the door's form: one space in front, or the minus sign in its place.
 std::string WholeNumber(long long value) {
@@ -61,23 +53,13 @@ void ShowUserStats(Door& door) {
   ShowStatusOverlay(door, TrapKey::kF8, TrapKey::kF3, UserStatsRow24(door), UserStatsRow25(door));
 }
 
-std::string ShellInterpreter(Door& door) {
-  if (!door.settings.shell.empty()) return door.settings.shell;
-  // Only an absolute $SHELL: the environment comes from whatever started the door, and a
-  // relative path would depend on the directory the door happens to run in.
-  for (const std::string& entry : door.platform.environment) {
-    if (entry.rfind("SHELL=/", 0) == 0) return entry.substr(6);
-  }
-  return "/bin/sh";
-}
-
 void ShellToDos(Door& door) {
   Section section(door, 10420);
   Session& s = door.session;
   LocalScreen& screen = door.screen();
   PutNewLine(door);
   SelectColour(door, Colour::Green);
-  PutNewLine(door, s.SysOpFirstName + " has dropped to DOS, please wait ... ");
+  PutNewLine(door, door.settings.SysOpFirstName + " has dropped to DOS, please wait ... ");
   // Lets the caller's terminal show the message before the SysOp's screen goes away.
   door.clock().Pause(0.25);
   {
@@ -91,13 +73,9 @@ void ShellToDos(Door& door) {
     screen.SetAttribute(15);
     screen.Write("Just type EXIT to return to " + s.DoorName + ".");
     screen.NewLine();
-    LocalConsole* console = door.platform.console;
-    if (console) {
-      console->Present();
-      console->Suspend();
-    }
+    // The hint stands on the terminal when the shell takes it over (and gives it back).
+    if (door.platform.console) door.platform.console->Present();
     if (door.platform.shell) door.platform.shell->RunInteractive(ShellInterpreter(door));
-    if (console) console->Resume();
     screen.SetScrollRegion(1, 23);
     screen.ClearRegion();
   }

@@ -93,7 +93,7 @@ bool StdioIsTerminal(Door& door) {
 void StartLocalConsole(Door& door) {
   LocalConsole* console = door.platform.console;
   if (!console || !console->Start()) return;
-  if (!door.startupNotes.empty()) {
+  if (!door.settings.notes.empty()) {
     // The opening screens clear the notes away at once: give the SysOp a moment to read them.
     console->Present();
     door.clock().Pause(kNotesPause);
@@ -101,10 +101,8 @@ void StartLocalConsole(Door& door) {
 }
 
 bool DteSwitchOn(const Door& door) {
-  for (const std::string& e : door.platform.environment) {
-    if (e.rfind("PCB=", 0) == 0) return e.find("/DTE", 4) != std::string::npos;
-  }
-  return false;
+  const std::optional<std::string> pcb = EnvironmentValue(door.platform, "PCB");
+  return pcb && pcb->find("/DTE") != std::string::npos;
 }
 
 // The line's speed as a number for the line opener; 0 (leave the speed alone) for a speed
@@ -120,13 +118,6 @@ void SetUpLine(Door& door) {
   const DropFile& d = s.DropFile;
   std::string port = s.PortName;
   if (!port.empty() && port.back() == ':') port.pop_back();
-  if (port == "COM1") {
-    s.ModemControlPort = 1020;
-    s.ModemStatusPort = 1022;
-  } else if (port == "COM2") {
-    s.ModemControlPort = 764;
-    s.ModemStatusPort = 766;
-  }
   s.PortName = port;
   s.ConnectSpeed = DropFileText(d.connectSpeed);
   if (s.ConnectSpeed == "LOCAL" || s.ConnectSpeed == "local" || s.ConnectSpeed == "Local") {
@@ -138,12 +129,8 @@ void SetUpLine(Door& door) {
     // A line handed over by descriptor (DOOR32.SYS) is no COM port at all.
     if (door.lineWhere.empty() && com != "COM1" && com != "COM2") {
       // The line is not open: only the SysOp can be told.
-      LocalScreen& screen = door.screen();
-      screen.SetAttribute(door.console.localColour & 0x0F);
-      screen.Write("Bad Com (" + port + ") given!");
-      screen.NewLine();
+      ShowLocalLine(door, "Bad Com (" + port + ") given!");
       LeaveDoor(door);
-      EndVisit(door);
     }
     if (door.lineWhere.empty()) s.PortName = port + ":";
   }

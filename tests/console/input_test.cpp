@@ -244,7 +244,7 @@ TEST(ReadReply, CarrierLostWhileWaitingEndsTheVisit) {
   ScriptedCaller caller(f.line);
   caller.Type("? ", "ab").HangUp(kMagenta + "b");
   EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
-  EXPECT_TRUE(f.door->carrierSeenLost);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
   EXPECT_EQ(caller.Pending(), 0u);
 }
 
@@ -276,8 +276,8 @@ TEST(Waiting, AnIdleWaitBlocksBetweenPasses) {
     double seconds = t.Elapsed();
     EXPECT_GT(seconds, 300.0);
     EXPECT_LT(seconds, 300.1);
-    EXPECT_LE(f.door->console.waitPasses, static_cast<uint64_t>(seconds * 1.2) + 2);
-    EXPECT_GE(f.door->console.waitPasses, 300u);
+    EXPECT_LE(waiter.blocks, static_cast<int>(seconds * 1.2) + 2);
+    EXPECT_GE(waiter.blocks, 300);
     EXPECT_EQ(waiter.standstills, 0);
     EXPECT_GE(waiter.shortest, 0.001);
     EXPECT_EQ(console.presents, waiter.blocks);

@@ -92,6 +92,18 @@ TEST(EndToEnd, RemoteVisitOnStandardInputAndOutput) {
   ExpectHandedBack(dir, RemoteDropFile());
 }
 
+// A telnet caller closing the connection is the carrier lost, as a modem's hang-up is.
+TEST(EndToEnd, RemoteVisitOnATelnetSocket) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kSocket);
+  WriteDoorFiles(dir, "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
+  AnswerFirstScreensAndHangUp(door);
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  EXPECT_EQ(door.Output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03") << "telnet found on its own";
+  ExpectHandedBack(dir, RemoteDropFile());
+}
+
 TEST(EndToEnd, FailureBeforeTheDropFileLeavesItAlone) {
   DoorDirectory dir;
   PtyDoor door(PtyDoor::Mode::kStdio);

@@ -73,7 +73,7 @@ TEST(DropFile, VisitThatOnlySpentTimeChangesOnlyMinutesRemaining) {
   std::string written = f.Written();
   EXPECT_EQ(Differences(original, written), (std::vector<size_t>{109}));
   EXPECT_EQ(DropFileInteger(written.substr(109, 2)), 23);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
 TEST(DropFile, UntouchedVisitWritesTheSameBytesTwice) {
@@ -85,7 +85,7 @@ TEST(DropFile, UntouchedVisitWritesTheSameBytesTwice) {
   EXPECT_EQ(f.Written(), original);
   WriteDropFile(*f.door);
   EXPECT_EQ(f.Written(), original);
-  EXPECT_EQ(f.door->dropFileWrites, 2);
+  EXPECT_EQ(f.DropFileWrites(), 2);
 }
 
 TEST(DropFile, SysOpFlagsGoBackAsToggled) {
@@ -191,7 +191,7 @@ TEST(DropFile, ShortOrMissingFileFailsAndIsNeverWritten) {
   WriteDropFile(*f.door);
   EXPECT_TRUE(f.files.log.empty());
   EXPECT_EQ(f.files.Get(kPath).size(), 100u);
-  EXPECT_EQ(f.door->dropFileWrites, 0);
+  EXPECT_EQ(f.DropFileWrites(), 0);
 
   DoorFixture g;
   g.door->session.DropFilePath = "missing/PCBOARD.SYS";
@@ -209,7 +209,7 @@ TEST(DropFile, WriteBackNeverCreatesTheFile) {
   f.files.Remove(kPath);
   EXPECT_THROW(WriteDropFile(*f.door), DoorFailure);
   EXPECT_FALSE(f.files.Has(kPath));
-  EXPECT_EQ(f.door->dropFileWrites, 0);
+  EXPECT_EQ(f.DropFileWrites(), 0);
 }
 
 }  // namespace

@@ -37,10 +37,10 @@ std::string Numbered(int count) {
 }
 
 // The board names of every place, read back as the door shows them.
-std::vector<std::string> Names(Door& door) {
+std::vector<std::string> Names(const RankingTable& table) {
   std::vector<std::string> names;
-  for (size_t place = 1; place <= door.rankingTable.size(); ++place)
-    names.push_back(RankingPlace(door, place).name);
+  for (size_t place = 1; place <= table.size(); ++place)
+    names.push_back(RankingPlace(table, place).name);
   return names;
 }
 
@@ -171,7 +171,7 @@ TEST(Rankings, OfferAndFullRankingByteForByte) {
   f.files.Put(kPlayerFileName, ThreePlayers() + "TORN");  // a partial record is no player
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string expected =
       kEnd + "Ranking users ..." + kEnd + kEnd +
@@ -183,7 +183,7 @@ TEST(Rankings, OfferAndFullRankingByteForByte) {
       std::string(26, '.') + "  $-60" + kEnd + kEnd + std::string(22, ' ') +
       "Please press ( Enter ) to continue? \r" + kEnd;
   EXPECT_EQ(f.TakeOutput(), expected);
-  EXPECT_EQ(f.door->rankingTable.size(), 3u);
+  EXPECT_EQ(table.size(), 3u);
 }
 
 TEST(Rankings, PlaceLineColours) {
@@ -192,7 +192,7 @@ TEST(Rankings, PlaceLineColours) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "y").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   const std::string line = f.TakeOutput();
   EXPECT_NE(line.find("\x1b[1;36m   1. \x1b[1;37mMARYANN Vandyke  \x1b[1;35m" +
                       std::string(21, '.') + "\x1b[1;32m  $500\r\n\r"),
@@ -207,12 +207,12 @@ TEST(Rankings, DeclinedOfferShowsNothingMore) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", " No thanks");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   const std::string out = f.TakeOutput();
   EXPECT_TRUE(out.ends_with("=yes?  No thanks\r" + kEnd));
   EXPECT_EQ(out.find("All players"), std::string::npos);
   // The table is still filled and sorted for the bulletins.
-  EXPECT_EQ(Names(*f.door),
+  EXPECT_EQ(Names(table),
             (std::vector<std::string>{"MARYANN Vandyke", "JOHN Smith", "ANNE Other"}));
 }
 
@@ -222,7 +222,7 @@ TEST(Rankings, StopAtTheFirstMorePromptSkipsThePause) {
   f.files.Put(kPlayerFileName, Numbered(20));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(")elp? ", "N");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Seven lines of heading and fifteen places fill the first screen.
@@ -242,7 +242,7 @@ TEST(Rankings, PausesEveryTwentyTwoLinesThenWaitsForEnter) {
       .Answer(")elp? ", "")
       .Answer(")elp? ", "")
       .Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Pauses after places 15 and 37, each right after the place's line.
@@ -271,7 +271,7 @@ TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
   ScriptedCaller caller(f.line);
   caller.HangUp("=yes? ");
   EXPECT_TRUE(f.RunUntilEnd([&] { RankPlayers(*f.door); }));
-  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
   EXPECT_EQ(f.files.Get(kGameLogName), log);
   EXPECT_EQ(f.files.Get(kPlayerFileName), records);
 }
@@ -283,7 +283,7 @@ TEST(Rankings, PlacePadsUpTo250Players) {
   f.files.Put(kPlayerFileName, Numbered(250));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   EXPECT_EQ(out.find("More:"), std::string::npos);
@@ -292,7 +292,7 @@ TEST(Rankings, PlacePadsUpTo250Players) {
     EXPECT_NE(out.find(line), std::string::npos) << line;
   EXPECT_NE(out.find("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd),
             std::string::npos);
-  EXPECT_EQ(f.door->rankingTable.size(), 250u);
+  EXPECT_EQ(table.size(), 250u);
 }
 
 TEST(Rankings, MoreThanAThousandPlayersAreAllRanked) {
@@ -301,10 +301,10 @@ TEST(Rankings, MoreThanAThousandPlayersAreAllRanked) {
   f.files.Put(kPlayerFileName, Numbered(1200) + Record("TOP", "Player", 5000));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "n");
-  RankPlayers(*f.door);
-  ASSERT_EQ(f.door->rankingTable.size(), 1201u);
-  EXPECT_EQ(RankingPlace(*f.door, 1).name, "TOP Player");
-  EXPECT_EQ(RankingPlace(*f.door, 1201).name, "P1200 X");
+  const RankingTable table = RankPlayers(*f.door);
+  ASSERT_EQ(table.size(), 1201u);
+  EXPECT_EQ(RankingPlace(table, 1).name, "TOP Player");
+  EXPECT_EQ(RankingPlace(table, 1201).name, "P1200 X");
 }
 
 std::string BulletinPlace(int place, const std::string& name, const std::string& balance,
@@ -378,8 +378,8 @@ TEST(Bulletins, RankingAndBothBulletinsFollowTheGapProcedure) {
       f.files.Put(kPlayerFileName, file);
       ScriptedCaller caller(f.line);
       caller.Answer("=yes? ", "").Answer(") to continue? ", "");
-      RankPlayers(*f.door);
-      ClosingScreen(*f.door);
+      const RankingTable table = RankPlayers(*f.door);
+      ClosingScreen(*f.door, table);
       const std::string what = std::string(pattern) + ", " + std::to_string(n) + " players";
       EXPECT_NE(f.TakeOutput().find(kRule + kEnd + kEnd + shown + kEnd), std::string::npos) << what;
       EXPECT_EQ(f.files.Get("blt5"), bulletin[0]) << what;
@@ -396,9 +396,9 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "n");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   f.TakeOutput();
-  ClosingScreen(*f.door);
+  ClosingScreen(*f.door, table);
   EXPECT_EQ(f.TakeOutput(),
             "\f" + kEnd + std::string(34, ' ') + "Zendaro 1.0" + kEnd + std::string(27, ' ') +
                 "Zendaro Multi-Player Door" + kEnd + std::string(23, ' ') +
@@ -411,6 +411,30 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
     return std::find(f.files.log.begin(), f.files.log.end(), entry) - f.files.log.begin();
   };
   EXPECT_LT(at("open /bbs/gen/blt5g"), at("open /bbs/gen/blt5"));
+}
+
+// A name planted with terminal commands is ranked and posted with them as spaces: the colour
+// bulletin keeps only its own clear-screen, the plain one has no ESC at all.
+TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
+  DoorFixture f;
+  f.Remote(true);
+  f.door->session.BulletinPath = "blt5";
+  f.files.Put(kPlayerFileName, Record("EVIL\x1b[2J", "Name\r\n", 900) + ThreePlayers());
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "").Answer(") to continue? ", "");
+  const RankingTable table = RankPlayers(*f.door);
+  const std::string screen = f.TakeOutput();
+  EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(screen.find("   1. \x1b[1;37mEVIL [2J Name    "), std::string::npos) << screen;
+  WriteBulletins(*f.door, table);
+  const std::string colour = f.files.Get("blt5g");
+  EXPECT_EQ(colour.find("\x1b[2J"), 0u);
+  EXPECT_EQ(colour.find("\x1b[2J", 1), std::string::npos);
+  EXPECT_NE(colour.find(BulletinPlace(1, "EVIL [2J Name  ", "900", true)), std::string::npos);
+  const std::string plain = f.files.Get("blt5");
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_NE(plain.find(BulletinPlace(1, "EVIL [2J Name  ", "900", false)), std::string::npos);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 17);  // no line of its own
 }
 
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
@@ -428,9 +452,9 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.door->session.BulletinPath = c.path;
     f.door->session.StakeMode = c.mode;
     f.files.Put(kPlayerFileName, Record("JOHN", "Smith", 250));
-    LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(*f.door);
     f.files.Put("blt5", "kept");
-    ClosingScreen(*f.door);
+    ClosingScreen(*f.door, table);
     const std::string out = f.TakeOutput();
     EXPECT_EQ(out.find("Updating"), std::string::npos) << c.path;
     EXPECT_TRUE(out.ends_with("Software" + kEnd + kEnd + kEnd + kEnd)) << c.path;
@@ -449,7 +473,7 @@ TEST(Bulletins, FailureOnThePlainFileLeavesTheColourOneWritten) {
   f.door->platform.files = &faulty;
   f.door->session.BulletinPath = "blt5";
   try {
-    WriteBulletins(*f.door);
+    WriteBulletins(*f.door, RankingTable{});
     FAIL() << "the failure was swallowed";
   } catch (const DoorFailure& failure) {
     EXPECT_EQ(failure.code, 61);

@@ -75,7 +75,7 @@ TEST(HostDropFiles, Door32TelnetVisit) {
   EXPECT_EQ(s.DataBits, "8");
   EXPECT_EQ(s.NodeNumber, 3);
   EXPECT_EQ(s.UserRecordNumber, 1234);
-  EXPECT_EQ(s.BbsName, "Harbour BBS");  // no installation settings name one
+  EXPECT_EQ(f.door->settings.BbsName, "Harbour BBS");  // no installation settings name one
   EXPECT_TRUE(s.DisplayOn);
   EXPECT_FLOAT_EQ(s.CreditMinutes, 0);
   EXPECT_EQ(s.LogonTime, "08:05");
@@ -131,7 +131,7 @@ TEST(HostDropFiles, Door32BbsNameFromTheSettingsWins) {
   HostFixture f("DOOR32.SYS", Door32("0", "Ann Lee", ""));
   f.files.Put("ZENDARO.INI", "BbsName = The Harbour\r\n");
   StartUp(*f.door);
-  EXPECT_EQ(f.s().BbsName, "The Harbour");
+  EXPECT_EQ(f.door->settings.BbsName, "The Harbour");
 }
 
 TEST(HostDropFiles, DoorSysOnComPorts) {
@@ -199,7 +199,7 @@ TEST(HostDropFiles, NeitherIsWrittenBack) {
     f.s().CreditMinutes = 5;
     WriteDropFile(*f.door);
     EXPECT_EQ(f.files.Get(name), contents) << name;
-    EXPECT_EQ(f.door->dropFileWrites, 0) << name;
+    EXPECT_EQ(f.DropFileWrites(), 0) << name;
   }
 }
 

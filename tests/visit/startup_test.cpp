@@ -360,10 +360,9 @@ TEST(StartUp, PortsChooseTheirLineFromTheSettings) {
   struct Case {
     char port;
     const char* where;
-    int control, status;
   } cases[] = {
-      {'1', "/dev/ttyS0", 1020, 1022},
-      {'2', "fd:5", 764, 766},
+      {'1', "/dev/ttyS0"},
+      {'2', "fd:5"},
   };
   for (const Case& c : cases) {
     StartUpFixture f;
@@ -375,8 +374,6 @@ TEST(StartUp, PortsChooseTheirLineFromTheSettings) {
     EXPECT_EQ(f.opener.opened[0].where, c.where);
     EXPECT_EQ(f.opener.opened[0].telnet, TelnetMode::kOff);
     EXPECT_TRUE(f.opener.opened[0].utf8Caller);
-    EXPECT_EQ(f.s().ModemControlPort, c.control);
-    EXPECT_EQ(f.s().ModemStatusPort, c.status);
     EXPECT_EQ(f.s().PortName, std::string("COM") + c.port + ":");
   }
 }
