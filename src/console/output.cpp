@@ -79,9 +79,11 @@ void PutText(Door& door, std::string_view text) {
   Section section(door, location::kPutText);
   ServiceKeys(door);
   Session& s = door.session;
-  door.failure.showing = text;
-  CheckCarrier(door);
-  if (!s.LocalMode) WriteToLine(door, door.console.PendingColour + std::string(text));
+  CheckCarrier(door);  // in a local visit only a host's stop signal
+  if (!s.LocalMode) {
+    door.failure.showing = text;
+    WriteToLine(door, door.console.PendingColour + std::string(text));
+  }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, false);
   door.failure.showing.clear();
   Finish(door);
@@ -92,9 +94,11 @@ void PutNewLine(Door& door, std::string_view text) {
   ServiceKeys(door);
   RefreshClock(door);
   Session& s = door.session;
-  door.failure.showing = text;
-  CheckCarrier(door);
-  if (!s.LocalMode) WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
+  CheckCarrier(door);  // in a local visit only a host's stop signal
+  if (!s.LocalMode) {
+    door.failure.showing = text;
+    WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
+  }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, true);
   door.failure.showing.clear();
   Finish(door);
