@@ -77,6 +77,23 @@ void RequireWholeRecord(File& file, int recordNumber) {
     throw DoorFailure(kInputPastEnd);
 }
 
+// The record re-read under its lock, changed and written back in one positioned write.
+PlayerRecord UpdateRecord(Door& door, File& file, int recordNumber,
+                          const std::function<void(PlayerRecord&)>& change) {
+  WriteLock lock(door, file, RecordOffset(recordNumber), kPlayerRecordSize);
+  PlayerRecord record = ReadRecord(file, recordNumber);
+  change(record);
+  file.WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
+  lock.Release();
+  return record;
+}
+
+// The SysOp's commands lock as a node in NetworkMode does, and find the file, never make it.
+std::unique_ptr<File> OpenExistingLocking(Door& door) {
+  door.session.NetworkMode = true;
+  return door.files().Open(kPlayerFileName, OpenMode::kReadWrite);
+}
+
 bool NameMatches(const std::string& stored, const std::string& callerName) {
   return RemoveSpaces(stored) == RemoveSpaces(FitField(callerName, kNameWidth));
 }
@@ -198,12 +215,30 @@ PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change) {
   Section guard(door, kPlayerFileLocation);
   auto file = OpenPlayerFile(door);
-  WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
-  PlayerRecord record = ReadRecord(*file, recordNumber);
-  change(record);
-  file->WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
-  lock.Release();
-  return record;
+  return UpdateRecord(door, *file, recordNumber, change);
+}
+
+std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {
+  Section guard(door, kPlayerFileLocation);
+  auto file = OpenExistingLocking(door);
+  std::vector<PlayerRecord> players;
+  const int count = WholeRecords(file->Length());
+  for (int n = 1; n <= count; ++n) {
+    WriteLock lock(door, *file, RecordOffset(n), kPlayerRecordSize);
+    players.push_back(ReadRecord(*file, n));
+    lock.Release();
+  }
+  return players;
+}
+
+int ResetAllBalances(Door& door, float amount) {
+  Section guard(door, kPlayerFileLocation);
+  auto file = OpenExistingLocking(door);
+  int n = 0;
+  // The count is taken again after every record, so one enrolled meanwhile is reached too.
+  while (n < WholeRecords(file->Length()))
+    UpdateRecord(door, *file, ++n, [amount](PlayerRecord& r) { r.balance = amount; });
+  return n;
 }
 
 }  // namespace zendaro

@@ -16,10 +16,12 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--help", CommandKind::kHelp, false},
     {"--version", CommandKind::kVersion, false},
+    {"--players", CommandKind::kPlayers, true},
 };
 
 constexpr const char* kSynopsis =
     "usage: zendaro DROPFILE [/N]\n"
+    "       zendaro --players [reset AMOUNT]\n"
     "       zendaro --help | --version\n";
 
 }  // namespace
@@ -72,6 +74,10 @@ std::string HelpText() {
          "  ZENUSERS      the player file\n"
          "  ZENDARO.LOG   the game log\n"
          "  DoorErro.rs!  one line for every visit that ended in a failure\n"
+         "\n"
+         "--players lists the player file of the current directory, one player a line;\n"
+         "--players reset AMOUNT sets every balance to AMOUNT for a new season. Both take\n"
+         "the record locks a visit takes, so they are safe while nodes play.\n"
          "\n"
          "The manual page: man 6 zendaro. The SysOp's guide: SYSOP.md in share/doc/zendaro\n"
          "under the installation prefix (/usr/local/share/doc/zendaro by default).\n";
