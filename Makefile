@@ -1,7 +1,7 @@
 # Zendaro: build, test and a local play visit.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make libgtest-dev libgmock-dev libncurses-dev pkg-config
+PACKAGES = g++ cmake make libgtest-dev libgmock-dev libncurses-dev pkg-config tmux
 
 .PHONY: all deps build test play clean
 

@@ -9,12 +9,15 @@
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/local_screen.h"
+#include "platform/monitor_server.h"
+#include "platform/monitored_keyboard.h"
 #include "platform/posix_line.h"
 #include "platform/posix_shell.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
 #include "visit/command_line.h"
+#include "visit/monitor_client.h"
 #include "visit/players_command.h"
 #include "visit/visit.h"
 
@@ -41,8 +44,8 @@ int RunPlayers(const zendaro::CommandLine& command) {
 
 int main(int argc, char** argv) {
   using namespace zendaro;
-  // The options are settled before anything of a visit is built: they touch no terminal and,
-  // but for the player file's commands, no file.
+  // The options are settled before anything of a visit is built: they touch no file but for
+  // the player file's commands, and no terminal but for the monitor's.
   const std::vector<std::string> args(argv + 1, argv + argc);
   const CommandLine command = ParseCommandLine(args);
   switch (command.kind) {
@@ -54,16 +57,23 @@ int main(int argc, char** argv) {
     case CommandKind::kVersion:
     case CommandKind::kUsageError:
       return RunInformation(command, std::cout, std::cerr);
+    case CommandKind::kMonitor:
+      return RunMonitor(command.operands);
   }
 
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;
-  TerminalKeyboard keyboard;
+  TerminalKeyboard terminalKeyboard;
+  // The SysOp's monitor, when the visit offers one: its keys join the terminal's.
+  MonitorServer monitor(screen, ".");
+  MonitoredKeyboard keyboard(terminalKeyboard, monitor);
   PollWaiter waiter;
+  waiter.Watch(&monitor);
   PosixLineOpener lineOpener;
-  // Start-up takes the terminal (console.Start()) when the caller is not on it.
-  TerminalConsole console(screen, &keyboard);
+  // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
+  // hands it over to the interpreter and takes it back.
+  TerminalConsole console(screen, &terminalKeyboard);
   PosixShell shell(&console, &lineOpener);
 
   Platform platform;
@@ -75,6 +85,7 @@ int main(int argc, char** argv) {
   platform.lineOpener = &lineOpener;
   platform.shell = &shell;
   platform.console = &console;
+  platform.monitor = &monitor;
   platform.args = args;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 

@@ -142,4 +142,13 @@ std::string FitField(std::string_view text, size_t width) {
   return out;
 }
 
+std::string ShownText(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (byte < 32 || byte == 127) c = ' ';
+  }
+  return out;
+}
+
 }  // namespace zendaro

@@ -25,6 +25,10 @@ float ReadNumber(std::string_view text);
 double RoundHalfEven(double value);
 // Rounded down (toward minus infinity).
 double RoundDown(double value);
+// A text from a file as it may be shown, logged or written to a bulletin: every control byte
+// (below 32, and 127) becomes a space, so that a name planted in the player file can neither
+// drive another caller's terminal nor split a line of the log.
+std::string ShownText(std::string_view text);
 // Left-aligned in `width` bytes, filled with spaces, cut when longer.
 std::string FitField(std::string_view text, size_t width);
 

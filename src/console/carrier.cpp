@@ -8,7 +8,7 @@ void CheckCarrier(Door& door) {
   Section section(door, 10380);
   if (door.session.LocalMode) return;
   if (!CarrierPresent(door)) {
-    door.carrierSeenLost = true;
+    door.leaving.carrierLost = true;
     EndVisit(door);
   }
 }

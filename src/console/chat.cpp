@@ -14,7 +14,6 @@ void ChatLoop(Door& door) {
   Section section(door, 10251);
   ConsoleState& c = door.console;
   for (;;) {
-    ++c.waitPasses;
     ServiceKeys(door);
     if (door.line && door.line->BytesWaiting() > 0) {
       c.Key.clear();

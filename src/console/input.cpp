@@ -48,7 +48,6 @@ void RemoteWait(Door& door) {
   c.LastKeyTime = door.Now();
   door.traps.Enable(TrapKey::kF10);
   for (;;) {
-    ++c.waitPasses;
     ServiceKeys(door);
     if (!ByteWaiting(door)) {
       CheckCarrier(door);
@@ -73,7 +72,6 @@ void LocalWait(Door& door) {
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
   while (c.Key != "\r") {
-    ++c.waitPasses;
     TimeCheck(door);
     c.Key = ReadLocalKey(door);
     bool idle = c.Key.empty();
@@ -130,6 +128,7 @@ void PollKeys(Door& door) {
   CheckCarrier(door);
   if (ByteWaiting(door)) {
     int b = door.line->ReadByte();
+    if (b >= 0) b = c.callerKeys.Take(static_cast<unsigned char>(b));
     if (b >= 0) {
       c.Key = std::string(1, static_cast<char>(b));
       ProcessKey(door);

@@ -136,6 +136,13 @@ void SelectColour(Door& door, Colour colour) {
   door.console.PendingColour = graphics ? AnsiColour(colour) : "";
 }
 
+void ShowLocalLine(Door& door, std::string_view text) {
+  LocalScreen& s = door.screen();
+  s.SetAttribute(door.console.localColour & 0x0F);
+  s.Write(text);
+  s.NewLine();
+}
+
 void QueueBell(Door& door) {
   door.console.PendingColour.push_back('\a');
 }

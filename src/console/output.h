@@ -2,6 +2,11 @@
 // Everything the door says to the caller: each text goes to the caller's line (with its ANSI
 // colour when the caller takes colour) and then to the local screen. Line ends on the line are
 // CR LF CR. Every operation sends PendingColour in front of its text, then selects Green.
+//
+// Every operation here that writes to the caller's line may end the visit (EndVisit, on a
+// carrier found lost; it does not return then) or throw a DoorFailure (the line failed), and
+// services the SysOp's keys first, whose handlers may do either as well. Callers hold nothing
+// that needs more than a destructor to put right.
 #include <string>
 #include <string_view>
 
@@ -37,6 +42,9 @@ void PutCentredLine(Door& door, std::string_view text);
 std::string CentreNext(Door& door, std::string_view text);
 void SelectColour(Door& door, Colour colour);
 void QueueBell(Door& door);
+// A line for the SysOp only: `text` and a new line on the local screen in the local colour,
+// never to the caller. Never fails.
+void ShowLocalLine(Door& door, std::string_view text);
 void ClearScreen(Door& door);
 
 // Sets the echo colour from GraphicsOn; called once at start-up.

@@ -41,7 +41,6 @@ void TimeCheck(Door& door) {
     QueueBell(door);
     PutNewLine(door, "Keyboard timeout!");
     LeaveDoor(door);
-    return;
   }
   UpdateTimeWarning(door);
   if (c.WarningPending) {

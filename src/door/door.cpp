@@ -4,6 +4,22 @@
 
 namespace zendaro {
 
+std::optional<std::string> EnvironmentValue(const Platform& platform, std::string_view name) {
+  for (const std::string& entry : platform.environment) {
+    if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&
+        entry[name.size()] == '=')
+      return entry.substr(name.size() + 1);
+  }
+  return std::nullopt;
+}
+
+DoorFailure TakeFailure(Door& door, const DoorFailure& failure) {
+  DoorFailure taken = failure;
+  if (taken.location == kNoLocation) taken.location = door.failure.failLocation;
+  door.failure.Forget();
+  return taken;
+}
+
 Section::Section(Door& door, int location)
     : door_(door),
       saved_(door.failure.currentLocation),

@@ -1,14 +1,20 @@
 #pragma once
 // The Door: one visit's whole state and the platform it runs on. Every procedure of the door
 // is a free function taking a Door&; a test builds one over fakes and calls any of them.
+// A Door is used by one thread at a time.
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <utility>
 #include <vector>
 
+#include "base/key_sequences.h"
+#include "door/game.h"
 #include "door/session.h"
+#include "formats/settings_file.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -17,12 +23,15 @@
 #include "platform/line.h"
 #include "platform/local_console.h"
 #include "platform/local_screen.h"
+#include "platform/monitor.h"
 #include "platform/shell.h"
 #include "platform/waiter.h"
 
 namespace zendaro {
 
-// What the door is given from outside: the platform and the process's arguments.
+// What the door is given from outside: the platform and the process's arguments. The Door
+// holds the pointers, not the objects: everything pointed to must remain live while the Door
+// is (main() and the test fixtures own them). Only `console` and `cards` may be null.
 struct Platform {
   Clock* clock = nullptr;
   Files* files = nullptr;
@@ -32,26 +41,25 @@ struct Platform {
   LineOpener* lineOpener = nullptr;
   Shell* shell = nullptr;
   LocalConsole* console = nullptr;       // null: headless
+  CardSource* cards = nullptr;           // null: every card is drawn from the clock
+  Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
-  // Whether standard input and output are a terminal; unset: asks isatty().
+  // Whether standard input and output are a terminal; unset: asks the platform.
   std::function<bool()> stdioIsTerminal;
 };
 
-// Installation settings ("ZENDARO.INI"), beyond those held in the Session.
-struct Settings {
-  std::string com1 = "stdio";
-  std::string com2 = "stdio";
-  std::string shell;  // empty: $SHELL, else /bin/sh
-};
+// The value of environment variable `name` (the first entry that sets it), or none.
+std::optional<std::string> EnvironmentValue(const Platform& platform, std::string_view name);
 
 struct ConsoleState {
   std::string PendingColour;
-  unsigned char localColour = 10;
+  unsigned char localColour = kLocalGreen;
   std::string EchoColour;
   // Input (line input and chat).
   std::string Reply;
   std::string Key;
+  KeySequenceFilter callerKeys;  // the caller's terminal keys, taken whole
   double LastKeyTime = 0;
   bool ChatActive = false;
   double ChatStart = 0;
@@ -64,19 +72,13 @@ struct ConsoleState {
   std::string LastClock;
   int savedRow = 1, savedCol = 1;
   int StatusCol = 0;
-  // Passes of the waits (a wait that spins shows up here in tests).
-  uint64_t waitPasses = 0;
 };
 
+// The paged displays' flags; NonStop outlives the display that set it.
 struct PagingState {
   bool NonStop = false;
   bool StopRequested = false;
   int LinesShown = 0;
-};
-
-struct RankingEntry {
-  std::string name;
-  float balance = 0;
 };
 
 struct FailureState {
@@ -91,7 +93,6 @@ struct FailureState {
   std::string showing;
   std::string shownText;  // `showing` when the pending failure arose
   bool handling = false;
-  bool errorLogWritten = false;
 
   // A failure that was caught and dealt with leaves nothing behind for a later report.
   void Forget() {
@@ -100,21 +101,22 @@ struct FailureState {
   }
 };
 
-// The steps of the way out already taken (or tried): a failure that cuts the exit short
-// sends it through again, and each step runs at most once.
+// How the visit is ending, and the steps of the way out already taken (or tried): a failure
+// that cuts the exit short sends it through again, and each step runs at most once.
 struct LeavingState {
   bool begun = false;              // a way out is under way: nothing may carry on with the visit
-  bool dropFileWritten = false;    // LeaveDoor's write-back
+  bool sysOpReturned = false;      // F7: no farewell, the game settled by the key
+  bool carrierLost = false;        // the caller is gone (seen once, it stays gone for the exit)
+  bool dropFileWritten = false;    // the normal way out's write-back
   bool dropFileRewritten = false;  // the carrier-dropped exit's own write-back
   bool farewellShown = false;
   bool errorLogAppended = false;
   bool lineReleased = false;
-  bool carrierDropped = false;  // the carrier-dropped steps are under way
   bool carrierMessageShown = false;
-  bool settleTried = false;
 };
 
 struct Door {
+  // `p`'s pointers must remain live while the Door is (see Platform).
   explicit Door(Platform p) : platform(std::move(p)), traps(*platform.keyboard) {}
 
   Platform platform;
@@ -125,23 +127,14 @@ struct Door {
   FailureState failure;
   KeyTraps traps;
   std::unique_ptr<Line> line;  // open while PortOpen
-
-  // Settlement and ways out.
-  bool settled = false;
-  bool CarrierLost = false;
-  bool SysOpReturned = false;
-  bool carrierSeenLost = false;  // CheckCarrier found the line dead
-  int dropFileWrites = 0;
-  std::string partOfDay;
+  // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
+  // empty before, and in a local visit.
+  std::string lineWhere;
   LeavingState leaving;
+  bool settled = false;  // the game's records and log entry were written (or tried)
 
   // The card generator's 24-bit state (low byte runs on from draw to draw).
   uint32_t randomState = 0;
-  // Tests stack the cards here; empty in a real visit, where the clock deals.
-  std::function<Hand()> dealHand;
-
-  std::vector<RankingEntry> rankingTable;
-  std::vector<std::string> startupNotes;  // settings lines named on the local screen
 
   Clock& clock() { return *platform.clock; }
   Files& files() { return *platform.files; }
@@ -155,6 +148,30 @@ struct VisitEnded {
   int exitCode = 0;
 };
 
+// `failure` with its location filled in from the innermost section it passed; the door
+// forgets it.
+DoorFailure TakeFailure(Door& door, const DoorFailure& failure);
+
+// The one way to catch a failure below the handler at the top of the visit. Runs `step`; a
+// DoorFailure it throws is offered to `swallow`: when that says no, the failure goes on as it
+// was thrown; when yes, it is dealt with here and comes back with its location filled in (the
+// innermost section it passed), and the door forgets it (FailureState::Forget), so a later
+// failure is placed and named where it arises. Nothing when `step` did not fail.
+template <typename Step, typename Swallow>
+std::optional<DoorFailure> CatchFailure(Door& door, Step&& step, Swallow&& swallow) {
+  try {
+    step();
+  } catch (const DoorFailure& failure) {
+    if (!swallow(failure)) throw;
+    return TakeFailure(door, failure);
+  }
+  return std::nullopt;
+}
+// Every failure of `step` is swallowed.
+template <typename Step>
+std::optional<DoorFailure> CatchFailure(Door& door, Step&& step) {
+  return CatchFailure(door, std::forward<Step>(step), [](const DoorFailure&) { return true; });
+}
 // Marks the section of the door being run, for the failure report's location. A failure that
 // unwinds through it without a location gets this one (the innermost section wins).
 class Section {

@@ -14,6 +14,14 @@ struct Card {
 // Cards 1 and 2 are dealt; card 3 is the one taken if that side draws. All three are drawn.
 using Hand = std::array<Card, 3>;
 
+// Where a visit's cards come from when not from the clock's draw: tests stack the deck with
+// one. Each call deals one new hand.
+class CardSource {
+ public:
+  virtual ~CardSource() = default;
+  virtual Hand Deal() = 0;
+};
+
 struct Opponent {
   std::string name;       // what every message shows: "The Dealer", or "First Last"
   std::string firstName;  // "him" for The Dealer; the stored 15-byte field as read otherwise

@@ -1,10 +1,12 @@
 #pragma once
 // The state of the visit that more than one part of the door reads or writes. Field names
 // are the door's own vocabulary; at program start numbers are 0, flags false, texts empty.
+#include <optional>
 #include <string>
 
 #include "door/game.h"
 #include "formats/drop_file.h"
+#include "formats/drop_file_kind.h"
 
 namespace zendaro {
 
@@ -26,17 +28,23 @@ struct Session {
   // Line and display.
   bool LocalMode = false, DisplayOn = false, GraphicsOn = false;
   std::string EnterKeyText, PortName;
-  int ModemControlPort = 0, ModemStatusPort = 0;
   std::string ConnectSpeed, DataBits;
   bool PortOpen = false;
+  // The BBS node the caller is on (0 when the drop file names none).
+  int NodeNumber = 0;
   // Files and configuration.
   std::string DropFilePath;
   ::zendaro::DropFile DropFile;
-  bool DropFileRead = false;  // DropFile holds a record read at start-up
+  bool DropFileRead = false;  // the drop file (of any kind) has been read at start-up
+  // DOOR32.SYS and DOOR.SYS fill the fields of DropFile that they have (flags, speeds); they
+  // are never written back.
+  ::zendaro::DropFileKind DropFileKind = ::zendaro::DropFileKind::kPcBoard;
+  // The caller's record number in the host's user file, from DOOR32.SYS or DOOR.SYS (the
+  // PCBOARD.SYS record holds its own); nullopt when the file gives none.
+  std::optional<int> UserRecordNumber;
   bool NetworkMode = false;
   std::string BulletinPath;
   bool OfferTimeStakes = false, RequirePlayable = false;
-  std::string BbsName, SysOpFirstName, SysOpLastName;
   // The game.
   ::zendaro::StakeMode StakeMode = ::zendaro::StakeMode::kScore;
   ::zendaro::Game Game;

@@ -1,7 +1,7 @@
 #pragma once
-// The BBS's 128-byte drop file record: 33 fixed-width fields, held exactly as read (every
-// byte, NULs included) so that the write-back changes only what the door owns. Values the door
-// takes from a text field read NUL bytes as spaces (DropFileText).
+// PCBOARD.SYS, the BBS's 128-byte drop file record: 33 fixed-width fields, held exactly as read
+// (every byte, NULs included) so that the write-back changes only what the door owns. Values the
+// door takes from a text field read NUL bytes as spaces (DropFileText).
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -56,5 +56,14 @@ std::string DropFileText(std::string_view field);
 // shorter than 2 bytes reads as 0.
 int16_t DropFileInteger(std::string_view field);
 std::string EncodeDropFileInteger(int16_t value);
+// A real as a 16-bit field: nearest whole number, halves to even; a value out of range is
+// written as the nearest value that fits (32767 or -32768), no number at all as 0.
+int16_t DropFileWholeNumber(double value);
+
+// The record's fields from its first 128 bytes, each exactly as it stands.
+// REQUIRES: at least 128 bytes.
+DropFile ParseDropFile(const std::string& bytes);
+// Exactly 128 bytes: every field at its width, cut or filled with spaces.
+std::string EncodeDropFile(const DropFile& record);
 
 }  // namespace zendaro

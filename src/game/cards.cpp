@@ -66,7 +66,7 @@ Card DrawCard(uint32_t& state, float clockFace, float clockSuit) {
 }
 
 Hand DealHand(Door& door) {
-  if (door.dealHand) return door.dealHand();
+  if (door.platform.cards) return door.platform.cards->Deal();
   Hand hand;
   for (Card& card : hand) {
     const float clockFace = CardClockValue(door.clock().Now());

@@ -30,8 +30,8 @@ const char* SuitText(int suit);
 // the clock values read before each of the two draws.
 Card DrawCard(uint32_t& state, float clockFace, float clockSuit);
 
-// Three new cards, each draw re-seeded from the clock (door.randomState carries on). A test
-// may set door.dealHand to stack the cards instead.
+// Three new cards from the platform's card source, or else each drawn re-seeded from the
+// clock (door.randomState carries on).
 Hand DealHand(Door& door);
 
 }  // namespace zendaro

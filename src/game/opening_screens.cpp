@@ -94,20 +94,19 @@ void OfferResults(Door& door) {
   if (ReadNumber(door.console.Reply) > 0) s.ListFromDate = door.console.Reply;
   if (answer == "n") return;
   ClearScreen(door);
-  try {
-    ListResults(door);
-  } catch (const DoorFailure&) {
-    // A way out already under way (F7, or a time-out whose drop file could not be written)
-    // keeps its failure for the handler: the visit must not go on after it.
-    if (door.failure.pending || door.leaving.begun || door.CarrierLost || door.SysOpReturned) throw;
-    // No log yet, above all: the listing's failure ends with the apology, and the visit
-    // goes on with the normal handler as before.
-    door.failure.Forget();
-    ClearScreen(door);
-    SelectColour(door, Colour::Blue);
-    PutCentredLine(door, "I'm sorry, there isn't currently a log of games played!");
-    WaitForEnter(door);
-  }
+  // A way out already under way (F7, or a time-out whose drop file could not be written)
+  // keeps its failure for the handler: the visit must not go on after it. No log yet, above
+  // all: the listing's failure ends with the apology, and the visit goes on.
+  const auto swallowed = CatchFailure(
+      door, [&] { ListResults(door); },
+      [&](const DoorFailure&) {
+        return !door.failure.pending && !door.leaving.begun && !door.leaving.sysOpReturned;
+      });
+  if (!swallowed) return;
+  ClearScreen(door);
+  SelectColour(door, Colour::Blue);
+  PutCentredLine(door, "I'm sorry, there isn't currently a log of games played!");
+  WaitForEnter(door);
 }
 
 }  // namespace

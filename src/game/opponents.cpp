@@ -41,7 +41,7 @@ std::string RecordNumberText(int r) {
 }
 
 std::string StoredName(const PlayerRecord& record) {
-  return RemoveSpaces(record.firstName) + " " + RemoveSpaces(record.lastName);
+  return ShownText(RemoveSpaces(record.firstName) + " " + RemoveSpaces(record.lastName));
 }
 
 float StopTotalValue(const std::string& field) {

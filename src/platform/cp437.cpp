@@ -42,8 +42,6 @@ char32_t Cp437ToUnicode(unsigned char byte) {
   return kHigh[byte - 128];
 }
 
-namespace {
-
 void AppendUtf8(std::string& out, char32_t c) {
   if (c < 0x80) {
     out.push_back(static_cast<char>(c));
@@ -56,8 +54,6 @@ void AppendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
 }
-
-}  // namespace
 
 std::string Cp437ToUtf8(std::string_view bytes) {
   std::string out;

@@ -12,6 +12,8 @@ class LocalScreen;
 char32_t Cp437ToUnicode(unsigned char byte);
 // Every byte of `bytes` as its glyph, in UTF-8 (byte 0 as a blank).
 std::string Cp437ToUtf8(std::string_view bytes);
+// Appends `c` (a character of the Basic Multilingual Plane) to `out` as UTF-8.
+void AppendUtf8(std::string& out, char32_t c);
 // The session area (rows 1 to 23) down to its last non-blank row, as UTF-8 lines without
 // trailing blanks: what the door leaves on the terminal once the view has given it back.
 std::string SessionAreaText(const LocalScreen& screen);

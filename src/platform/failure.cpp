@@ -3,6 +3,7 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace zendaro {
 
@@ -113,6 +114,13 @@ int FailureCodeForLineErrno(int err) {
     default:
       return kDeviceIoError;
   }
+}
+
+std::string ErrnoText(int err) {
+  char buffer[256];
+  // The GNU strerror_r hands back its own text or fills the buffer; either way a C string.
+  const char* text = strerror_r(err, buffer, sizeof buffer);
+  return text ? std::string(text) : "error " + std::to_string(err);
 }
 
 }  // namespace zendaro

@@ -46,9 +46,19 @@ struct DoorFailure : std::runtime_error {
       : std::runtime_error("door failure " + std::to_string(code)),
         code(code),
         location(location) {}
+  // The same, naming for the SysOp the file or device concerned and what was wrong with it.
+  DoorFailure(int code, std::string subject, std::string reason) : DoorFailure(code) {
+    this->subject = std::move(subject);
+    this->reason = std::move(reason);
+  }
   int code;
   int location;
+  std::string subject;  // a path, a device ("/dev/ttyS1 (COM1)"), or empty
+  std::string reason;   // "No such file or directory", ...; empty when subject is
 };
+
+// The system's own words for an errno ("No such file or directory").
+std::string ErrnoText(int err);
 
 // The one place Linux errors become failure codes. Only codes of the table above come back.
 //

@@ -1,10 +1,15 @@
 #include "platform/files.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <utility>
 
 #include "platform/failure.h"
 
@@ -35,15 +40,76 @@ std::string ReadWholeFile(Files& files, const std::string& path) {
   return f->ReadAt(0, static_cast<size_t>(f->Length()));
 }
 
+LineReader::LineReader(File& file, size_t chunk)
+    : file_(file), chunk_(std::max<size_t>(chunk, 1)) {}
+
+bool LineReader::More() {
+  if (atEnd_) return false;
+  if (pos_ > 0) {
+    buffer_.erase(0, pos_);
+    lfFrom_ = lfFrom_ > pos_ ? lfFrom_ - pos_ : 0;
+    lfAt_ = std::string::npos;
+    pos_ = 0;
+  }
+  const std::string piece = file_.ReadAt(offset_, chunk_);
+  offset_ += piece.size();
+  // Fewer bytes than asked come only at the end of the file.
+  if (piece.size() < chunk_) atEnd_ = true;
+  buffer_ += piece;
+  return !piece.empty();
+}
+
+size_t LineReader::NextLf() {
+  if (lfAt_ != std::string::npos && lfAt_ >= pos_) return lfAt_;
+  const size_t from = lfAt_ == std::string::npos ? std::max(pos_, lfFrom_) : pos_;
+  const void* at = from < buffer_.size()
+                       ? std::memchr(buffer_.data() + from, '\n', buffer_.size() - from)
+                       : nullptr;
+  if (at) {
+    lfAt_ = static_cast<size_t>(static_cast<const char*>(at) - buffer_.data());
+  } else {
+    lfAt_ = std::string::npos;
+    lfFrom_ = buffer_.size();
+  }
+  return lfAt_;
+}
+
+bool LineReader::Next(std::string_view* line) {
+  for (;;) {
+    const size_t lf = NextLf();
+    const size_t limit = lf == std::string::npos ? buffer_.size() : lf;
+    const void* cr = std::memchr(buffer_.data() + pos_, '\r', limit - pos_);
+    const size_t end = cr ? static_cast<size_t>(static_cast<const char*>(cr) - buffer_.data()) : lf;
+    // A CR that ends the buffer may be the first half of a CR LF.
+    const bool crAtEdge = cr && end + 1 == buffer_.size() && !atEnd_;
+    if (end != std::string::npos && !crAtEdge) {
+      *line = std::string_view(buffer_).substr(pos_, end - pos_);
+      const bool crLf =
+          buffer_[end] == '\r' && end + 1 < buffer_.size() && buffer_[end + 1] == '\n';
+      pos_ = end + (crLf ? 2 : 1);
+      return true;
+    }
+    if (!More()) {
+      if (end != std::string::npos) continue;  // the end is known now: that CR ends its line
+      if (pos_ >= buffer_.size()) return false;
+      *line = std::string_view(buffer_).substr(pos_);  // the last line, without an end
+      pos_ = buffer_.size();
+      return true;
+    }
+  }
+}
+
 namespace {
 
-[[noreturn]] void Fail() {
-  throw DoorFailure(FailureCodeForFileErrno(errno));
+[[noreturn]] void Fail(const std::string& path) {
+  int err = errno;
+  throw DoorFailure(FailureCodeForFileErrno(err), path, ErrnoText(err));
 }
 
 class PosixFile : public File {
  public:
-  PosixFile(int fd, bool append) : fd_(fd), append_(append) {}
+  PosixFile(int fd, bool append, std::string path, bool created)
+      : fd_(fd), append_(append), path_(std::move(path)), createdPath_(created ? path_ : "") {}
   ~PosixFile() override { ::close(fd_); }
 
   std::string ReadAt(uint64_t offset, size_t size) override {
@@ -64,15 +130,30 @@ class PosixFile : public File {
 
   void WriteAt(uint64_t offset, std::string_view data) override {
     if (append_) return Append(data);
-    for (;;) {
-      ssize_t n = ::pwrite(fd_, data.data(), data.size(), static_cast<off_t>(offset));
+    const uint64_t before = Length();
+    // A write that runs past the end may fail there for want of room; the bytes it replaced
+    // before the end are kept to be put back (they need no new room).
+    std::string replaced;
+    if (offset < before && offset + data.size() > before)
+      replaced = ReadAt(offset, static_cast<size_t>(before - offset));
+    size_t done = 0;
+    while (done < data.size()) {
+      ssize_t n =
+          ::pwrite(fd_, data.data() + done, data.size() - done, static_cast<off_t>(offset + done));
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail();
-      if (static_cast<size_t>(n) != data.size()) {
-        errno = ENOSPC;
-        Fail();
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        const int err = errno;
+        if (!replaced.empty() &&
+            ::pwrite(fd_, replaced.data(), replaced.size(), static_cast<off_t>(offset)) < 0) {
+          // The cut below still takes off what was added; the write's own failure is reported.
+        }
+        errno = err;
+        // What this write added past the old end goes again: a record or entry is in the file
+        // whole or not at all.
+        FailCutBackTo(offset + done > before ? before : UINT64_MAX);
       }
-      return;
+      done += static_cast<size_t>(n);
     }
   }
 
@@ -80,14 +161,20 @@ class PosixFile : public File {
     // Only an append-mode descriptor writes at the end by itself; the others would write at
     // the descriptor's offset, which positioned reads and writes never move from 0.
     if (!append_) return WriteAt(Length(), data);
+    uint64_t start = UINT64_MAX;  // where this append began, once its first piece is in
     size_t done = 0;
     while (done < data.size()) {
       ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
       if (n < 0 && errno == EINTR) continue;
-      if (n < 0) Fail();
-      if (n == 0) {
-        errno = ENOSPC;
-        Fail();
+      if (n <= 0) {
+        if (n == 0) errno = ENOSPC;
+        // A torn entry would glue the next visit's entry onto its broken end.
+        FailCutBackTo(start);
+      }
+      if (start == UINT64_MAX) {
+        // An append-mode write leaves the offset at the end of what it wrote.
+        off_t end = ::lseek(fd_, 0, SEEK_CUR);
+        if (end >= n) start = static_cast<uint64_t>(end - n);
       }
       done += static_cast<size_t>(n);
     }
@@ -120,8 +207,27 @@ class PosixFile : public File {
   }
 
  private:
+  // Fails with the errno at hand after cutting the file back to `length` (UINT64_MAX: leave
+  // it). A file this open created and that is still empty goes too: an empty log tells the
+  // SysOp less than none.
+  [[noreturn]] void FailCutBackTo(uint64_t length) {
+    const int err = errno;
+    if (length != UINT64_MAX && ::ftruncate(fd_, static_cast<off_t>(length)) != 0) {
+      // Nothing more can be done; the write's own failure is the one to report.
+    }
+    struct stat st;
+    if (!createdPath_.empty() && ::fstat(fd_, &st) == 0 && st.st_size == 0)
+      ::unlink(createdPath_.c_str());
+    errno = err;
+    Fail();
+  }
+
+  [[noreturn]] void Fail() { ::zendaro::Fail(path_); }
+
   int fd_;
   bool append_;
+  std::string path_;
+  std::string createdPath_;  // set when this open created the file
 };
 
 }  // namespace
@@ -147,17 +253,45 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   }
   if (path.empty()) {
     errno = ENOENT;
-    Fail();
+    Fail(path);
   }
-  int fd = ::open(path.c_str(), flags, 0666);
-  if (fd < 0) throw DoorFailure(FailureCodeForOpenErrno(errno, path));
+  // An append that creates its file says so, so that a first append that fails whole takes the
+  // empty file away again.
+  bool created = false;
+  int fd = -1;
+  if (mode == OpenMode::kAppend) {
+    fd = ::open(path.c_str(), flags & ~O_CREAT);
+    if (fd < 0 && errno == ENOENT) {
+      fd = ::open(path.c_str(), flags | O_EXCL, 0666);
+      created = fd >= 0;
+      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags, 0666);
+    }
+  } else {
+    fd = ::open(path.c_str(), flags, 0666);
+  }
+  if (fd < 0) {
+    int err = errno;
+    throw DoorFailure(FailureCodeForOpenErrno(err, path), path, ErrnoText(err));
+  }
   struct stat st;
   if (::fstat(fd, &st) == 0 && S_ISDIR(st.st_mode)) {
     ::close(fd);
     errno = EISDIR;
-    Fail();
+    Fail(path);
   }
-  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend);
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, path, created);
+}
+
+std::optional<std::vector<std::string>> PosixFiles::ListDirectory(const std::string& directory) {
+  DIR* dir = ::opendir(directory.empty() ? "." : directory.c_str());
+  if (!dir) return std::nullopt;
+  std::vector<std::string> names;
+  while (const dirent* entry = ::readdir(dir)) {
+    std::string name = entry->d_name;
+    if (name != "." && name != "..") names.push_back(std::move(name));
+  }
+  ::closedir(dir);
+  return names;
 }
 
 }  // namespace zendaro

@@ -3,6 +3,7 @@
 // Every failure is thrown as DoorFailure with the code of FailureCodeForFileErrno.
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,7 +23,10 @@ class File {
   virtual ~File() = default;
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
   virtual std::string ReadAt(uint64_t offset, size_t size) = 0;
-  // Writes all of `data` at `offset` with one positioned write (kAppend: at the end).
+  // Writes all of `data` at `offset` (kAppend: at the end). A write that fails part-way (a
+  // full disk) leaves the file as long as it was: what it added past the old end is cut off
+  // again before the failure is thrown, so a record or an entry is in the file whole or not
+  // at all. A file that an append opening created and that is still empty is removed.
   virtual void WriteAt(uint64_t offset, std::string_view data) = 0;
   virtual void Append(std::string_view data) = 0;
   virtual uint64_t Length() = 0;
@@ -37,16 +41,46 @@ class Files {
  public:
   virtual ~Files() = default;
   virtual std::unique_ptr<File> Open(const std::string& path, OpenMode mode) = 0;
+  // The names in `directory` ("" is the current directory; "." and ".." left out), in no
+  // particular order; nullopt when it is no directory that can be read. Never throws.
+  virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) = 0;
 };
 
 // Text helpers over Files. Lines end at CR LF, CR or LF; the ends are not part of the line.
 std::vector<std::string> SplitLines(std::string_view text);
 std::string ReadWholeFile(Files& files, const std::string& path);
 
+// The lines of a text file in order, as SplitLines would give them, read a chunk at a time:
+// memory stays at one chunk and the longest line, whatever the file's size. Read failures
+// are thrown as the file throws them.
+class LineReader {
+ public:
+  static constexpr size_t kChunk = 256 * 1024;
+  explicit LineReader(File& file, size_t chunk = kChunk);
+  // The next line without its end, valid until the next call; false after the last line.
+  bool Next(std::string_view* line);
+
+ private:
+  // Appends the next chunk, dropping what has been consumed; false at the end of the file.
+  bool More();
+  size_t NextLf();
+
+  File& file_;
+  size_t chunk_;
+  uint64_t offset_ = 0;
+  bool atEnd_ = false;
+  std::string buffer_;
+  size_t pos_ = 0;
+  // The next LF at or after pos_ (npos: none in the buffer from lfFrom_ on).
+  size_t lfAt_ = std::string::npos;
+  size_t lfFrom_ = 0;
+};
+
 // The real file system (POSIX), relative paths from the door's current directory.
 class PosixFiles : public Files {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
 };
 
 }  // namespace zendaro

@@ -33,8 +33,6 @@ class KeyTraps {
   void Service();
   // Service(), then the oldest kept key, or "" when none.
   std::string NextKey();
-  // Puts a key in front of the kept ones (used by tests and by the key decoder).
-  void PushKey(const std::string& key) { kept_.push_back(key); }
 
   static bool ToTrapKey(const std::string& key, TrapKey* out);
 

@@ -25,16 +25,23 @@ class Line {
   virtual bool CarrierPresent() = 0;
   // Raises DTR, keeping the other modem-control lines; a no-op where there are none.
   virtual void RaiseDtr() = 0;
-  // Releases the device. Later calls but RaiseDtr and CarrierPresent are not allowed.
+  // Releases the device. Never throws. Later calls but RaiseDtr and CarrierPresent are not
+  // allowed.
   virtual void Close() = 0;
   // A descriptor that polls readable when a byte (or a hang-up) arrives, or -1.
   virtual int PollFd() const = 0;
 };
 
+// Whether the far end speaks telnet. kAuto: a descriptor handed over by number that is a
+// TCP socket does; ttys, pipes and standard input and output do not.
+enum class TelnetMode { kAuto, kOn, kOff };
+
 struct LineSettings {
   std::string where;  // "stdio", "fd:N" or a device path
   long speed = 0;     // 0: leave the speed as it is
   int dataBits = 8;
+  TelnetMode telnet = TelnetMode::kAuto;
+  bool utf8Caller = false;  // the caller's terminal is UTF-8, not code page 437
 };
 
 // Opens the caller's line. Throws DoorFailure when it cannot be opened.

@@ -85,4 +85,29 @@ std::string LocalScreen::RowText(int row, int from, int to) const {
   return s;
 }
 
+std::string LocalScreen::Snapshot() const {
+  std::string s;
+  s.reserve(kSnapshotSize);
+  s.push_back(static_cast<char>(row_));
+  s.push_back(static_cast<char>(col_));
+  for (const Cell& c : cells_) {
+    s.push_back(static_cast<char>(c.ch));
+    s.push_back(static_cast<char>(c.attr));
+  }
+  return s;
+}
+
+bool LocalScreen::Restore(std::string_view bytes) {
+  if (bytes.size() != kSnapshotSize) return false;
+  int row = static_cast<unsigned char>(bytes[0]), col = static_cast<unsigned char>(bytes[1]);
+  if (row < 1 || row > kRows || col < 1 || col > kCols) return false;
+  row_ = row;
+  col_ = col;
+  for (size_t i = 0; i < cells_.size(); ++i)
+    cells_[i] = Cell{static_cast<unsigned char>(bytes[2 + 2 * i]),
+                     static_cast<unsigned char>(bytes[3 + 2 * i])};
+  ++version_;
+  return true;
+}
+
 }  // namespace zendaro

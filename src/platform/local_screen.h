@@ -10,9 +10,16 @@
 
 namespace zendaro {
 
+// The PC attributes of the door's local lines: light grey, light green, light magenta and
+// white, each on black.
+constexpr unsigned char kLocalGrey = 7;
+constexpr unsigned char kLocalGreen = 10;
+constexpr unsigned char kLocalMagenta = 13;
+constexpr unsigned char kLocalWhite = 15;
+
 struct Cell {
   unsigned char ch = ' ';
-  unsigned char attr = 7;
+  unsigned char attr = kLocalGrey;
   bool operator==(const Cell&) const = default;
 };
 
@@ -54,6 +61,14 @@ class LocalScreen {
   // Changes since start; the terminal view repaints when it moves.
   uint64_t Version() const { return version_; }
 
+  // The cells and the cursor as bytes: row and column of the cursor, then every cell's byte
+  // and attribute row by row (kSnapshotSize bytes). A monitor rebuilds the screen from it.
+  static constexpr size_t kSnapshotSize = 2 + 2 * kRows * kCols;
+  std::string Snapshot() const;
+  // Takes cells and cursor from a Snapshot(); false (and nothing changed) when `bytes` is not
+  // one.
+  bool Restore(std::string_view bytes);
+
  private:
   static int Index(int row, int col) { return (row - 1) * kCols + (col - 1); }
   void LineFeed();
@@ -62,7 +77,7 @@ class LocalScreen {
   std::array<Cell, kRows * kCols> cells_;
   int row_ = 1, col_ = 1;
   int top_ = 1, bottom_ = kRows;
-  unsigned char attr_ = 7;
+  unsigned char attr_ = kLocalGrey;
   uint64_t version_ = 0;
 };
 

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "platform/caller_line.h"
 #include "platform/clock.h"
 #include "platform/failure.h"
 
@@ -61,6 +63,16 @@ constexpr SpeedEntry kSpeeds[] = {
 }
 
 }  // namespace
+
+bool IsInternetStreamSocket(int fd) {
+  int type = 0;
+  socklen_t length = sizeof type;
+  if (getsockopt(fd, SOL_SOCKET, SO_TYPE, &type, &length) != 0 || type != SOCK_STREAM) return false;
+  sockaddr_storage address{};
+  length = sizeof address;
+  if (getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return false;
+  return address.ss_family == AF_INET || address.ss_family == AF_INET6;
+}
 
 bool StandardStreamsAreTerminal() {
   return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
@@ -133,16 +145,20 @@ bool FdLine::HungUp() {
 }
 
 void FdLine::Fill() {
-  if (closed_ || hungUp_) return;
+  if (int err = Receive()) throw DoorFailure(FailureCodeForLineErrno(err));
+}
+
+int FdLine::Receive() {
+  if (closed_ || hungUp_) return 0;
   while (buffer_.size() - readPos_ < kMaxBuffered) {
     if (!nonBlocking_) {
       struct pollfd p = {readFd_, POLLIN, 0};
       int rc = poll(&p, 1, 0);
       if (rc < 0 && errno == EINTR) continue;
-      if (rc <= 0) return;
+      if (rc <= 0) return 0;
       if (p.revents & POLLNVAL) {
         hungUp_ = true;
-        return;
+        return 0;
       }
     }
     // Drop what has been read before taking more, so the buffer holds what is unread and
@@ -159,21 +175,22 @@ void FdLine::Fill() {
     ssize_t n = ::read(readFd_, chunk, want);
     if (n > 0) {
       buffer_.append(chunk, static_cast<size_t>(n));
-      if (!nonBlocking_) return;  // poll again before the next read
+      if (!nonBlocking_) return 0;  // poll again before the next read
       continue;
     }
     if (n == 0) {
       hungUp_ = true;  // end of input: the caller is gone
-      return;
+      return 0;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
     if (HangUpErrno(errno) || errno == EBADF) {
       hungUp_ = true;
-      return;
+      return 0;
     }
-    throw DoorFailure(FailureCodeForLineErrno(errno));
+    return errno;
   }
+  return 0;
 }
 
 size_t FdLine::BytesWaiting() {
@@ -281,7 +298,10 @@ void FdLine::Close() {
     // The descriptor stays open until the line is destroyed: the modem-control and status
     // requests after closing need it, and without HUPCL keeping it open drops nothing.
   } else {
-    CarrierPresent();
+    // A hang-up noticed now spares restoring a terminal that is gone; a read failing at this
+    // point changes nothing about closing, so it is not thrown (Close never throws).
+    Receive();
+    HungUp();
     if (rawFd_ >= 0 && !hungUp_) tcsetattr(rawFd_, TCSANOW, &rawOriginal_);
     if (owned_) {
       ::close(readFd_);
@@ -353,6 +373,12 @@ bool PosixLineOpener::IsCallerTerminal(dev_t rdev) const {
 }
 
 std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
+  std::unique_ptr<FdLine> line = OpenBare(settings);
+  bool socket = settings.where != "stdio" && IsInternetStreamSocket(line->PollFd());
+  return WrapCallerLine(std::move(line), settings, socket);
+}
+
+std::unique_ptr<FdLine> PosixLineOpener::OpenBare(const LineSettings& settings) {
   PrepareLineSignals();
   const std::string& where = settings.where;
   if (where == "stdio") {

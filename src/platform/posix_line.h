@@ -26,6 +26,7 @@ class FdLine : public Line {
   // Takes `readFd` and `writeFd` (may be the same). `owned` descriptors are closed at the
   // end; the others (standard input and output) are left open.
   FdLine(int readFd, int writeFd, Kind kind, bool owned);
+  // Closes the line when it is still open. Never throws.
   ~FdLine() override;
   FdLine(const FdLine&) = delete;
   FdLine& operator=(const FdLine&) = delete;
@@ -35,7 +36,7 @@ class FdLine : public Line {
   int ReadByte() override;
   bool CarrierPresent() override;
   void RaiseDtr() override;
-  void Close() override;
+  void Close() override;  // never throws
   int PollFd() const override { return closed_ ? -1 : readFd_; }
 
   bool HasModemLines() const { return modemLines_; }
@@ -52,8 +53,10 @@ class FdLine : public Line {
   void MakeTerminalRaw(int fd);
 
  private:
-  // Reads whatever is there without blocking; notes a hang-up.
+  // Reads whatever is there without blocking; notes a hang-up. Fill throws a read failure
+  // as a DoorFailure, Receive returns its errno (0: none).
   void Fill();
+  int Receive();
   // Waits until the line takes bytes; false when it stays stuck or hung up.
   bool WaitWritable();
   bool HungUp();
@@ -89,10 +92,14 @@ std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int 
 // Ignores SIGPIPE and catches SIGHUP into the flag descriptor lines read. Idempotent.
 void PrepareLineSignals();
 
+// Whether `fd` is a stream socket of the internet families (IPv4 or IPv6): a TCP connection.
+bool IsInternetStreamSocket(int fd);
+
 // Whether the door's standard input and output are both a terminal.
 bool StandardStreamsAreTerminal();
 
-// Picks the kind of line from LineSettings::where. Remembers the devices it hands out, so the
+// Picks the kind of line from LineSettings::where, inside the telnet and character-set
+// wrappers the settings ask for (WrapCallerLine). Remembers the devices it hands out, so the
 // SysOp's shell can refuse a terminal that is in fact the caller's.
 class PosixLineOpener : public LineOpener {
  public:
@@ -109,6 +116,7 @@ class PosixLineOpener : public LineOpener {
   bool IsCallerTerminal(dev_t rdev) const;
 
  private:
+  std::unique_ptr<FdLine> OpenBare(const LineSettings& settings);
   void Remember(int fd);
   std::vector<DeviceId> callerDevices_;
 };

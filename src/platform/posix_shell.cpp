@@ -14,11 +14,14 @@
 
 namespace zendaro {
 
+std::string ChooseInterpreter(std::string_view setting, std::string_view shellVariable) {
+  if (!setting.empty()) return std::string(setting);
+  if (!shellVariable.empty() && shellVariable[0] == '/') return std::string(shellVariable);
+  return "/bin/sh";
+}
+
 std::string PosixShell::Choose(const std::string& interpreter, const char* shellVariable) {
-  std::string chosen = interpreter;
-  if (chosen.empty()) {
-    chosen = shellVariable && shellVariable[0] == '/' ? shellVariable : "/bin/sh";
-  }
+  const std::string chosen = ChooseInterpreter(interpreter, shellVariable ? shellVariable : "");
   if (chosen.find('/') != std::string::npos && chosen[0] != '/') return "";
   return chosen;
 }

@@ -14,10 +14,13 @@ namespace zendaro {
 
 class PosixShell : public Shell {
  public:
-  // Both may be null (nothing to suspend; no caller's devices to keep clear of).
+  // Both may be null (nothing to suspend; no caller's devices to keep clear of); both must
+  // remain live while the shell is.
   PosixShell(LocalConsole* console, const PosixLineOpener* opener)
       : console_(console), opener_(opener) {}
-  // An empty `interpreter` means $SHELL when that is an absolute path, else /bin/sh.
+  // An empty `interpreter` means $SHELL when that is an absolute path, else /bin/sh
+  // (ChooseInterpreter). The console, when there is one, is suspended while the interpreter
+  // runs and resumed after it; when nothing can run it is left alone.
   void RunInteractive(const std::string& interpreter) override;
 
   // The program to execute for `interpreter`, or "" when it is not acceptable (a relative

@@ -197,6 +197,14 @@ void TerminalConsole::Paint() {
       mvadd_wch(r - 1, c - 1, &cc);
     }
   }
+  if (LINES > LocalScreen::kRows) {
+    move(LocalScreen::kRows, 0);
+    clrtoeol();
+    attrset(A_REVERSE);
+    addnstr(footer_.c_str(), COLS);
+    attrset(A_NORMAL);
+  }
+  footerPainted_ = true;
   int row = screen_.CursorRow(), col = screen_.CursorCol();
   if (row <= rows && col <= cols) {
     curs_set(1);
@@ -212,11 +220,17 @@ void TerminalConsole::Paint() {
 
 void TerminalConsole::Present() {
   if (!started_ || suspended_) return;
-  if (painted_ && paintedVersion_ == screen_.Version() && paintedLines_ == LINES &&
-      paintedCols_ == COLS)
+  if (painted_ && footerPainted_ && paintedVersion_ == screen_.Version() &&
+      paintedLines_ == LINES && paintedCols_ == COLS)
     return;
   Paint();
   refresh();
+}
+
+void TerminalConsole::SetFooter(const std::string& text) {
+  if (text == footer_) return;
+  footer_ = text;
+  footerPainted_ = false;
 }
 
 void TerminalConsole::Suspend() {

@@ -6,6 +6,7 @@
 // on destruction, on SIGTERM, SIGINT and SIGQUIT (restored from the signal handler with
 // async-signal-safe calls only, then the signal's default action) and on std::terminate.
 #include <cstdint>
+#include <string>
 
 #include "platform/local_console.h"
 #include "platform/local_screen.h"
@@ -36,6 +37,8 @@ class TerminalConsole : public LocalConsole {
   void Resume() override;
   void Stop() override;
   bool Started() const { return started_; }
+  // A line of plain text under the 80x25 area (row 26), shown when the terminal has one.
+  void SetFooter(const std::string& text);
 
  private:
   void Paint();
@@ -48,6 +51,8 @@ class TerminalConsole : public LocalConsole {
   bool painted_ = false;
   bool wide_ = true;  // the locale can show Unicode
   uint64_t paintedVersion_ = 0;
+  std::string footer_;
+  bool footerPainted_ = true;
   int paintedLines_ = 0, paintedCols_ = 0;
   int colours_ = 0;
   bool sixteen_ = false;

@@ -39,6 +39,9 @@ unsigned char AltScan(int c) {
   if (c >= 'a' && c <= 'z') return kLetters[c - 'a'];
   if (c >= 'A' && c <= 'Z') return kLetters[c - 'A'];
   if (c >= '1' && c <= '9') return static_cast<unsigned char>(kScanAlt1 + (c - '1'));
+  // Alt-! is the PC's Alt on the key that carries "1" and "!": a terminal sends whichever
+  // of the two Shift gave, and neither may end up typed into the caller's reply.
+  if (c == '!') return kScanAlt1;
   if (c == '0') return 129;
   return 0;
 }

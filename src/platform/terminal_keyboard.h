@@ -18,8 +18,9 @@ struct DecodedKey {
 };
 
 // Decodes the key at the start of `codes`: curses key codes (KEY_F(n), KEY_UP, ...) or input
-// bytes. ESC is taken with the code after it (kNoFollowingKey when none came): ESC "1" is
-// Alt-1, ESC and a letter or digit is that Alt key, anything else leaves ESC alone.
+// bytes. ESC is taken with the code after it (kNoFollowingKey when none came): ESC "1" and
+// ESC "!" are Alt-1, ESC and a letter or digit is that Alt key, anything else leaves ESC
+// alone.
 // F1..F10 become extended keys 59..68, Enter "\r", every backspace "\b", the cursor and
 // editing keys their PC scan codes, other bytes themselves. REQUIRES: codes not empty.
 DecodedKey DecodeTerminalKey(std::span<const int> codes);

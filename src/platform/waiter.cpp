@@ -10,14 +10,39 @@ void PollWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   // A byte the line has already taken from its descriptor (a carrier check reads what has
   // arrived) no longer shows in poll(): waiting on the descriptor would sit out the timeout.
   if (line && line->BytesWaiting() > 0) return;
-  struct pollfd fds[2];
+  struct pollfd fds[16];
   int n = 0;
   if (line && line->PollFd() >= 0) fds[n++] = {line->PollFd(), POLLIN, 0};
   if (keyboard && keyboard->PollFd() >= 0) fds[n++] = {keyboard->PollFd(), POLLIN, 0};
+  const int fixed = n;
+  extra_.clear();
+  std::vector<size_t> firsts;
+  firsts.reserve(sources_.size() + 1);
+  for (WaitSource* source : sources_) {
+    firsts.push_back(extra_.size());
+    source->BeforeWait(&extra_);
+  }
+  firsts.push_back(extra_.size());
+  // Sources keep to a handful of descriptors; any beyond the array are not watched this time.
+  size_t watched = 0;
+  for (; watched < extra_.size() && n < static_cast<int>(sizeof fds / sizeof fds[0]); ++watched) {
+    const WaitFd& w = extra_[watched];
+    short events = static_cast<short>((w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0));
+    fds[n++] = {w.fd, events, 0};
+  }
   int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0 + 0.999);
   if (ms > 1000) ms = 1000;
   int rc = poll(fds, n, ms);
   (void)rc;  // EINTR (a signal, a resize) only ends the wait early.
+  if (sources_.empty()) return;
+  for (size_t i = 0; i < watched; ++i) {
+    short r = fds[fixed + i].revents;
+    extra_[i].readable = (r & (POLLIN | POLLHUP | POLLERR | POLLNVAL)) != 0;
+    extra_[i].writable = (r & (POLLOUT | POLLERR)) != 0;
+  }
+  for (size_t s = 0; s < sources_.size(); ++s)
+    sources_[s]->AfterWait(
+        std::span<const WaitFd>(extra_.data() + firsts[s], firsts[s + 1] - firsts[s]));
 }
 
 }  // namespace zendaro

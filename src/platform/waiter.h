@@ -1,10 +1,34 @@
 #pragma once
 // Blocking until something can happen: the door's waits call this between passes instead of
 // spinning, so an idle node costs next to nothing.
+#include <span>
+#include <vector>
+
 #include "platform/keyboard.h"
 #include "platform/line.h"
 
 namespace zendaro {
+
+// A descriptor a wait watches besides the line and the keyboard, and what it was found ready
+// for when the wait ended.
+struct WaitFd {
+  int fd = -1;
+  bool read = false;   // wanted: readable (a hang-up or an error counts as readable)
+  bool write = false;  // wanted: writable
+  bool readable = false;
+  bool writable = false;
+};
+
+// Something with descriptors of its own that the waits serve on the way (the monitor socket).
+class WaitSource {
+ public:
+  virtual ~WaitSource() = default;
+  // Before each wait: does what is due without blocking and adds the descriptors it wants
+  // watched (none: it costs the wait nothing).
+  virtual void BeforeWait(std::vector<WaitFd>* fds) = 0;
+  // After each wait, with the descriptors it added and what they were found ready for.
+  virtual void AfterWait(std::span<const WaitFd> fds) = 0;
+};
 
 class Waiter {
  public:
@@ -15,10 +39,16 @@ class Waiter {
   virtual void WaitForInput(Line* line, Keyboard* keyboard, double seconds) = 0;
 };
 
-// poll() on the line's and the keyboard's descriptors.
+// poll() on the line's and the keyboard's descriptors and those of the sources watched.
 class PollWaiter : public Waiter {
  public:
   void WaitForInput(Line* line, Keyboard* keyboard, double seconds) override;
+  // `source` is served by every wait from now on. REQUIRES: it outlives the waiter's use.
+  void Watch(WaitSource* source) { sources_.push_back(source); }
+
+ private:
+  std::vector<WaitSource*> sources_;
+  std::vector<WaitFd> extra_;
 };
 
 }  // namespace zendaro

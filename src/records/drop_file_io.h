@@ -2,9 +2,6 @@
 // Reading the drop file at start-up and writing it back on the way out. Only the first 128
 // bytes are ever written, with one positioned write; the file is opened for update and never
 // truncated (hosts that write a longer record keep their bytes after 128).
-#include <cstdint>
-#include <string>
-
 #include "door/door.h"
 #include "formats/drop_file.h"
 
@@ -16,15 +13,8 @@ namespace zendaro {
 void ReadDropFile(Door& door);
 // Brings the display flag, first name, credit minutes and minutes remaining up to date from
 // the Session and rewrites record 1; every other field goes back as read (the printer and
-// page-bell flags as the SysOp left them). Does nothing when no drop file was read.
-// Counts door.dropFileWrites.
+// page-bell flags as the SysOp left them). Does nothing when no drop file was read, and for a
+// DOOR32.SYS or DOOR.SYS, which no host reads back.
 void WriteDropFile(Door& door);
-
-DropFile ParseDropFile(const std::string& bytes);    // REQUIRES: at least 128 bytes
-std::string EncodeDropFile(const DropFile& record);  // exactly 128 bytes
-
-// A real as a 16-bit field: nearest whole number, halves to even; a value out of range is
-// written as the nearest value that fits (32767 or -32768).
-int16_t DropFileWholeNumber(double value);
 
 }  // namespace zendaro

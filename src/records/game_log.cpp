@@ -24,17 +24,11 @@ GameResult DecideResult(const Game& game) {
 }
 
 std::string ResultLine(const Session& session, const GameResult& result) {
-  const std::string who = session.CallerFirstName + " " + session.CallerLastName;
-  if (session.StakeMode == StakeMode::kTime)
-    return who + " played The Dealer for time and " + result.ResultWord + result.ResultAmount +
-           " minutes!";
-  return who + " played " + session.Game.opponent.name + " for score and " + result.ResultWord +
-         " $" + RemoveSpaces(result.ResultAmount) + ".";
-}
-
-std::string GameLogEntry(const TimeOfDay& when, std::string_view resultLine) {
-  return "\r\nOn " + DateText(when) + " at " + TimeText(when) + " -\r\n" + std::string(resultLine) +
-         "\r\n";
+  // A CR or LF in a name would make a line of its own, which the results listing would show
+  // as an entry of its own.
+  const std::string who = ShownText(session.CallerFirstName + " " + session.CallerLastName);
+  if (session.StakeMode == StakeMode::kTime) return TimeResultLine(who, result);
+  return ScoreResultLine(who, ShownText(session.Game.opponent.name), result);
 }
 
 void AppendGameLog(Door& door, std::string_view resultLine) {

@@ -1,9 +1,7 @@
 #include "records/player_file.h"
 
-#include <cmath>
+#include <algorithm>
 #include <cstdint>
-#include <cstring>
-#include <limits>
 #include <memory>
 
 #include "base/text.h"
@@ -12,17 +10,14 @@
 namespace zendaro {
 namespace {
 
-constexpr int kNameWidth = 15;
 constexpr int kPlayerFileLocation = 1;
 // A lock that covers the end of the file and whatever is written past it.
 constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
 // Another node's write lasts a moment; wait this long for its lock before giving up.
 constexpr double kLockWaitSeconds = 5.0;
 constexpr double kLockPollSeconds = 0.1;
-
-std::unique_ptr<File> OpenPlayerFile(Door& door) {
-  return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
-}
+// Records per read of a walk through the file: about half a megabyte at a time.
+constexpr int kScanChunkRecords = 16384;
 
 uint64_t RecordOffset(int recordNumber) {
   return static_cast<uint64_t>(recordNumber - 1) * kPlayerRecordSize;
@@ -94,8 +89,11 @@ std::unique_ptr<File> OpenExistingLocking(Door& door) {
   return door.files().Open(kPlayerFileName, OpenMode::kReadWrite);
 }
 
+// Without regard to case: hosts differ in how they case names, and a record stored from one
+// host's "Ann" is the same player as another host's "ANN".
 bool NameMatches(const std::string& stored, const std::string& callerName) {
-  return RemoveSpaces(stored) == RemoveSpaces(FitField(callerName, kNameWidth));
+  return UpperCase(RemoveSpaces(stored)) ==
+         UpperCase(RemoveSpaces(FitField(callerName, kPlayerNameWidth)));
 }
 
 std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
@@ -111,44 +109,26 @@ std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
 
 }  // namespace
 
-std::string EncodePlayer(const PlayerRecord& record) {
-  std::string bytes =
-      FitField(record.firstName, kNameWidth) + FitField(record.lastName, kNameWidth);
-  uint32_t bits = 0;
-  static_assert(sizeof bits == sizeof record.balance);
-  std::memcpy(&bits, &record.balance, sizeof bits);
-  for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>((bits >> (8 * i)) & 0xFF));
-  bytes += FitField(record.stopTotal, 1);
-  bytes += FitField(record.playsOthers, 1);
-  return bytes;
+std::unique_ptr<File> OpenPlayerFile(Door& door) {
+  return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
 }
 
-PlayerRecord DecodePlayer(const std::string& stored) {
-  // A record cut short (only ever past the end) reads as if filled with zero bytes.
-  std::string bytes = stored.substr(0, kPlayerRecordSize);
-  bytes.resize(kPlayerRecordSize, '\0');
-  PlayerRecord record;
-  record.firstName = bytes.substr(0, kNameWidth);
-  record.lastName = bytes.substr(kNameWidth, kNameWidth);
-  uint32_t bits = 0;
-  for (int i = 0; i < 4; ++i)
-    bits |= static_cast<uint32_t>(static_cast<unsigned char>(bytes[30 + i])) << (8 * i);
-  std::memcpy(&record.balance, &bits, sizeof bits);
-  // Bits that are no number at all compare false both ways, so such a player would bet
-  // without limit and settle to nothing: a damaged balance holds no money. An infinite one
-  // could never be lost or won and reads as the largest balance of its sign.
-  if (std::isnan(record.balance)) record.balance = 0;
-  if (std::isinf(record.balance))
-    record.balance = std::copysign(std::numeric_limits<float>::max(), record.balance);
-  record.stopTotal = bytes.substr(34, 1);
-  record.playsOthers = bytes.substr(35, 1);
-  return record;
-}
-
-double PlayerCount(Door& door) {
-  Section guard(door, kPlayerFileLocation);
-  auto file = OpenPlayerFile(door);
-  return static_cast<double>(file->Length()) / kPlayerRecordSize;
+int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit) {
+  const int count = WholeRecords(file.Length());
+  int n = 0;
+  while (n < count) {
+    const int take = std::min(count - n, kScanChunkRecords);
+    const size_t size = static_cast<size_t>(take) * kPlayerRecordSize;
+    const std::string chunk = file.ReadAt(RecordOffset(n + 1), size);
+    if (chunk.size() != size) throw DoorFailure(kInputPastEnd);
+    const std::string_view bytes(chunk);
+    for (int i = 0; i < take; ++i) {
+      ++n;
+      if (!visit(n, bytes.substr(static_cast<size_t>(i) * kPlayerRecordSize, kPlayerRecordSize)))
+        return count;
+    }
+  }
+  return count;
 }
 
 int WholePlayerCount(Door& door) {

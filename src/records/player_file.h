@@ -1,11 +1,11 @@
 #pragma once
-// The player file "ZENUSERS": 36-byte records numbered from 1 (first name 15, last name 15,
-// balance as a little-endian IEEE single, stop total 1, plays-others 1). A NaN balance reads
-// as 0, an infinite one as the largest float of its sign. In NetworkMode each
-// record write is surrounded by a byte-range lock of that record.
+// The player file "ZENUSERS": records of formats/player_record.h numbered from 1. In
+// NetworkMode each record write is surrounded by a byte-range lock of that record.
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "door/door.h"
@@ -14,15 +14,12 @@
 namespace zendaro {
 
 constexpr const char* kPlayerFileName = "ZENUSERS";
-constexpr int kPlayerRecordSize = 36;
 
 struct FoundPlayer {
   int recordNumber = 0;
   PlayerRecord record;
 };
 
-// The file's length / 36 (a real: fractional for a torn file). Creates the file when missing.
-double PlayerCount(Door& door);
 // Whole records only: a partial last record is never matched, listed or ranked.
 int WholePlayerCount(Door& door);
 // Looks up CallerFirstName/CallerLastName (spaces ignored, case counts, names cut to 15);
@@ -44,6 +41,15 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change);
 
+// The player file opened for reading and writing, created empty when missing.
+std::unique_ptr<File> OpenPlayerFile(Door& door);
+// Walks the whole records of `file` in file order, reading it in large chunks: `visit` gets
+// each record's number and its 36 bytes (valid only during the call) and returns false to
+// stop the walk. The number of records is taken from the length when the walk starts; a
+// chunk that comes back short (the file was cut under the walk) is failure 62. Returns the
+// number of records the file held.
+int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit);
+
 // For the SysOp's commands, run beside nodes that play: the file must exist (it is never
 // created here), and every record is taken under its record lock, whatever NetworkMode says.
 //
@@ -55,9 +61,5 @@ std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door);
 // applies its own change to the record as it then stands and none is lost. Records enrolled
 // while this runs are reset too. Returns the number of records reset.
 int ResetAllBalances(Door& door, float amount);
-
-// The 36 bytes of a record, and back.
-std::string EncodePlayer(const PlayerRecord& record);
-PlayerRecord DecodePlayer(const std::string& bytes);
 
 }  // namespace zendaro

@@ -16,11 +16,6 @@ constexpr size_t kNameColumn = 36;  // the dots fill a name out to this width
 constexpr int kBulletinPlaces = 10;
 const std::string kRule(79, '_');
 
-// The board name of a record: both name fields with their spaces removed, one space between.
-std::string BoardName(const PlayerRecord& record) {
-  return RemoveSpaces(record.firstName) + " " + RemoveSpaces(record.lastName);
-}
-
 std::string Dots(const std::string& name) {
   return std::string(name.size() < kNameColumn ? kNameColumn - name.size() : 0, '.');
 }
@@ -32,20 +27,6 @@ std::string PlacePad(int place) {
   return "";
 }
 
-void LoadRankingTable(Door& door) {
-  auto file = door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
-  // Whole records only: a torn last record is not a player.
-  const uint64_t count = file->Length() / kPlayerRecordSize;
-  const std::string bytes = file->ReadAt(0, static_cast<size_t>(count * kPlayerRecordSize));
-  std::vector<RankingEntry>& table = door.rankingTable;
-  table.clear();
-  table.reserve(count);
-  for (uint64_t i = 0; i < count; ++i) {
-    PlayerRecord record = DecodePlayer(bytes.substr(i * kPlayerRecordSize, kPlayerRecordSize));
-    table.push_back({BoardName(record), record.balance});
-  }
-}
-
 void DoubleRule(Door& door) {
   SelectColour(door, Colour::DarkBlue);
   PutNewLine(door, kRule);
@@ -54,7 +35,7 @@ void DoubleRule(Door& door) {
   PutNewLine(door);
 }
 
-std::string BulletinText(Door& door, bool colour) {
+std::string BulletinText(Door& door, const RankingTable& table, bool colour) {
   auto esc = [colour](const char* sequence) {
     return colour ? "\x1b" + std::string(sequence) : std::string();
   };
@@ -68,10 +49,8 @@ std::string BulletinText(Door& door, bool colour) {
   text += esc("[1;31m") + CentreNext(door, title) + title + end;
   for (int i = 0; i < 2; ++i) text += esc("[0;34m") + kRule + end;
   text += end;
-  const std::vector<RankingEntry>& table = door.rankingTable;
   for (int place = 1; place <= kBulletinPlaces; ++place) {
-    const RankingEntry entry =
-        static_cast<size_t>(place) <= table.size() ? table[place - 1] : RankingEntry{};
+    const RankingEntry entry = RankingPlace(table, static_cast<size_t>(place));
     text += esc("[1;36m") + PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". " +
             esc("[1;37m") + entry.name + "  " + esc("[1;35m") + Dots(entry.name) + esc("[1;32m") +
             "  $" + FormatNumberBare(entry.balance) + end;
@@ -79,8 +58,9 @@ std::string BulletinText(Door& door, bool colour) {
   return text;
 }
 
-void WriteBulletinFile(Door& door, const std::string& path, bool colour) {
-  const std::string text = BulletinText(door, colour);
+void WriteBulletinFile(Door& door, const RankingTable& table, const std::string& path,
+                       bool colour) {
+  const std::string text = BulletinText(door, table, colour);
   auto file = door.files().Open(path, OpenMode::kReplace);
   file->WriteAt(0, text);
 }
@@ -93,42 +73,64 @@ bool BulletinsConfigured(const Session& s) {
 
 }  // namespace
 
-void SortRankingTable(std::vector<RankingEntry>& table) {
-  // Indexes as the procedure counts them, from 1; entry k lives at table[k - 1].
-  const size_t n = table.size();
+void SortRankingTable(std::vector<RankingKey>& keys) {
+  // The gaps 2^k - 1 down to 1. At each gap the exchange passes, repeated until nothing
+  // moves, leave every chain i, i + gap, i + 2 gap, ... sorted highest first with equal
+  // balances in the order they came in (an exchange only ever swaps neighbours of the chain
+  // that are out of order): that is exactly a stable sort of each chain, which an insertion
+  // sort per chain does in far fewer steps. Across chains, equal balances may still pass
+  // each other, and the board shows that order, so the gaps stay as they are.
+  const size_t n = keys.size();
   size_t gap = 1;
   while (n >= gap) gap *= 2;
   while (gap > 1) {
     gap = (gap - 1) / 2;
-    bool exchanged = true;
-    while (exchanged) {
-      exchanged = false;
-      for (size_t i = 1; i + gap <= n; ++i) {
-        RankingEntry& a = table[i - 1];
-        RankingEntry& b = table[i - 1 + gap];
-        if (a.balance < b.balance) {
-          std::swap(a, b);
-          exchanged = true;
-        }
-      }
+    for (size_t i = gap; i < n; ++i) {
+      const RankingKey key = keys[i];
+      size_t j = i;
+      for (; j >= gap && keys[j - gap].balance < key.balance; j -= gap) keys[j] = keys[j - gap];
+      keys[j] = key;
     }
   }
 }
 
-void RankPlayers(Door& door) {
+RankingTable LoadRankingTable(Door& door) {
+  Section guard(door, kRankingsLocation);
+  RankingTable table;
+  table.file = OpenPlayerFile(door);
+  table.keys.reserve(static_cast<size_t>(table.file->Length() / kPlayerRecordSize));
+  ScanPlayers(*table.file, [&](int number, std::string_view bytes) {
+    table.keys.push_back({DecodeBalance(bytes), static_cast<uint32_t>(number - 1)});
+    return true;
+  });
+  SortRankingTable(table.keys);
+  return table;
+}
+
+RankingEntry RankingPlace(const RankingTable& table, size_t place) {
+  if (place < 1 || place > table.keys.size()) return RankingEntry{};
+  const RankingKey& key = table.keys[place - 1];
+  const std::string bytes =
+      table.file->ReadAt(static_cast<uint64_t>(key.record) * kPlayerRecordSize, kPlayerRecordSize);
+  // The record was whole when the table was read; cut off since, its name is gone with it.
+  if (bytes.size() != static_cast<size_t>(kPlayerRecordSize)) throw DoorFailure(kInputPastEnd);
+  return RankingEntry{BoardName(bytes), key.balance};
+}
+
+RankingTable RankPlayers(Door& door) {
   Section guard(door, kRankingsLocation);
   PutNewLine(door);
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, "Ranking users ...");
   PutNewLine(door);
-  LoadRankingTable(door);
-  SortRankingTable(door.rankingTable);
+  RankingTable table = LoadRankingTable(door);
   std::string reply = AskQuestion(
       door, true, {{Colour::Yellow, "Do you want to see the players' rankings "}}, "=yes? ");
-  if (reply != "n") ShowRankings(door);
+  if (reply != "n") ShowRankings(door, table);
+  return table;
 }
 
-void ShowRankings(Door& door) {
+void ShowRankings(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   ClearScreen(door);
   int lines = 7;
@@ -137,10 +139,10 @@ void ShowRankings(Door& door) {
   PutCentredLine(
       door, "All players and scores for " + door.session.DoorName + " (from highest to lowest)");
   DoubleRule(door);
-  const std::vector<RankingEntry>& table = door.rankingTable;
-  for (size_t k = 0; k < table.size(); ++k) {
+  const size_t count = table.size();
+  for (size_t k = 0; k < count; ++k) {
     const int place = static_cast<int>(k + 1);
-    const RankingEntry& entry = table[k];
+    const RankingEntry entry = RankingPlace(table, k + 1);
     ++lines;
     SelectColour(door, Colour::Cyan);
     PutText(door, PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". ");
@@ -162,7 +164,7 @@ void ShowRankings(Door& door) {
   WaitForEnter(door);
 }
 
-void ClosingScreen(Door& door) {
+void ClosingScreen(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   const Session& s = door.session;
   ClearScreen(door);
@@ -176,17 +178,17 @@ void ClosingScreen(Door& door) {
   if (BulletinsConfigured(s) && s.StakeMode == StakeMode::kScore) {
     SelectColour(door, Colour::Magenta);
     PutCentredLine(door, "Updating bulletins with the latest top ten scores ...");
-    WriteBulletins(door);
+    WriteBulletins(door, table);
   }
   PutNewLine(door);
   PutNewLine(door);
 }
 
-void WriteBulletins(Door& door) {
+void WriteBulletins(Door& door, const RankingTable& table) {
   Section guard(door, kRankingsLocation);
   const std::string& path = door.session.BulletinPath;
-  WriteBulletinFile(door, path + "g", true);
-  WriteBulletinFile(door, path, false);
+  WriteBulletinFile(door, table, path + "g", true);
+  WriteBulletinFile(door, table, path, false);
 }
 
 }  // namespace zendaro

@@ -1,6 +1,6 @@
 #include "records/results_listing.h"
 
-#include <vector>
+#include <string_view>
 
 #include "base/text.h"
 #include "console/output.h"
@@ -16,8 +16,8 @@ namespace {
 constexpr int kPageLines = 22;
 
 // `count` characters of `text` from `from` on (0-based); what lies past the end is absent.
-std::string Part(const std::string& text, size_t from, size_t count) {
-  if (from >= text.size()) return "";
+std::string_view Part(std::string_view text, size_t from, size_t count) {
+  if (from >= text.size()) return {};
   return text.substr(from, count);
 }
 
@@ -27,18 +27,21 @@ struct DateParts {
 
 // By position, whatever the text holds: mm-dd-yyyy gives the calendar date; anything else
 // gives whatever numbers stand at those places.
-DateParts PartsOf(const std::string& date) {
+DateParts PartsOf(std::string_view date) {
   const size_t yearFrom = date.size() > 4 ? date.size() - 4 : 0;
   return {ReadNumber(Part(date, 0, 2)), ReadNumber(Part(date, 3, 2)),
           ReadNumber(Part(date, yearFrom, 4))};
 }
 
+bool PartsOnOrAfter(const DateParts& l, const DateParts& s) {
+  return l.year > s.year || (l.month > s.month && l.year >= s.year) ||
+         (l.month == s.month && l.year >= s.year && l.day >= s.day);
+}
+
 }  // namespace
 
 bool OnOrAfter(const std::string& log, const std::string& start) {
-  const DateParts l = PartsOf(log), s = PartsOf(start);
-  return l.year > s.year || (l.month > s.month && l.year >= s.year) ||
-         (l.month == s.month && l.year >= s.year && l.day >= s.day);
+  return PartsOnOrAfter(PartsOf(log), PartsOf(start));
 }
 
 void ListResults(Door& door) {
@@ -48,21 +51,31 @@ void ListResults(Door& door) {
   p.NonStop = false;
   p.LinesShown = 0;
   p.StopRequested = false;
-  const std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kGameLogName));
-  size_t next = 0;
+  // The log is read a chunk at a time: a log of any length costs the same memory.
+  auto file = door.files().Open(kGameLogName, OpenMode::kRead);
+  LineReader lines(*file);
+  std::string_view line;
   if (!s.ListFromDate.empty()) {
+    // The start date is read once; a log date only when its text is not the last one's.
+    const DateParts start = PartsOf(s.ListFromDate);
     std::string logDate;
+    DateParts logParts = PartsOf(logDate);
     for (;;) {
-      if (next == lines.size()) {
+      if (!lines.Next(&line)) {
         SelectColour(door, Colour::Red);
         PutCentredLine(door, "No matches were played on or after the date you specified!");
         WaitForEnter(door);
         s.ListFromDate.clear();
         return;
       }
-      const std::string& line = lines[next++];
-      if (line.find(':') != std::string::npos) logDate = Part(line, 3, 10);
-      if (OnOrAfter(logDate, s.ListFromDate)) {
+      if (line.find(':') != std::string_view::npos) {
+        const std::string_view date = Part(line, 3, 10);
+        if (date != logDate) {
+          logDate.assign(date);
+          logParts = PartsOf(logDate);
+        }
+      }
+      if (PartsOnOrAfter(logParts, start)) {
         // The empty line stands for the entry's own first line, passed over in the search.
         PutNewLine(door);
         SelectColour(door, Colour::Cyan);
@@ -73,14 +86,14 @@ void ListResults(Door& door) {
     }
   }
   for (;;) {
-    if (next == lines.size()) {
+    if (!lines.Next(&line)) {
       s.ListFromDate.clear();
       WaitForEnter(door);
       return;
     }
     ++p.LinesShown;
     SelectColour(door, Colour::Cyan);
-    PutNewLine(door, lines[next++]);
+    PutNewLine(door, line);
     if (p.LinesShown >= kPageLines && !p.NonStop) {
       MorePrompt(door);
       p.LinesShown = 0;

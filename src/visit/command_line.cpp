@@ -17,12 +17,14 @@ constexpr Option kOptions[] = {
     {"--help", CommandKind::kHelp, false},
     {"--version", CommandKind::kVersion, false},
     {"--players", CommandKind::kPlayers, true},
+    {"--monitor", CommandKind::kMonitor, true},
 };
 
 constexpr const char* kSynopsis =
     "usage: zendaro DROPFILE [/N]\n"
     "       zendaro --players [reset AMOUNT]\n"
-    "       zendaro --help | --version\n";
+    "       zendaro --help | --version\n"
+    "       zendaro --monitor [NODE]\n";
 
 }  // namespace
 
@@ -74,6 +76,12 @@ std::string HelpText() {
          "  ZENUSERS      the player file\n"
          "  ZENDARO.LOG   the game log\n"
          "  DoorErro.rs!  one line for every visit that ended in a failure\n"
+         "  monitor/      a socket for each node running a remote visit\n"
+         "\n"
+         "The monitor: 'zendaro --monitor NODE', run in the door directory by the door's own\n"
+         "user or root, shows that node's local screen and status line and sends the SysOp's\n"
+         "keys (F1..F10, Alt-1 and typing) to it; Ctrl-] detaches and the visit goes on.\n"
+         "'zendaro --monitor' alone lists the running nodes.\n"
          "\n"
          "--players lists the player file of the current directory, one player a line;\n"
          "--players reset AMOUNT sets every balance to AMOUNT for a new season. Both take\n"

@@ -13,48 +13,30 @@ namespace {
 // such steps always reaches the end.
 constexpr int kExitPasses = 5;
 
-void Forget(Door& door) {
-  door.failure.Forget();
-}
-
 bool LineOpen(const Door& door) {
   return door.session.PortOpen && !door.session.LocalMode && door.line != nullptr;
-}
-
-void ShowLocally(Door& door, const std::string& text) {
-  LocalScreen& s = door.screen();
-  s.SetAttribute(door.console.localColour & 0x0F);
-  s.Write(text);
-  s.NewLine();
 }
 
 // One report line. Once the line has failed under the report, the rest goes to the local
 // screen alone, so the SysOp still sees the whole report.
 void ShowReportLine(Door& door, const std::string& text, bool& lineUsable) {
   if (lineUsable) {
-    try {
-      PutNewLine(door, text);
-      return;
-    } catch (const DoorFailure&) {
-      Forget(door);
-      lineUsable = false;
-    }
+    if (!CatchFailure(door, [&] { PutNewLine(door, text); })) return;
+    lineUsable = false;
   }
-  ShowLocally(door, text);
+  ShowLocalLine(door, text);
 }
 
 // LeaveDoor and EndVisit mark each of their steps done before trying it, so every pass goes
 // on from the step after the one that failed, and no step runs twice.
 [[noreturn]] void FinishExit(Door& door) {
   for (int pass = 0; pass < kExitPasses; ++pass) {
-    try {
+    CatchFailure(door, [&] {
       // Before the drop file was read there is nothing to hand back and nobody known to say
       // goodbye to.
       if (door.session.DropFileRead) LeaveDoor(door);
       EndVisit(door);
-    } catch (const DoorFailure&) {
-      Forget(door);
-    }
+    });
   }
   throw VisitEnded{0};
 }
@@ -69,6 +51,9 @@ std::string FailureName(const Door& door, int code, int location) {
       return "File not found";
     case kPermissionDenied:
       return "Permission denied";
+    case kDiskFull:
+      // The one failure the SysOp can put right at once; an empty line would hide what it was.
+      return "Disk full";
     case kDeviceIoError:
       if (IsSerialConsoleSection(location) && door.failure.IoRetryCount >= 10)
         return "Comm Port I/O Error";
@@ -83,15 +68,13 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
   f.handling = true;
   door.traps.Suspend(true);
   if (!f.pending) {
-    int location = failure.location;
-    if (location == kNoLocation) location = f.failLocation;
-    if (location == kNoLocation) location = f.currentLocation;
-    f.pending = true;
-    f.code = failure.code;
-    f.location = location;
     f.shownText = f.showing;
+    const DoorFailure taken = TakeFailure(door, failure);
+    f.pending = true;
+    f.code = taken.code;
+    f.location = taken.location == kNoLocation ? f.currentLocation : taken.location;
   }
-  Forget(door);
+  f.Forget();
   ReportFailure(door);
 }
 
@@ -120,15 +103,12 @@ std::string ErrorLogLine(Door& door) {
 }
 
 void AppendErrorLog(Door& door) {
-  FailureState& f = door.failure;
-  if (!f.pending || f.errorLogWritten) return;
-  f.errorLogWritten = true;
-  try {
+  if (!door.failure.pending || door.leaving.errorLogAppended) return;
+  door.leaving.errorLogAppended = true;
+  CatchFailure(door, [&] {
     auto log = door.files().Open(kErrorLogName, OpenMode::kAppend);
     log->Append(ErrorLogLine(door) + "\r\n");
-  } catch (const DoorFailure&) {
-    Forget(door);
-  }
+  });
 }
 
 }  // namespace zendaro

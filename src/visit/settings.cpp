@@ -1,112 +1,28 @@
 #include "visit/settings.h"
 
-#include "base/text.h"
+#include <optional>
+
+#include "console/output.h"
 #include "platform/failure.h"
 #include "platform/files.h"
+#include "platform/shell.h"
 
 namespace zendaro {
 
-namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
-// What a note quotes of the file: short, and without bytes that would move the local cursor.
-std::string Quoted(std::string_view text) {
-  constexpr size_t kMax = 40;
-  std::string out;
-  for (size_t i = 0; i < text.size() && i < kMax; ++i) {
-    unsigned char c = static_cast<unsigned char>(text[i]);
-    out.push_back(c < 32 || c == 127 ? '?' : static_cast<char>(c));
-  }
-  if (text.size() > kMax) out += "...";
-  return "\"" + out + "\"";
-}
-
-std::string Note(size_t lineNumber, const std::string& what) {
-  return std::string(kSettingsFileName) + " line " + std::to_string(lineNumber) + ": " + what;
-}
-
-}  // namespace
-
-InstallationSettings ParseSettings(std::string_view text) {
-  InstallationSettings out;
-  // A file saved by an editor that marks UTF-8.
-  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
-  std::vector<std::string> lines = SplitLines(text);
-  for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = Trim(lines[i]);
-    if (line.empty() || line.front() == '#' || line.front() == ';') continue;
-    size_t eq = line.find('=');
-    std::string_view key = eq == std::string_view::npos ? line : Trim(line.substr(0, eq));
-    if (eq == std::string_view::npos || key.empty()) {
-      out.notes.push_back(Note(i + 1, "not \"Key = Value\", ignored: " + Quoted(line)));
-      continue;
-    }
-    std::string value(Trim(line.substr(eq + 1)));
-    std::string name = LowerCase(key);
-    std::string* target = nullptr;
-    if (name == "bbsname") {
-      target = &out.BbsName;
-    } else if (name == "sysopfirstname") {
-      target = &out.SysOpFirstName;
-    } else if (name == "sysoplastname") {
-      target = &out.SysOpLastName;
-    } else if (name == "com1") {
-      target = &out.com1;
-    } else if (name == "com2") {
-      target = &out.com2;
-    } else if (name == "shell") {
-      target = &out.shell;
-    } else {
-      out.notes.push_back(Note(i + 1, "unknown setting " + Quoted(key) + ", ignored"));
-      continue;
-    }
-    if (!value.empty()) *target = value;
-  }
-  return out;
-}
-
 void LoadSettings(Door& door) {
   std::string text;
-  try {
-    text = ReadWholeFile(door.files(), kSettingsFileName);
-  } catch (const DoorFailure& failure) {
-    // The file is optional; any other trouble with it is the SysOp's to hear about.
-    if (failure.code != kFileNotFound) throw;
-    door.failure.Forget();
-  }
-  InstallationSettings parsed = ParseSettings(text);
-  Session& s = door.session;
-  s.BbsName = parsed.BbsName;
-  s.SysOpFirstName = parsed.SysOpFirstName;
-  s.SysOpLastName = parsed.SysOpLastName;
-  door.settings.com1 = parsed.com1;
-  door.settings.com2 = parsed.com2;
-  door.settings.shell = parsed.shell;
-  if (door.settings.shell.empty()) {
-    for (const std::string& e : door.platform.environment) {
-      if (e.rfind("SHELL=", 0) == 0 && e.size() > 6) {
-        door.settings.shell = e.substr(6);
-        break;
-      }
-    }
-  }
-  if (door.settings.shell.empty()) door.settings.shell = "/bin/sh";
-  LocalScreen& screen = door.screen();
-  for (const std::string& note : parsed.notes) {
-    screen.SetAttribute(door.console.localColour & 0x0F);
-    screen.Write(note);
-    screen.NewLine();
-    door.startupNotes.push_back(note);
-  }
+  const std::optional<DoorFailure> failure = CatchFailure(
+      door, [&] { text = ReadWholeFile(door.files(), kSettingsFileName); },
+      // The file is optional; any other trouble with it is the SysOp's to hear about.
+      [](const DoorFailure& f) { return f.code == kFileNotFound; });
+  door.settings = ParseSettings(text);
+  door.settings.shell = ShellInterpreter(door);
+  for (const std::string& note : door.settings.notes) ShowLocalLine(door, note);
+}
+
+std::string ShellInterpreter(const Door& door) {
+  return ChooseInterpreter(door.settings.shell,
+                           EnvironmentValue(door.platform, "SHELL").value_or(""));
 }
 
 }  // namespace zendaro

@@ -1,40 +1,19 @@
 #pragma once
-// Installation settings: the optional file "ZENDARO.INI" in the door directory. Lines are
-// "Key = Value"; blank lines and lines starting with '#' or ';' are ignored; keys match without
-// regard to case; an empty value leaves the default. Keys and defaults:
-//   BbsName          the BBS's name in the farewell and return messages   (empty)
-//   SysOpFirstName   the SysOp's first name                                "The"
-//   SysOpLastName    the SysOp's last name                                 "SysOp"
-//   COM1, COM2       where the line of each port is: "stdio", "fd:N" or a device path ("stdio")
-//   Shell            the SysOp's command interpreter                       $SHELL, else /bin/sh
+// Installation settings: the optional file "ZENDARO.INI" in the door directory (its format in
+// formats/settings_file.h).
 #include <string>
-#include <string_view>
-#include <vector>
 
 #include "door/door.h"
 
 namespace zendaro {
 
-inline constexpr const char* kSettingsFileName = "ZENDARO.INI";
-
-struct InstallationSettings {
-  std::string BbsName;
-  std::string SysOpFirstName = "The";
-  std::string SysOpLastName = "SysOp";
-  std::string com1 = "stdio";
-  std::string com2 = "stdio";
-  std::string shell;  // empty: not set
-  // One line for the SysOp per line of the file that was not understood.
-  std::vector<std::string> notes;
-};
-
-// Parses the text of a settings file over the defaults. Never fails.
-InstallationSettings ParseSettings(std::string_view text);
-
-// Reads "ZENDARO.INI" when it exists (a missing file gives the defaults) into door.settings and
-// the Session's BbsName and SysOp names, resolves the shell from the environment, and names
-// every line not understood on the local screen (and in door.startupNotes). A file that exists
-// but cannot be read is a failure of its code.
+// Reads "ZENDARO.INI" when it exists (a missing file gives the defaults) into door.settings,
+// resolves the shell (ShellInterpreter), and names every line not understood on the local
+// screen (door.settings.notes). A file that exists but cannot be read is a failure of its code.
 void LoadSettings(Door& door);
+
+// The interpreter the shell key runs: the Shell setting, else $SHELL when it is an absolute
+// path, else /bin/sh. The settings, the shell key and the statistics all take it from here.
+std::string ShellInterpreter(const Door& door);
 
 }  // namespace zendaro

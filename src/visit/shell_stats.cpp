@@ -1,22 +1,14 @@
 // F6 (the SysOp's shell) and F8 (the caller's statistics on the status rows).
-#include <cstdint>
-
 #include "base/text.h"
 #include "console/output.h"
 #include "console/status_line.h"
+#include "formats/drop_file.h"
+#include "visit/settings.h"
 #include "visit/sysop_keys.h"
 
 namespace zendaro {
 
 namespace {
-
-// A 16-bit two's-complement field of the drop file, least significant byte first.
-int DropFileInteger(const std::string& field) {
-  if (field.size() < 2) return 0;
-  auto lo = static_cast<unsigned char>(field[0]);
-  auto hi = static_cast<unsigned char>(field[1]);
-  return static_cast<int16_t>(static_cast<uint16_t>(lo | (hi << 8)));
-}
 
 // A whole number in the door's form: one space in front, or the minus sign in its place.
 std::string WholeNumber(long long value) {
@@ -31,9 +23,15 @@ std::string UserStatsRow24(Door& door) {
   const Session& s = door.session;
   const std::string before = "  User's name: ";
   // The password's place holds as many asterisks as its field is wide; it is never shown.
+  // DOOR32.SYS and DOOR.SYS give the number as text, or not at all.
+  std::string recordNumber;
+  if (s.DropFileKind == DropFileKind::kPcBoard) {
+    recordNumber = WholeNumber(DropFileInteger(s.DropFile.userRecordNumber));
+  } else if (s.UserRecordNumber) {
+    recordNumber = WholeNumber(*s.UserRecordNumber);
+  }
   const std::string after =
-      "    Record number:" + WholeNumber(DropFileInteger(s.DropFile.userRecordNumber)) +
-      "    Password: " + std::string(12, '*');
+      "    Record number:" + recordNumber + "    Password: " + std::string(12, '*');
   size_t room =
       kStatusWidth > before.size() + after.size() ? kStatusWidth - before.size() - after.size() : 0;
   return before + s.CallerName.substr(0, room) + after;
@@ -41,25 +39,18 @@ std::string UserStatsRow24(Door& door) {
 
 std::string UserStatsRow25(Door& door) {
   const Session& s = door.session;
-  long long bytes = 1024LL * DropFileInteger(s.DropFile.downloadAllowance);
+  // Only PCBOARD.SYS has a download allowance.
+  std::string allowance;
+  if (s.DropFileKind == DropFileKind::kPcBoard)
+    allowance = WholeNumber(1024LL * DropFileInteger(s.DropFile.downloadAllowance));
   float minutes = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
-  return "  Allowed download bytes:" + WholeNumber(bytes) + "  " +
-         "Time left:" + FormatNumber(minutes) + " min.  (Alt-!) returns?";
+  return "  Allowed download bytes:" + allowance + "  " + "Time left:" + FormatNumber(minutes) +
+         " min.  (Alt-!) returns?";
 }
 
 void ShowUserStats(Door& door) {
   Section section(door, 10420);
   ShowStatusOverlay(door, TrapKey::kF8, TrapKey::kF3, UserStatsRow24(door), UserStatsRow25(door));
-}
-
-std::string ShellInterpreter(Door& door) {
-  if (!door.settings.shell.empty()) return door.settings.shell;
-  // Only an absolute $SHELL: the environment comes from whatever started the door, and a
-  // relative path would depend on the directory the door happens to run in.
-  for (const std::string& entry : door.platform.environment) {
-    if (entry.rfind("SHELL=/", 0) == 0) return entry.substr(6);
-  }
-  return "/bin/sh";
 }
 
 void ShellToDos(Door& door) {
@@ -68,7 +59,7 @@ void ShellToDos(Door& door) {
   LocalScreen& screen = door.screen();
   PutNewLine(door);
   SelectColour(door, Colour::Green);
-  PutNewLine(door, s.SysOpFirstName + " has dropped to DOS, please wait ... ");
+  PutNewLine(door, door.settings.SysOpFirstName + " has dropped to DOS, please wait ... ");
   // Lets the caller's terminal show the message before the SysOp's screen goes away.
   door.clock().Pause(0.25);
   {
@@ -82,13 +73,9 @@ void ShellToDos(Door& door) {
     screen.SetAttribute(15);
     screen.Write("Just type EXIT to return to " + s.DoorName + ".");
     screen.NewLine();
-    LocalConsole* console = door.platform.console;
-    if (console) {
-      console->Present();
-      console->Suspend();
-    }
+    // The hint stands on the terminal when the shell takes it over (and gives it back).
+    if (door.platform.console) door.platform.console->Present();
     if (door.platform.shell) door.platform.shell->RunInteractive(ShellInterpreter(door));
-    if (console) console->Resume();
     screen.SetScrollRegion(1, 23);
     screen.ClearRegion();
   }

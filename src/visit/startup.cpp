@@ -6,10 +6,14 @@
 
 #include "base/text.h"
 #include "console/output.h"
+#include "formats/door32_sys.h"
+#include "formats/door_sys.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/posix_line.h"
+#include "records/drop_file_finder.h"
 #include "records/drop_file_io.h"
+#include "visit/host_drop_files.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
 #include "visit/ways_out.h"
@@ -25,10 +29,13 @@ void ReadConfiguration(Door& door) {
   std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
   // The three lines are read one after the other, as a BASIC LINE INPUT would: running out is
   // "input past end of file".
-  if (lines.size() < 3) throw DoorFailure(kInputPastEnd);
+  if (lines.size() < 3) throw DoorFailure(kInputPastEnd, kConfigFileName, "fewer than three lines");
   auto normalised = [](const std::string& line) { return LowerCase(RemoveSpaces(line)); };
   Session& s = door.session;
-  s.BulletinPath = normalised(lines[0]);
+  // The bulletin path keeps its case, as the drop file's does: on Linux /srv/bbs/BLT/Top10
+  // and /srv/bbs/blt/top10 are different files. "none" is a word, not a path, in any case.
+  s.BulletinPath = RemoveSpaces(lines[0]);
+  if (LowerCase(s.BulletinPath) == "none") s.BulletinPath = "none";
   std::string timeStakes = normalised(lines[1]).substr(0, 1);
   std::string playable = normalised(lines[2]).substr(0, 1);
   s.OfferTimeStakes = timeStakes == "y";
@@ -77,25 +84,6 @@ void TakeDropFileFields(Door& door) {
   s.LogonTime = DropFileText(d.logonTime);
 }
 
-void TakeCallerNames(Door& door) {
-  Session& s = door.session;
-  const DropFile& d = s.DropFile;
-  s.CallerFirstName = TrimRight(DropFileText(d.firstName));
-  // The filling spaces count: a one-word name has a space after it unless it fills the field.
-  std::string fullName = DropFileText(d.fullName);
-  size_t space = fullName.find(' ');
-  s.CallerLastName = TrimRight(space == std::string::npos ? fullName : fullName.substr(space + 1));
-  bool sysOp = fullName.rfind("SYSOP", 0) == 0;
-  if (!sysOp) {
-    std::string& last = s.CallerLastName;
-    last = LowerCase(last);
-    if (!last.empty() && last[0] >= 'a' && last[0] <= 'z')
-      last[0] = static_cast<char>(last[0] - 32);
-  }
-  s.EnterKeyText = s.GraphicsOn ? std::string(" <\xC4\xC4\xD9 ") : std::string(" Enter ");
-  s.CallerName = sysOp ? s.CallerFirstName : s.CallerFirstName + " " + s.CallerLastName;
-}
-
 bool StdioIsTerminal(Door& door) {
   if (door.platform.stdioIsTerminal) return door.platform.stdioIsTerminal();
   return StandardStreamsAreTerminal();
@@ -105,7 +93,7 @@ bool StdioIsTerminal(Door& door) {
 void StartLocalConsole(Door& door) {
   LocalConsole* console = door.platform.console;
   if (!console || !console->Start()) return;
-  if (!door.startupNotes.empty()) {
+  if (!door.settings.notes.empty()) {
     // The opening screens clear the notes away at once: give the SysOp a moment to read them.
     console->Present();
     door.clock().Pause(kNotesPause);
@@ -113,10 +101,8 @@ void StartLocalConsole(Door& door) {
 }
 
 bool DteSwitchOn(const Door& door) {
-  for (const std::string& e : door.platform.environment) {
-    if (e.rfind("PCB=", 0) == 0) return e.find("/DTE", 4) != std::string::npos;
-  }
-  return false;
+  const std::optional<std::string> pcb = EnvironmentValue(door.platform, "PCB");
+  return pcb && pcb->find("/DTE") != std::string::npos;
 }
 
 // The line's speed as a number for the line opener; 0 (leave the speed alone) for a speed
@@ -132,13 +118,6 @@ void SetUpLine(Door& door) {
   const DropFile& d = s.DropFile;
   std::string port = s.PortName;
   if (!port.empty() && port.back() == ':') port.pop_back();
-  if (port == "COM1") {
-    s.ModemControlPort = 1020;
-    s.ModemStatusPort = 1022;
-  } else if (port == "COM2") {
-    s.ModemControlPort = 764;
-    s.ModemStatusPort = 766;
-  }
   s.PortName = port;
   s.ConnectSpeed = DropFileText(d.connectSpeed);
   if (s.ConnectSpeed == "LOCAL" || s.ConnectSpeed == "local" || s.ConnectSpeed == "Local") {
@@ -147,16 +126,13 @@ void SetUpLine(Door& door) {
   } else {
     s.LocalMode = false;
     std::string com = port.substr(0, 4);
-    if (com != "COM1" && com != "COM2") {
+    // A line handed over by descriptor (DOOR32.SYS) is no COM port at all.
+    if (door.lineWhere.empty() && com != "COM1" && com != "COM2") {
       // The line is not open: only the SysOp can be told.
-      LocalScreen& screen = door.screen();
-      screen.SetAttribute(door.console.localColour & 0x0F);
-      screen.Write("Bad Com (" + port + ") given!");
-      screen.NewLine();
+      ShowLocalLine(door, "Bad Com (" + port + ") given!");
       LeaveDoor(door);
-      EndVisit(door);
     }
-    s.PortName = port + ":";
+    if (door.lineWhere.empty()) s.PortName = port + ":";
   }
   door.traps.Enable(TrapKey::kF9);
   if (s.LocalMode) {
@@ -175,14 +151,21 @@ void SetUpLine(Door& door) {
     s.ConnectSpeed = "9600";
   }
 
+  if (door.lineWhere.empty())
+    door.lineWhere = port.substr(0, 4) == "COM1" ? door.settings.com1 : door.settings.com2;
   LineSettings settings;
-  settings.where = port.substr(0, 4) == "COM1" ? door.settings.com1 : door.settings.com2;
+  settings.where = door.lineWhere;
   settings.speed = LineSpeed(s.ConnectSpeed);
   settings.dataBits = s.DataBits == "7" ? 7 : 8;
+  settings.telnet = door.settings.telnet;
+  settings.utf8Caller = door.settings.utf8Caller;
   if (settings.where != "stdio" && StdioIsTerminal(door)) StartLocalConsole(door);
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
   door.line = door.platform.lineOpener->Open(settings);
   s.PortOpen = true;
+  // Under a BBS host nobody sees this node's local screen: offer it to a monitor. The node
+  // number is not known yet, so the node goes by its process id.
+  if (door.platform.monitor) door.platform.monitor->Publish(0, s.CallerName);
 }
 
 }  // namespace
@@ -204,9 +187,23 @@ void StartUp(Door& door) {
 
   ReadConfiguration(door);
   ReadCommandLine(door);
-  ReadDropFile(door);
-  TakeDropFileFields(door);
-  TakeCallerNames(door);
+  LocatedDropFile located = LocateDropFile(door.files(), s.DropFilePath);
+  s.DropFilePath = located.path;
+  s.DropFileKind = located.kind;
+  switch (located.kind) {
+    case DropFileKind::kPcBoard:
+      ReadDropFile(door);
+      TakeDropFileFields(door);
+      TakeCallerNames(door, DropFileText(s.DropFile.firstName), DropFileText(s.DropFile.fullName));
+      s.NodeNumber = static_cast<int>(ReadNumber(DropFileText(s.DropFile.nodeNumber)));
+      break;
+    case DropFileKind::kDoor32:
+      TakeDoor32Sys(door, DecodeDoor32Sys(ReadWholeFile(door.files(), s.DropFilePath)));
+      break;
+    case DropFileKind::kDoorSys:
+      TakeDoorSys(door, DecodeDoorSys(ReadWholeFile(door.files(), s.DropFilePath)));
+      break;
+  }
   PrepareColours(door);
   SetUpLine(door);
 }

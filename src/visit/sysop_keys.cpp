@@ -125,21 +125,20 @@ void SysOpReturn(Door& door) {
   door.console.PendingColour.clear();
   PutNewLine(door);
   PutNewLine(door);
-  door.SysOpReturned = true;
+  door.leaving.sysOpReturned = true;
   SelectColour(door, Colour::Red);
-  PutText(door, s.SysOpFirstName == "The" && s.SysOpLastName == "SysOp" ? std::string("The SysOp")
-                                                                        : s.SysOpFirstName);
+  const Settings& settings = door.settings;
+  PutText(door, settings.SysOpFirstName == "The" && settings.SysOpLastName == "SysOp"
+                    ? std::string("The SysOp")
+                    : settings.SysOpFirstName);
   SelectColour(door, Colour::White);
   PutText(door, " has returned you back to ");
   SelectColour(door, Colour::Cyan);
-  PutText(door, s.BbsName);
+  PutText(door, settings.BbsName);
   SelectColour(door, Colour::White);
   PutNewLine(door, " ...");
   if (s.Game.inProgress == 1) SettleGame(door);
   LeaveDoor(door);
-  // LeaveDoor comes back only to a carrier-dropped exit already under way; that exit ends
-  // the visit, this key does not go back to what it interrupted.
-  EndVisit(door);
 }
 
 void ToggleDisplay(Door& door) {
@@ -149,10 +148,8 @@ void ToggleDisplay(Door& door) {
   if (!s.DisplayOn) {
     s.DisplayOn = true;
     RedrawStatus(door);
-    screen.SetAttribute(door.console.localColour & 0x0F);
-    screen.Write("(Screen Display On)");
-    screen.NewLine();
-    screen.NewLine();
+    ShowLocalLine(door, "(Screen Display On)");
+    ShowLocalLine(door, "");
   } else {
     s.DisplayOn = false;
     screen.SetScrollRegion(1, 25);

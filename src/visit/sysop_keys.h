@@ -29,9 +29,6 @@ extern const char* const kKeyHelpRow25;
 // The statistics rows written by ShowUserStats, each at most 79 columns (a long name is cut).
 std::string UserStatsRow24(Door& door);
 std::string UserStatsRow25(Door& door);
-// The interpreter ShellToDos runs: the shell setting, else $SHELL when it is an absolute path,
-// else /bin/sh.
-std::string ShellInterpreter(Door& door);
 // The local colour the overlays and the shell leave: 13 on 0 with the drop file's graphics
 // field "Y", else 7 on 0.
 void RestoreOverlayColour(Door& door);

@@ -36,10 +36,11 @@ void PlayTheVisit(Door& door) {
   BettingLoop(door);
   SettleGame(door);
   // An exit that settled the game on its way out goes on leaving; nothing more is shown.
-  if (door.CarrierLost || door.SysOpReturned) return;
+  if (door.leaving.carrierLost || door.leaving.sysOpReturned) return;
   ClearScreen(door);
-  if (s.StakeMode == StakeMode::kScore) RankPlayers(door);
-  ClosingScreen(door);
+  RankingTable ranking;
+  if (s.StakeMode == StakeMode::kScore) ranking = RankPlayers(door);
+  ClosingScreen(door, ranking);
   LeaveDoor(door);
 }
 

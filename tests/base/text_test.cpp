@@ -22,6 +22,14 @@ TEST(Text, SpacesCaseAndTrailing) {
   EXPECT_EQ(TrimRight("a\t"), "a\t");
 }
 
+TEST(Text, ControlBytesAreShownAsSpaces) {
+  EXPECT_EQ(ShownText(std::string("EVIL\x1b[2J\x1b]0;t\x07", 14)), "EVIL [2J ]0;t ");
+  EXPECT_EQ(ShownText("A\r\nB\tC\x7f"), "A  B C ");
+  EXPECT_EQ(ShownText(std::string("\0x", 2)), " x");
+  // The PC's own letters and line drawing above 127 stay.
+  EXPECT_EQ(ShownText("\x8E\xC4\xFF ~"), "\x8E\xC4\xFF ~");
+}
+
 TEST(Text, NumberForm) {
   struct Case {
     float value;

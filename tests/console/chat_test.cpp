@@ -123,7 +123,7 @@ TEST(Chat, TheLoopBlocksAndWatchesTheCarrier) {
   Timeline t(f);
   t.OnKey(600, kEsc);
   StartChat(*f.door);
-  EXPECT_LE(f.door->console.waitPasses, 660u);
+  EXPECT_LE(waiter.blocks, 660);
   EXPECT_EQ(waiter.standstills, 0);
   EXPECT_EQ(console.presents, waiter.blocks);
 
@@ -133,7 +133,7 @@ TEST(Chat, TheLoopBlocksAndWatchesTheCarrier) {
     if (g.door->Now() - start >= 20) g.line.carrier = false;
   };
   EXPECT_TRUE(g.RunUntilEnd([&] { StartChat(*g.door); }));
-  EXPECT_TRUE(g.door->carrierSeenLost);
+  EXPECT_TRUE(g.door->leaving.carrierLost);
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "console/output.h"
+#include "platform/caller_line.h"
 #include "support/console_test_helpers.h"
 
 namespace zendaro::test {
@@ -82,13 +83,94 @@ TEST(ReadReply, EraseOnAnEmptyReplyDoesNothingAndIsNoActivity) {
   EXPECT_EQ(f.screen.RowText(1, 1, 3), "?  ");
 }
 
-TEST(ReadReply, LfAndEscIgnoredTheRestOfAnArrowKeyKept) {
+TEST(ReadReply, LfControlsAndAnArrowKeyIgnored) {
   DoorFixture f;
   f.Remote(true);
   f.line.Type("\x1b[A\n\x01\x80z\r");
-  EXPECT_EQ(ReadReply(*f.door), "[Az");
+  EXPECT_EQ(ReadReply(*f.door), "z");
+  EXPECT_EQ(f.TakeOutput(), kGreen + kMagenta + "z" + kMagenta + "\r" + "\r\n\r");
+}
+
+// The caller's terminal keys inside a reply (arrows, Delete, Home, F1, on both kinds of
+// terminal) leave it and its echo as if they had not been typed, also when a sequence arrives
+// split over several reads; a lone ESC stays ignored and the key after it counts.
+TEST(ReadReply, TerminalKeysInsideAReplyAreNotTyping) {
+  const std::vector<std::string> pieces = {
+      "5", "7", "\x1b[3~", "\x1b[D", "\x1b[A", "\x1bOP", "\x1b[[A", "\x1b[1;5C", "\x1b[H",   "\x1b",
+      "[", "1", "5",       "~",      "\x1bO",  "Q",      "\x1b",    "x",         "\x1b[2\b", "\r"};
+  DoorFixture f;
+  f.Remote(true);
+  Timeline t(f);
+  for (size_t i = 0; i < pieces.size(); ++i) t.OnLine(double(i + 1), pieces[i]);
+  EXPECT_EQ(ReadReply(*f.door, "? "), "57");
+  EXPECT_EQ(f.TakeOutput(), kGreen + "? " + kMagenta + "5" + kMagenta + "7" + kMagenta + "x" +
+                                "\b \b" + kMagenta + "\r" + "\r\n\r");
+  EXPECT_EQ(f.screen.RowText(1, 1, 6), "? 57  ");
+}
+
+// A caller whose terminal sends only arrow keys is idle: the time-out falls 300 seconds after
+// the last real key.
+TEST(ReadReply, TerminalKeysAreNoActivity) {
+  DoorFixture f;
+  f.Remote(true);
+  Timeline t(f);
+  t.OnLine(10, "a").OnLine(100, "\x1b[A").OnLine(200, "\x1bOP").OnLine(300, "\x1b[3~");
+  EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
+  EXPECT_TRUE(t.Done());
+  EXPECT_NEAR(t.Elapsed(), 310.0, 0.05);
+  EXPECT_NE(f.TakeOutput().find("Keyboard timeout!"), std::string::npos);
+}
+
+// The caller's line wrapped as start-up wraps it for `settings`.
+void WrapLine(DoorFixture& f, TelnetMode telnet, bool utf8) {
+  LineSettings settings;
+  settings.telnet = telnet;
+  settings.utf8Caller = utf8;
+  f.door->line = WrapCallerLine(std::move(f.door->line), settings, false);
+}
+
+// Over telnet the protocol never reaches the reply or the echo: Enter as CR NUL, CR LF or LF
+// ends a reply once, commands inside a reply vanish, and the door's offer goes out first.
+TEST(ReadReply, OverATelnetLine) {
+  DoorFixture f;
+  f.Remote(true);
+  WrapLine(f, TelnetMode::kOn, false);
+  EXPECT_EQ(f.TakeOutput(), "\xff\xfb\x01\xff\xfb\x03");
+  f.line.Type(std::string("a\xff\xf1" "b\xff\xfa\x1f\0\x50\0\x18\xff\xf0\r\0", 17));
+  f.line.Type("c\r\nd\ne\xff\xff\r");
+  EXPECT_EQ(ReadReply(*f.door), "ab");
+  EXPECT_EQ(f.TakeOutput(), kGreen + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
+  EXPECT_EQ(ReadReply(*f.door), "c");
+  EXPECT_EQ(ReadReply(*f.door), "d");
+  EXPECT_EQ(ReadReply(*f.door), "e");  // the 255 typed is no key
+  EXPECT_EQ(f.line.input.size(), 0u);
+}
+
+// A client that sends nothing but keep-alives (and option chatter) is an idle caller.
+TEST(ReadReply, TelnetKeepAlivesAreNoActivity) {
+  DoorFixture f;
+  f.Remote(true);
+  WrapLine(f, TelnetMode::kOn, false);
+  Timeline t(f);
+  t.OnLine(5, "x");
+  for (int at = 30; at <= 330; at += 30)
+    t.OnLine(at, at % 60 ? "\xff\xf1" : "\xff\xf6\xff\xfd\x01");
+  EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
+  EXPECT_NEAR(t.Elapsed(), 305.0, 0.05);
+  EXPECT_NE(f.TakeOutput().find("Keyboard timeout!"), std::string::npos);
+}
+
+// On a UTF-8 terminal an "é" is one key the door cannot take, ignored like any byte above
+// 127, and the echo reaches the caller as UTF-8.
+TEST(ReadReply, OverAUtf8Line) {
+  DoorFixture f;
+  f.Remote(true);
+  WrapLine(f, TelnetMode::kOff, true);
+  f.line.Type("n\xc3\xa9" "e\xe2\x82\xac\r");
+  EXPECT_EQ(ReadReply(*f.door, "Name\xC4? "), "ne");
   EXPECT_EQ(f.TakeOutput(),
-            kGreen + kMagenta + "[" + kMagenta + "A" + kMagenta + "z" + kMagenta + "\r" + "\r\n\r");
+            kGreen + "Name─? " + kMagenta + "n" + kMagenta + "e" + kMagenta + "\r\r\n\r");
+  EXPECT_EQ(f.screen.RowText(1, 1, 9), "Name\xC4? ne");
 }
 
 TEST(ReadReply, LocalEchoDependsOnDisplayOnAlone) {
@@ -162,7 +244,7 @@ TEST(ReadReply, CarrierLostWhileWaitingEndsTheVisit) {
   ScriptedCaller caller(f.line);
   caller.Type("? ", "ab").HangUp(kMagenta + "b");
   EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
-  EXPECT_TRUE(f.door->carrierSeenLost);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
   EXPECT_EQ(caller.Pending(), 0u);
 }
 
@@ -194,8 +276,8 @@ TEST(Waiting, AnIdleWaitBlocksBetweenPasses) {
     double seconds = t.Elapsed();
     EXPECT_GT(seconds, 300.0);
     EXPECT_LT(seconds, 300.1);
-    EXPECT_LE(f.door->console.waitPasses, static_cast<uint64_t>(seconds * 1.2) + 2);
-    EXPECT_GE(f.door->console.waitPasses, 300u);
+    EXPECT_LE(waiter.blocks, static_cast<int>(seconds * 1.2) + 2);
+    EXPECT_GE(waiter.blocks, 300);
     EXPECT_EQ(waiter.standstills, 0);
     EXPECT_GE(waiter.shortest, 0.001);
     EXPECT_EQ(console.presents, waiter.blocks);

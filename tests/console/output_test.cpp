@@ -160,7 +160,7 @@ TEST(Output, ACarrierLostOnAWriteEndsTheVisit) {
       if (op == 1) PutNewLine(*f.door, "x");
       if (op == 2) ClearScreen(*f.door);
     })) << op;
-    EXPECT_TRUE(f.door->carrierSeenLost);
+    EXPECT_TRUE(f.door->leaving.carrierLost);
     EXPECT_TRUE(f.line.closed);
     EXPECT_EQ(f.screen.RowText(1, 1, 1), " ");  // nothing shown after the loss
   }

@@ -40,6 +40,11 @@ TEST(CommandLine, OptionsPrintAndLeaveTheDirectoryAlone) {
       {{"--bogus", "PCBOARD.SYS"}, 2, "", "zendaro: unknown option --bogus\n"},
       {{"--version", "extra"}, 2, "", "zendaro: --version takes no arguments\nusage:"},
       {{"--"}, 2, "", "zendaro: unknown option --\n"},
+      {{"--monitor"}, 0, "No nodes are running.\n", ""},
+      {{"--monitor", "0"}, 2, "", "zendaro: --monitor takes one node number or none\nusage:"},
+      {{"--monitor", "1", "2"}, 2, "", "zendaro: --monitor takes one node number or none\n"},
+      {{"--monitor", "../x"}, 2, "", "zendaro: --monitor takes one node number or none\n"},
+      {{"--monitor", "7"}, 1, "", "Node 7 cannot be reached: No such file or directory.\n"},
   };
   for (const Case& c : cases) {
     std::string shown;

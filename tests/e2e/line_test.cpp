@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -29,10 +30,15 @@ std::string RemoteDropFile() {
   return SampleDropFile().Minutes(30).Credit(0).FirstName(Padded("JOHN", 15, '\0')).bytes;
 }
 
+// The drop file is dated long ago, so that its write-back shows even where no byte changes.
+const std::filesystem::file_time_type kLongAgo =
+    std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 365);
+
 void WriteDoorFiles(const DoorDirectory& dir, const std::string& settings) {
   dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
   dir.Write("ZENDARO.INI", settings);
   dir.Write("PCBOARD.SYS", RemoteDropFile());
+  std::filesystem::last_write_time(dir.path() + "/PCBOARD.SYS", kLongAgo);
 }
 
 // Answers whatever the door asks first, then hangs up. Every question ends its prompt with
@@ -47,10 +53,14 @@ void AnswerFirstScreensAndHangUp(PtyDoor& door) {
 }
 
 // The record as written back: every byte as the BBS wrote it but the four the door owns, the
-// first name filled with spaces, and the caller's time less the few seconds spent.
-void ExpectHandedBack(const std::string& original, const std::string& written) {
+// unchanged first name as the host padded it, and the caller's time less the few seconds
+// spent.
+void ExpectHandedBack(const DoorDirectory& dir, const std::string& original) {
+  EXPECT_GT(std::filesystem::last_write_time(dir.path() + "/PCBOARD.SYS"), kLongAgo)
+      << "the drop file was not written back";
+  const std::string written = dir.Read("PCBOARD.SYS");
   ASSERT_EQ(written.size(), original.size());
-  EXPECT_EQ(written.substr(25, 15), "JOHN           ") << "the drop file was not written back";
+  EXPECT_EQ(written.substr(25, 15), original.substr(25, 15));
   int minutes = DropFileInteger(written.substr(109, 2));
   EXPECT_GE(minutes, 29);
   EXPECT_LE(minutes, 30);
@@ -69,7 +79,7 @@ TEST(EndToEnd, RemoteVisitOnASerialDevice) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
   AnswerFirstScreensAndHangUp(door);
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
-  ExpectHandedBack(RemoteDropFile(), dir.Read("PCBOARD.SYS"));
+  ExpectHandedBack(dir, RemoteDropFile());
 }
 
 TEST(EndToEnd, RemoteVisitOnStandardInputAndOutput) {
@@ -79,7 +89,19 @@ TEST(EndToEnd, RemoteVisitOnStandardInputAndOutput) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"}));
   AnswerFirstScreensAndHangUp(door);
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
-  ExpectHandedBack(RemoteDropFile(), dir.Read("PCBOARD.SYS"));
+  ExpectHandedBack(dir, RemoteDropFile());
+}
+
+// A telnet caller closing the connection is the carrier lost, as a modem's hang-up is.
+TEST(EndToEnd, RemoteVisitOnATelnetSocket) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kSocket);
+  WriteDoorFiles(dir, "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
+  AnswerFirstScreensAndHangUp(door);
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  EXPECT_EQ(door.Output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03") << "telnet found on its own";
+  ExpectHandedBack(dir, RemoteDropFile());
 }
 
 TEST(EndToEnd, FailureBeforeTheDropFileLeavesItAlone) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "console/output.h"
+#include "console/paging.h"
 #include "platform/files.h"
 #include "records/drop_file_io.h"
 #include "support/door_fixture.h"
@@ -66,12 +68,12 @@ TEST(Sample, DoorDirectoryStartsALocalVisit) {
   EXPECT_EQ(s.CallerLastName, "Lee");
   EXPECT_EQ(s.LogonTime.size(), 5u);
   EXPECT_EQ(s.LogonTime[2], ':');
-  EXPECT_EQ(s.BulletinPath, "zentop");
+  EXPECT_EQ(s.BulletinPath, "ZENTOP");
   EXPECT_TRUE(s.OfferTimeStakes);
   EXPECT_FALSE(s.RequirePlayable);
-  EXPECT_EQ(s.BbsName, "The Sample Board");
-  EXPECT_EQ(s.SysOpFirstName, "Sam");
-  EXPECT_TRUE(f.door->startupNotes.empty());
+  EXPECT_EQ(f.door->settings.BbsName, "The Sample Board");
+  EXPECT_EQ(f.door->settings.SysOpFirstName, "Sam");
+  EXPECT_TRUE(f.door->settings.notes.empty());
   EXPECT_TRUE(f.opener.opened.empty());
 
   // Written back over the real file: same size, only what the door owns changed.
@@ -99,6 +101,43 @@ TEST(Sample, DefaultCallerAndLongNames) {
 
   ASSERT_EQ(MakeDropFile("PCBOARD.SYS BARTHOLOMEW-FITZGERALD VANDERHOEVEN-SMYTHE"), 0);
   EXPECT_EQ(fs::file_size(dir.path() / "PCBOARD.SYS"), 128u);
+}
+
+TEST(Sample, InstructionsFitTheScreenWithTheirHeading) {
+  PosixFiles files;
+  const std::string text = ReadWholeFile(files, (kSamples / "ZENDARO.INS").string());
+  const std::vector<std::string> lines = SplitLines(text);
+  std::string heading;
+  for (size_t i = 0; i < lines.size(); ++i) {
+    EXPECT_LE(lines[i].size(), 79u) << "line " << i + 1 << " wraps on an 80-column screen";
+    if (heading.empty() && lines[i].find_first_not_of(' ') != std::string::npos)
+      heading = lines[i].substr(lines[i].find_first_not_of(' '));
+  }
+  ASSERT_FALSE(heading.empty());
+
+  // Shown as the opening screens show it; the first time the door waits, the first page is
+  // complete and the pause (or the last Enter) is on screen.
+  DoorFixture f;
+  f.Local();
+  f.files.Put("ZENDARO.INS", text);
+  std::vector<std::string> firstPage;
+  std::pair<int, int> answeredAt{0, 0};  // each prompt is answered once
+  f.keyboard.onIdle = [&] {
+    const std::pair<int, int> cursor{f.screen.CursorRow(), f.screen.CursorCol()};
+    const std::string row = f.screen.RowText(cursor.first);
+    const bool paused = row.find(")elp? ") != std::string::npos;
+    if (cursor == answeredAt || (!paused && row.find("to continue? ") == std::string::npos)) return;
+    answeredAt = cursor;
+    if (firstPage.empty())
+      for (int r = 1; r <= 23; ++r) firstPage.push_back(f.screen.RowText(r));
+    f.keyboard.PressText(paused ? "n\r" : "\r");
+  };
+  ClearScreen(*f.door);
+  ShowTextFile(*f.door, "ZENDARO.INS");
+  ASSERT_EQ(firstPage.size(), 23u);
+  bool headingShown = false;
+  for (const std::string& row : firstPage) headingShown |= row.find(heading) != std::string::npos;
+  EXPECT_TRUE(headingShown) << "first row now: " << firstPage[0];
 }
 
 }  // namespace

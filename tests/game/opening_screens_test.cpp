@@ -140,7 +140,7 @@ TEST(OpeningScreens, ResultsOfferAndStartDate) {
 TEST(OpeningScreens, AWayOutDuringTheListingIsNotSwallowed) {
   {
     Opening f;
-    f.door->SysOpReturned = true;  // F7 already under way: its failure goes to the handler
+    f.door->leaving.sysOpReturned = true;  // F7 already under way: its failure goes to the handler
     f.line.Type("\r\r\r\r\r");
     EXPECT_THROW(ShowOpeningScreens(*f.door), DoorFailure);
   }

@@ -115,6 +115,23 @@ TEST(Opponents, TwoColumnListCellExact) {
   EXPECT_EQ(o.recordNumber, 1);
 }
 
+// A name planted in the player file with terminal commands in it reaches the next caller
+// with its control bytes as spaces, in the list and through the game.
+TEST(Opponents, ControlBytesInAStoredNameAreShownAsSpaces) {
+  OpponentFixture f;
+  f.Players({Player("EVIL\x1b[2J", "X\x1b]0;t\x07", 50), Player("JOHN", "Smith", 100)});
+  ScriptedCaller caller(f.line);
+  caller.Answer(kChoice, "1");
+  std::string out = f.Choose(caller);
+  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
+  EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+  EXPECT_EQ(out.find('\x07'), std::string::npos);
+  EXPECT_NE(out.find("  1. \x1b[1;31mEVIL [2J X ]0;t "), std::string::npos) << Plain(out);
+  const Opponent& o = f.door->session.Game.opponent;
+  EXPECT_EQ(o.name, "EVIL [2J X ]0;t ");
+  EXPECT_EQ(o.firstName, "EVIL\x1b[2J       ");  // the record keeps its bytes
+}
+
 TEST(Opponents, EveryRefusalThenTheListAgain) {
   OpponentFixture f;
   f.TwelvePlayers();

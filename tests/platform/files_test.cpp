@@ -4,12 +4,17 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <csignal>
 #include <filesystem>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "platform/failure.h"
 #include "support/fakes.h"
@@ -170,6 +175,111 @@ TEST(PosixFilesTest, ErrorsBecomeTheirCodes) {
     files.Open(env.Path("locked"), OpenMode::kReplace);
     chmod(env.Path("locked").c_str(), 0);
     EXPECT_EQ(code(env.Path("locked"), OpenMode::kRead), kPermissionDenied);
+  }
+}
+
+// Whatever the chunk size, the lines come out as splitting the whole text gives them: line
+// ends of every kind, a CR LF torn between two chunks, a last line without an end, lines
+// longer than a chunk.
+TEST(LineReaderTest, SameLinesAsSplittingTheWholeText) {
+  const std::string texts[] = {
+      "",
+      "\r\n",
+      "one",
+      "one\r\ntwo\r\n",
+      "one\rtwo\nthree\r\n\r\nfour",
+      "\n\n\r\r\n\r",
+      "a\r\r\nb\n\rc",
+      "On 12-20-2026 at 10:00:00\r\nJOHN Smith won $ 5\r\n" + std::string(700, 'x') + "\rend",
+      std::string(300, '\r') + std::string(300, '\n') + "tail",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<std::string> expected = SplitLines(text);
+    for (size_t chunk : {1u, 2u, 3u, 7u, 64u, 4096u}) {
+      test::FakeFiles files;
+      files.Put("log", text);
+      auto file = files.Open("log", OpenMode::kRead);
+      LineReader reader(*file, chunk);
+      std::vector<std::string> got;
+      for (std::string_view line; reader.Next(&line);) got.emplace_back(line);
+      EXPECT_EQ(got, expected) << "chunk " << chunk << ", text of " << text.size() << " bytes";
+      std::string_view after;
+      EXPECT_FALSE(reader.Next(&after));
+    }
+  }
+}
+
+// A disk that fills up in the middle of a write, made by a file-size limit in a child process
+// (any write past `limit` bytes stops short there, then fails): what the write added goes
+// again, so the file is as it was or whole.
+TEST(PosixFilesTest, AWriteThatFillsTheDiskLeavesTheFileAsItWas) {
+  struct Case {
+    const char* what;
+    const char* existing;  // nullptr: no file
+    OpenMode mode;
+    bool append;  // else a positioned write at byte `at`
+    uint64_t at;
+    long limit;
+    int expectCode;
+    const char* expectContents;  // nullptr: no file
+  };
+  const std::string entry = "\r\nOn 12-20-2026 at 10:00:00 -\r\nJOHN Smith played ...\r\n";
+  static const std::string records(100, 'r');
+  const Case cases[] = {
+      {"log entry torn at the limit", "0123456789", OpenMode::kAppend, true, 0, 30, kDiskFull,
+       "0123456789"},
+      {"log entry that fits", "0123456789", OpenMode::kAppend, true, 0, 1000, 0, nullptr},
+      {"first entry of a new log", nullptr, OpenMode::kAppend, true, 0, 0, kDiskFull, nullptr},
+      {"new record torn at the limit", "0123456789", OpenMode::kReadWrite, true, 0, 30, kDiskFull,
+       "0123456789"},
+      {"record past the end torn", records.c_str(), OpenMode::kReadWrite, false, 80, 110, kDiskFull,
+       records.c_str()},
+      {"record rewritten in place", records.c_str(), OpenMode::kReadWrite, false, 36, 100, 0,
+       nullptr},
+  };
+  for (const Case& c : cases) {
+    RealFiles env;
+    const std::string path = env.Path("FILE");
+    PosixFiles files;
+    if (c.existing) files.Open(path, OpenMode::kReplace)->Append(c.existing);
+    const bool atEnd = c.append;
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      signal(SIGXFSZ, SIG_IGN);
+      struct rlimit limit = {static_cast<rlim_t>(c.limit), static_cast<rlim_t>(c.limit)};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      int code = 0;
+      try {
+        auto file = files.Open(path, c.mode);
+        if (atEnd)
+          file->Append(entry);
+        else
+          file->WriteAt(c.at, entry);
+      } catch (const DoorFailure& failure) {
+        code = failure.code;
+      }
+      _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << c.what;
+    EXPECT_EQ(WEXITSTATUS(status), c.expectCode) << c.what;
+    std::string expected;
+    if (c.expectCode == 0) {
+      expected = c.existing ? c.existing : "";
+      if (atEnd)
+        expected += entry;
+      else
+        expected.replace(c.at, entry.size(), entry);
+    } else if (c.expectContents) {
+      expected = c.expectContents;
+    }
+    const bool expectFile = c.expectCode == 0 || c.expectContents != nullptr;
+    EXPECT_EQ(std::filesystem::exists(path), expectFile) << c.what;
+    if (expectFile) {
+      EXPECT_EQ(ReadWholeFile(files, path), expected) << c.what;
+    }
   }
 }
 

@@ -329,6 +329,7 @@ TEST(TerminalKeyDecoderTest, Table) {
       {{KEY_F(7)}, ExtendedKey(kScanF7), 1},
       {{KEY_F(10)}, ExtendedKey(kScanF10), 1},
       {{27, '1'}, ExtendedKey(kScanAlt1), 2},
+      {{27, '!'}, ExtendedKey(kScanAlt1), 2},  // the same key with Shift, as terminals send it
       {{27, '2'}, ExtendedKey(121), 2},
       {{27, '0'}, ExtendedKey(129), 2},
       {{27, 'x'}, ExtendedKey(45), 2},
@@ -376,10 +377,13 @@ TEST(TerminalKeyDecoderTest, FunctionKeysAndAltOneAreTheTrappedKeys) {
     ASSERT_TRUE(KeyTraps::ToTrapKey(DecodeTerminalKey(codes).key, &trap));
     EXPECT_EQ(static_cast<int>(trap), n - 1);
   }
+  for (int second : {'1', '!'}) {
+    TrapKey trap;
+    int alt1[] = {27, second};
+    ASSERT_TRUE(KeyTraps::ToTrapKey(DecodeTerminalKey(alt1).key, &trap)) << char(second);
+    EXPECT_EQ(trap, TrapKey::kAlt1);
+  }
   TrapKey trap;
-  int alt1[] = {27, '1'};
-  ASSERT_TRUE(KeyTraps::ToTrapKey(DecodeTerminalKey(alt1).key, &trap));
-  EXPECT_EQ(trap, TrapKey::kAlt1);
   int up[] = {KEY_UP};
   EXPECT_FALSE(KeyTraps::ToTrapKey(DecodeTerminalKey(up).key, &trap));
 }

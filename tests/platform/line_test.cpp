@@ -13,6 +13,7 @@
 #include "platform/failure.h"
 #include "platform/posix_line.h"
 #include "support/fakes.h"
+#include "support/loopback.h"
 #include "support/pty_pair.h"
 
 namespace zendaro {
@@ -299,6 +300,74 @@ TEST(PosixLineOpenerTest, KindsAndFailures) {
   char buf[2];
   ASSERT_EQ(read(fds[1], buf, 2), 2);
   close(fds[1]);
+}
+
+}  // namespace
+}  // namespace zendaro
+
+namespace zendaro {
+namespace {
+
+TEST(IsInternetStreamSocketTest, OnlyATcpConnection) {
+  test::LoopbackConnection tcp;
+  ASSERT_TRUE(tcp.ok());
+  EXPECT_TRUE(IsInternetStreamSocket(tcp.server()));
+  int unixPair[2], pipeEnds[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, unixPair), 0);
+  ASSERT_EQ(pipe(pipeEnds), 0);
+  int udp = socket(AF_INET, SOCK_DGRAM, 0);
+  ASSERT_GE(udp, 0);
+  for (int fd : {unixPair[0], pipeEnds[0], udp, STDERR_FILENO, -1, 9999})
+    EXPECT_FALSE(IsInternetStreamSocket(fd)) << fd;
+  for (int fd : {unixPair[0], unixPair[1], pipeEnds[0], pipeEnds[1], udp}) close(fd);
+}
+
+// The opener wraps the line as the settings say: telnet on a TCP socket by default (the
+// door's offer is the first thing the caller gets), on anything when asked, never when not;
+// with a UTF-8 caller the door's code page 437 goes out as UTF-8 over the telnet layer.
+TEST(PosixLineOpenerTest, WrapsTheLineAsTheSettingsSay) {
+  const std::string kOffer = "\xff\xfb\x01\xff\xfb\x03";
+  struct Case {
+    bool tcp;
+    TelnetMode telnet;
+    bool utf8;
+    std::string received;
+  } cases[] = {
+      {true, TelnetMode::kAuto, false, kOffer + "\xff\xff\xc4"},
+      {true, TelnetMode::kOff, false, "\xff\xc4"},
+      {false, TelnetMode::kAuto, false, "\xff\xc4"},
+      {false, TelnetMode::kOn, false, kOffer + "\xff\xff\xc4"},
+      {true, TelnetMode::kAuto, true, kOffer + "\xc2\xa0\xe2\x94\x80"},
+      {false, TelnetMode::kAuto, true, "\xc2\xa0\xe2\x94\x80"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.tcp << int(c.telnet) << c.utf8);
+    test::LoopbackConnection tcp;
+    int pair[2];
+    ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+    int door = c.tcp ? tcp.TakeServer() : pair[0];
+    int caller = c.tcp ? tcp.client() : pair[1];
+    if (c.tcp) close(pair[0]);
+    PosixLineOpener opener;
+    LineSettings settings{"fd:" + std::to_string(door), 0, 8};
+    settings.telnet = c.telnet;
+    settings.utf8Caller = c.utf8;
+    auto line = opener.Open(settings);
+    EXPECT_EQ(line->PollFd(), door);
+    EXPECT_EQ(line->Write("\xff\xc4", nullptr), 2u);
+    std::string got;
+    char buf[64];
+    while (got.size() < c.received.size()) {
+      struct pollfd p = {caller, POLLIN, 0};
+      if (poll(&p, 1, 5000) <= 0) break;  // a bound only: the bytes are already on their way
+      ssize_t n = read(caller, buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, size_t(n));
+    }
+    EXPECT_EQ(got, c.received);
+    line->Close();
+    close(pair[1]);
+  }
 }
 
 }  // namespace

@@ -150,6 +150,35 @@ TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
   EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
+TEST(TerminalConsoleTest, AltShiftOneIsOneKeyNothingTyped) {
+  for (const char* typed : {"\x1b!",
+                            "\x1b"
+                            "1"}) {
+    SCOPED_TRACE(typed + 1);
+    test::PtyPair pty;
+    pid_t pid = test::StartOnTerminal(pty, [] {
+      LocalScreen screen;
+      TerminalKeyboard keyboard;
+      TerminalConsole console(screen, &keyboard);
+      if (!console.Start()) return 10;
+      console.Present();
+      for (int i = 0; i < 200; ++i) {
+        struct pollfd p = {keyboard.PollFd(), POLLIN, 0};
+        poll(&p, 1, 50);
+        std::string key = keyboard.ReadKey();
+        if (key.empty()) continue;
+        if (key != ExtendedKey(kScanAlt1)) return 12;
+        return keyboard.ReadKey().empty() ? 0 : 13;  // nothing of it left over
+      }
+      return 11;
+    });
+    EXPECT_FALSE(pty.ReadMaster(1, 5.0).empty()) << "the view started";
+    pty.WriteMaster(typed);
+    std::string out;
+    EXPECT_EQ(test::AwaitTerminalChild(pty, pid, &out), 0);
+  }
+}
+
 TEST(DescriptorLineTest, HangUpSignalIsCarrierLoss) {
   pid_t pid = fork();
   if (pid == 0) {

@@ -73,7 +73,7 @@ TEST(DropFile, VisitThatOnlySpentTimeChangesOnlyMinutesRemaining) {
   std::string written = f.Written();
   EXPECT_EQ(Differences(original, written), (std::vector<size_t>{109}));
   EXPECT_EQ(DropFileInteger(written.substr(109, 2)), 23);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
 TEST(DropFile, UntouchedVisitWritesTheSameBytesTwice) {
@@ -85,7 +85,7 @@ TEST(DropFile, UntouchedVisitWritesTheSameBytesTwice) {
   EXPECT_EQ(f.Written(), original);
   WriteDropFile(*f.door);
   EXPECT_EQ(f.Written(), original);
-  EXPECT_EQ(f.door->dropFileWrites, 2);
+  EXPECT_EQ(f.DropFileWrites(), 2);
 }
 
 TEST(DropFile, SysOpFlagsGoBackAsToggled) {
@@ -148,12 +148,30 @@ TEST(DropFile, TimeAndCreditsRoundHalfToEvenAndClampTo16Bits) {
   }
 }
 
-TEST(DropFile, FirstNameIsWrittenFilledWithSpaces) {
-  std::string original = SampleDropFile().FirstName(Padded("JOHN", 15, '\0')).bytes;
-  ReadBack f(original);
-  WriteDropFile(*f.door);
-  EXPECT_EQ(f.Written().substr(25, 15), "JOHN           ");
-  EXPECT_EQ(Differences(original, f.Written()).size(), 11u);  // the NULs after JOHN
+// Some hosts pad the first name with NULs: an unchanged name goes back byte for byte, a
+// changed one in the door's own form, filled with spaces.
+TEST(DropFile, FirstNameGoesBackAsReadUnlessItChanged) {
+  struct Case {
+    std::string field;   // as the host wrote it
+    std::string caller;  // CallerFirstName at the write-back
+    std::string written;
+  };
+  const Case cases[] = {
+      {Padded("JOHN", 15, '\0'), "JOHN", Padded("JOHN", 15, '\0')},
+      {Padded("JOHN", 15, ' '), "JOHN", Padded("JOHN", 15, ' ')},
+      {std::string("JO\0\0N", 5) + std::string(10, ' '), "JO  N",
+       std::string("JO\0\0N", 5) + std::string(10, ' ')},
+      {Padded("JOHN", 15, '\0'), "MARY", Padded("MARY", 15, ' ')},
+  };
+  for (const Case& c : cases) {
+    std::string original = SampleDropFile().FirstName(c.field).bytes;
+    ReadBack f(original);
+    f.door->session.CallerFirstName = c.caller;
+    WriteDropFile(*f.door);
+    EXPECT_EQ(f.Written().substr(25, 15), c.written) << c.caller;
+    EXPECT_EQ(f.Written().substr(0, 25) + f.Written().substr(40),
+              original.substr(0, 25) + original.substr(40));
+  }
 }
 
 TEST(DropFile, ShortOrMissingFileFailsAndIsNeverWritten) {
@@ -173,7 +191,7 @@ TEST(DropFile, ShortOrMissingFileFailsAndIsNeverWritten) {
   WriteDropFile(*f.door);
   EXPECT_TRUE(f.files.log.empty());
   EXPECT_EQ(f.files.Get(kPath).size(), 100u);
-  EXPECT_EQ(f.door->dropFileWrites, 0);
+  EXPECT_EQ(f.DropFileWrites(), 0);
 
   DoorFixture g;
   g.door->session.DropFilePath = "missing/PCBOARD.SYS";
@@ -191,7 +209,7 @@ TEST(DropFile, WriteBackNeverCreatesTheFile) {
   f.files.Remove(kPath);
   EXPECT_THROW(WriteDropFile(*f.door), DoorFailure);
   EXPECT_FALSE(f.files.Has(kPath));
-  EXPECT_EQ(f.door->dropFileWrites, 0);
+  EXPECT_EQ(f.DropFileWrites(), 0);
 }
 
 }  // namespace

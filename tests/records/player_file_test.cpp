@@ -85,7 +85,7 @@ TEST(PlayerFile, MissingFileIsCreatedAndFirstPlayerGetsRecordOne) {
   EXPECT_EQ(f.files.Get(kPlayerFileName), "");
   EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")).recordNumber, 1);
   EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("JOHN", "Smith")));
-  EXPECT_EQ(PlayerCount(*f.door), 1.0);
+  EXPECT_EQ(WholePlayerCount(*f.door), 1);
 }
 
 TEST(PlayerFile, NameMatching) {
@@ -96,7 +96,9 @@ TEST(PlayerFile, NameMatching) {
   const Case cases[] = {
       {"MARYANN", "Vandyke", 2},  // spaces do not count
       {"MARY ANN", "Van dyke", 2},
-      {"MARYANN", "VANDYKE", 0},                   // letter case does
+      {"MARYANN", "VANDYKE", 2},  // nor does letter case
+      {"john", "SMITH", 1},
+      {"MARYANNE", "Vandyke", 0},
       {"JOHN", "Smith", 1},                        // the lowest duplicate wins
       {"LONGNAME", "Featherstonehaughsworth", 4},  // cut to 15 as stored
       {"LONGNAME", "Featherstonehau", 4},
@@ -171,7 +173,7 @@ TEST(PlayerFile, TornFileIsRepairedByTheNextNewPlayer) {
   DoorFixture f;
   std::string torn = Records(5) + EncodePlayer(Player("JOHN", "Smith")).substr(0, 20);
   f.files.Put(kPlayerFileName, torn);
-  EXPECT_NEAR(PlayerCount(*f.door), 200.0 / 36, 1e-12);
+  EXPECT_EQ(f.files.Get(kPlayerFileName).size(), 200u);
   EXPECT_EQ(WholePlayerCount(*f.door), 5);
   // The partial record holds the caller's name, but it is never matched.
   EXPECT_FALSE(FindCaller(*f.door).has_value());

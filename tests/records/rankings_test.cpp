@@ -36,61 +36,131 @@ std::string Numbered(int count) {
   return bytes;
 }
 
-std::vector<std::string> Names(const std::vector<RankingEntry>& table) {
+// The board names of every place, read back as the door shows them.
+std::vector<std::string> Names(const RankingTable& table) {
   std::vector<std::string> names;
-  for (const auto& e : table) names.push_back(e.name);
+  for (size_t place = 1; place <= table.size(); ++place)
+    names.push_back(RankingPlace(table, place).name);
   return names;
 }
 
-std::vector<RankingEntry> Table(std::initializer_list<float> balances) {
-  std::vector<RankingEntry> table;
-  char name = 'A';
-  for (float b : balances) table.push_back({std::string(1, name++), b});
-  return table;
+// Records named by letters from A in file order, with these balances.
+std::vector<RankingKey> Keys(const std::vector<float>& balances) {
+  std::vector<RankingKey> keys;
+  for (size_t i = 0; i < balances.size(); ++i)
+    keys.push_back({balances[i], static_cast<uint32_t>(i)});
+  return keys;
+}
+
+std::vector<std::string> Letters(const std::vector<RankingKey>& keys) {
+  std::vector<std::string> letters;
+  for (const auto& k : keys) letters.push_back(std::string(1, static_cast<char>('A' + k.record)));
+  return letters;
+}
+
+// The ranking procedure as the door has always run it: at each gap, whole passes of
+// exchanges until a pass makes none. Kept here as the reference the faster sort must match.
+void ReferenceGapSort(std::vector<RankingKey>& table) {
+  const size_t n = table.size();
+  size_t gap = 1;
+  while (n >= gap) gap *= 2;
+  while (gap > 1) {
+    gap = (gap - 1) / 2;
+    bool exchanged = true;
+    while (exchanged) {
+      exchanged = false;
+      for (size_t i = 1; i + gap <= n; ++i) {
+        RankingKey& a = table[i - 1];
+        RankingKey& b = table[i - 1 + gap];
+        if (a.balance < b.balance) {
+          std::swap(a, b);
+          exchanged = true;
+        }
+      }
+    }
+  }
 }
 
 TEST(RankingSort, EqualBalancesEndWhereTheGapProcedureLeavesThem) {
   struct Case {
-    std::vector<RankingEntry> table;
+    std::vector<float> balances;
     std::vector<std::string> expected;
     bool stableSortDiffers;
   } cases[] = {
       // A stable sort would give C D A B: the gap-3 exchange carries D past C.
-      {Table({100, 100, 250, 250}), {"D", "C", "B", "A"}, true},
+      {{100, 100, 250, 250}, {"D", "C", "B", "A"}, true},
       // Stable: E A B C D.
-      {Table({0, 0, 0, 0, 1}), {"E", "A", "C", "D", "B"}, true},
+      {{0, 0, 0, 0, 1}, {"E", "A", "C", "D", "B"}, true},
       // Debts sort below every balance of 0.
-      {Table({0, -60, 100, 0, -5}), {"C", "A", "D", "E", "B"}, false},
+      {{0, -60, 100, 0, -5}, {"C", "A", "D", "E", "B"}, false},
       // Two entries alone keep their file order.
-      {Table({5, 5}), {"A", "B"}, false},
-      {Table({5}), {"A"}, false},
-      {Table({}), {}, false},
+      {{5, 5}, {"A", "B"}, false},
+      {{5}, {"A"}, false},
+      {{}, {}, false},
   };
   for (auto& c : cases) {
-    std::vector<RankingEntry> stable = c.table;
+    std::vector<RankingKey> keys = Keys(c.balances);
+    std::vector<RankingKey> stable = keys;
     std::stable_sort(stable.begin(), stable.end(),
                      [](const auto& a, const auto& b) { return a.balance > b.balance; });
-    EXPECT_EQ(Names(stable) != c.expected, c.stableSortDiffers);
-    SortRankingTable(c.table);
-    EXPECT_EQ(Names(c.table), c.expected);
+    EXPECT_EQ(Letters(stable) != c.expected, c.stableSortDiffers);
+    SortRankingTable(keys);
+    EXPECT_EQ(Letters(keys), c.expected);
   }
 }
 
 TEST(RankingSort, LargeBoardEndsHighestFirstWithEveryEntryKept) {
   std::mt19937 random(7);
   for (size_t n : {2u, 3u, 31u, 32u, 33u, 1000u, 3000u}) {
-    std::vector<RankingEntry> table;
+    std::vector<RankingKey> table;
     for (size_t i = 0; i < n; ++i)
-      table.push_back({"P" + std::to_string(i), static_cast<float>(int(random() % 200) - 50)});
-    std::vector<RankingEntry> sorted = table;
+      table.push_back({static_cast<float>(int(random() % 200) - 50), static_cast<uint32_t>(i)});
+    std::vector<RankingKey> sorted = table;
     SortRankingTable(sorted);
     for (size_t i = 1; i < n; ++i) ASSERT_GE(sorted[i - 1].balance, sorted[i].balance) << n;
-    auto byName = [](const auto& a, const auto& b) { return a.name < b.name; };
-    std::sort(table.begin(), table.end(), byName);
-    std::sort(sorted.begin(), sorted.end(), byName);
+    auto byRecord = [](const auto& a, const auto& b) { return a.record < b.record; };
+    std::sort(table.begin(), table.end(), byRecord);
+    std::sort(sorted.begin(), sorted.end(), byRecord);
     for (size_t i = 0; i < n; ++i) {
-      ASSERT_EQ(sorted[i].name, table[i].name);
+      ASSERT_EQ(sorted[i].record, table[i].record);
       ASSERT_EQ(sorted[i].balance, table[i].balance);
+    }
+  }
+}
+
+// Balances of `n` players by a pattern; ties are what tell one sort from another.
+std::vector<float> Balances(const std::string& pattern, size_t n, std::mt19937& random) {
+  std::vector<float> b(n);
+  for (size_t i = 0; i < n; ++i) {
+    const float x = static_cast<float>(i);
+    if (pattern == "all equal") b[i] = 100;
+    if (pattern == "ascending") b[i] = x;
+    if (pattern == "descending") b[i] = -x;
+    if (pattern == "few values") b[i] = static_cast<float>(random() % 4) * 50 - 50;
+    if (pattern == "ascending ties") b[i] = static_cast<float>(i / 3);
+    if (pattern == "descending ties") b[i] = -static_cast<float>(i / 3);
+    if (pattern == "random") b[i] = static_cast<float>(static_cast<int>(random() % 2001) - 1000);
+    if (pattern == "zeros and signs") b[i] = i % 3 == 0 ? -0.0f : i % 3 == 1 ? 0.0f : -x;
+  }
+  return b;
+}
+
+TEST(RankingSort, SameOrderAsTheGapProcedureOnEveryKindOfBoard) {
+  std::mt19937 random(16);
+  const char* patterns[] = {"all equal",      "ascending",       "descending", "few values",
+                            "ascending ties", "descending ties", "random",     "zeros and signs"};
+  for (size_t n : {1u, 2u, 3u, 4u, 5u, 7u, 8u, 15u, 16u, 17u, 100u, 1000u, 4095u, 100000u}) {
+    for (const char* pattern : patterns) {
+      std::vector<RankingKey> reference = Keys(Balances(pattern, n, random));
+      std::vector<RankingKey> keys = reference;
+      ReferenceGapSort(reference);
+      SortRankingTable(keys);
+      ASSERT_EQ(keys.size(), reference.size());
+      for (size_t i = 0; i < n; ++i) {
+        ASSERT_EQ(keys[i].record, reference[i].record)
+            << pattern << ", " << n << " players, place " << i + 1;
+        ASSERT_EQ(std::signbit(keys[i].balance), std::signbit(reference[i].balance));
+      }
     }
   }
 }
@@ -101,7 +171,7 @@ TEST(Rankings, OfferAndFullRankingByteForByte) {
   f.files.Put(kPlayerFileName, ThreePlayers() + "TORN");  // a partial record is no player
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string expected =
       kEnd + "Ranking users ..." + kEnd + kEnd +
@@ -113,7 +183,7 @@ TEST(Rankings, OfferAndFullRankingByteForByte) {
       std::string(26, '.') + "  $-60" + kEnd + kEnd + std::string(22, ' ') +
       "Please press ( Enter ) to continue? \r" + kEnd;
   EXPECT_EQ(f.TakeOutput(), expected);
-  EXPECT_EQ(f.door->rankingTable.size(), 3u);
+  EXPECT_EQ(table.size(), 3u);
 }
 
 TEST(Rankings, PlaceLineColours) {
@@ -122,7 +192,7 @@ TEST(Rankings, PlaceLineColours) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "y").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   const std::string line = f.TakeOutput();
   EXPECT_NE(line.find("\x1b[1;36m   1. \x1b[1;37mMARYANN Vandyke  \x1b[1;35m" +
                       std::string(21, '.') + "\x1b[1;32m  $500\r\n\r"),
@@ -137,12 +207,12 @@ TEST(Rankings, DeclinedOfferShowsNothingMore) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", " No thanks");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   const std::string out = f.TakeOutput();
   EXPECT_TRUE(out.ends_with("=yes?  No thanks\r" + kEnd));
   EXPECT_EQ(out.find("All players"), std::string::npos);
   // The table is still filled and sorted for the bulletins.
-  EXPECT_EQ(Names(f.door->rankingTable),
+  EXPECT_EQ(Names(table),
             (std::vector<std::string>{"MARYANN Vandyke", "JOHN Smith", "ANNE Other"}));
 }
 
@@ -152,7 +222,7 @@ TEST(Rankings, StopAtTheFirstMorePromptSkipsThePause) {
   f.files.Put(kPlayerFileName, Numbered(20));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(")elp? ", "N");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Seven lines of heading and fifteen places fill the first screen.
@@ -172,7 +242,7 @@ TEST(Rankings, PausesEveryTwentyTwoLinesThenWaitsForEnter) {
       .Answer(")elp? ", "")
       .Answer(")elp? ", "")
       .Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Pauses after places 15 and 37, each right after the place's line.
@@ -201,7 +271,7 @@ TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
   ScriptedCaller caller(f.line);
   caller.HangUp("=yes? ");
   EXPECT_TRUE(f.RunUntilEnd([&] { RankPlayers(*f.door); }));
-  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
   EXPECT_EQ(f.files.Get(kGameLogName), log);
   EXPECT_EQ(f.files.Get(kPlayerFileName), records);
 }
@@ -213,7 +283,7 @@ TEST(Rankings, PlacePadsUpTo250Players) {
   f.files.Put(kPlayerFileName, Numbered(250));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   EXPECT_EQ(out.find("More:"), std::string::npos);
@@ -222,7 +292,7 @@ TEST(Rankings, PlacePadsUpTo250Players) {
     EXPECT_NE(out.find(line), std::string::npos) << line;
   EXPECT_NE(out.find("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd),
             std::string::npos);
-  EXPECT_EQ(f.door->rankingTable.size(), 250u);
+  EXPECT_EQ(table.size(), 250u);
 }
 
 TEST(Rankings, MoreThanAThousandPlayersAreAllRanked) {
@@ -231,10 +301,10 @@ TEST(Rankings, MoreThanAThousandPlayersAreAllRanked) {
   f.files.Put(kPlayerFileName, Numbered(1200) + Record("TOP", "Player", 5000));
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "n");
-  RankPlayers(*f.door);
-  ASSERT_EQ(f.door->rankingTable.size(), 1201u);
-  EXPECT_EQ(f.door->rankingTable.front().name, "TOP Player");
-  EXPECT_EQ(f.door->rankingTable.back().name, "P1200 X");
+  const RankingTable table = RankPlayers(*f.door);
+  ASSERT_EQ(table.size(), 1201u);
+  EXPECT_EQ(RankingPlace(table, 1).name, "TOP Player");
+  EXPECT_EQ(RankingPlace(table, 1201).name, "P1200 X");
 }
 
 std::string BulletinPlace(int place, const std::string& name, const std::string& balance,
@@ -260,6 +330,64 @@ std::string Bulletin(bool colour) {
   return text;
 }
 
+// The full ranking and both bulletins of boards with ties everywhere, against the order the
+// reference procedure leaves.
+TEST(Bulletins, RankingAndBothBulletinsFollowTheGapProcedure) {
+  std::mt19937 random(4);
+  for (size_t n : {3u, 12u, 40u, 1000u}) {
+    for (const char* pattern : {"all equal", "few values", "random", "ascending ties"}) {
+      const std::vector<float> balances = Balances(pattern, n, random);
+      std::string file;
+      std::vector<std::string> names;
+      for (size_t i = 0; i < n; ++i) {
+        file += Record("P " + std::to_string(i + 1), "X Y", balances[i]);
+        names.push_back("P" + std::to_string(i + 1) + " XY");
+      }
+      std::vector<RankingKey> order = Keys(balances);
+      ReferenceGapSort(order);
+      std::string shown;
+      std::string bulletin[2];  // plain, colour
+      for (int colour = 0; colour < 2; ++colour) {
+        auto esc = [&](const std::string& s) { return colour ? "\x1b" + s : std::string(); };
+        std::string& text = bulletin[colour];
+        text = colour ? "\x1b[2J\r\n" : "";
+        text += esc("[0;34m") + kRule + "\r\n" + esc("[0;34m") + kRule + "\r\n\r\n";
+        text += esc("[1;31m") + std::string(8, ' ') +
+                "Top ten players and scores for Zendaro (from highest to lowest)\r\n";
+        text += esc("[0;34m") + kRule + "\r\n" + esc("[0;34m") + kRule + "\r\n\r\n";
+        for (size_t p = 1; p <= 10; ++p) {
+          const bool held = p <= n;
+          const std::string name = held ? names[order[p - 1].record] : "";
+          const int balance = held ? static_cast<int>(order[p - 1].balance) : 0;
+          text += BulletinPlace(static_cast<int>(p), name, std::to_string(balance), colour);
+        }
+      }
+      for (size_t p = 1; p <= n; ++p) {
+        const std::string& name = names[order[p - 1].record];
+        shown += std::string(p <= 9    ? 2
+                             : p <= 99 ? 1
+                                       : 0,
+                             ' ') +
+                 " " + std::to_string(p) + ". " + name + "  " + std::string(36 - name.size(), '.') +
+                 "  $" + std::to_string(static_cast<int>(order[p - 1].balance)) + kEnd;
+      }
+      DoorFixture f;
+      f.Remote(false);
+      f.door->paging.NonStop = true;
+      f.door->session.BulletinPath = "blt5";
+      f.files.Put(kPlayerFileName, file);
+      ScriptedCaller caller(f.line);
+      caller.Answer("=yes? ", "").Answer(") to continue? ", "");
+      const RankingTable table = RankPlayers(*f.door);
+      ClosingScreen(*f.door, table);
+      const std::string what = std::string(pattern) + ", " + std::to_string(n) + " players";
+      EXPECT_NE(f.TakeOutput().find(kRule + kEnd + kEnd + shown + kEnd), std::string::npos) << what;
+      EXPECT_EQ(f.files.Get("blt5"), bulletin[0]) << what;
+      EXPECT_EQ(f.files.Get("blt5g"), bulletin[1]) << what;
+    }
+  }
+}
+
 TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
   DoorFixture f;
   f.Remote(false);
@@ -268,9 +396,9 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   ScriptedCaller caller(f.line);
   caller.Answer("=yes? ", "n");
-  RankPlayers(*f.door);
+  const RankingTable table = RankPlayers(*f.door);
   f.TakeOutput();
-  ClosingScreen(*f.door);
+  ClosingScreen(*f.door, table);
   EXPECT_EQ(f.TakeOutput(),
             "\f" + kEnd + std::string(34, ' ') + "Zendaro 1.0" + kEnd + std::string(27, ' ') +
                 "Zendaro Multi-Player Door" + kEnd + std::string(23, ' ') +
@@ -283,6 +411,30 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
     return std::find(f.files.log.begin(), f.files.log.end(), entry) - f.files.log.begin();
   };
   EXPECT_LT(at("open /bbs/gen/blt5g"), at("open /bbs/gen/blt5"));
+}
+
+// A name planted with terminal commands is ranked and posted with them as spaces: the colour
+// bulletin keeps only its own clear-screen, the plain one has no ESC at all.
+TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
+  DoorFixture f;
+  f.Remote(true);
+  f.door->session.BulletinPath = "blt5";
+  f.files.Put(kPlayerFileName, Record("EVIL\x1b[2J", "Name\r\n", 900) + ThreePlayers());
+  ScriptedCaller caller(f.line);
+  caller.Answer("=yes? ", "").Answer(") to continue? ", "");
+  const RankingTable table = RankPlayers(*f.door);
+  const std::string screen = f.TakeOutput();
+  EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos);
+  EXPECT_NE(screen.find("   1. \x1b[1;37mEVIL [2J Name    "), std::string::npos) << screen;
+  WriteBulletins(*f.door, table);
+  const std::string colour = f.files.Get("blt5g");
+  EXPECT_EQ(colour.find("\x1b[2J"), 0u);
+  EXPECT_EQ(colour.find("\x1b[2J", 1), std::string::npos);
+  EXPECT_NE(colour.find(BulletinPlace(1, "EVIL [2J Name  ", "900", true)), std::string::npos);
+  const std::string plain = f.files.Get("blt5");
+  EXPECT_EQ(plain.find('\x1b'), std::string::npos);
+  EXPECT_NE(plain.find(BulletinPlace(1, "EVIL [2J Name  ", "900", false)), std::string::npos);
+  EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 17);  // no line of its own
 }
 
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
@@ -299,9 +451,10 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.Remote(false);
     f.door->session.BulletinPath = c.path;
     f.door->session.StakeMode = c.mode;
-    f.door->rankingTable = {{"JOHN Smith", 250}};
+    f.files.Put(kPlayerFileName, Record("JOHN", "Smith", 250));
+    const RankingTable table = LoadRankingTable(*f.door);
     f.files.Put("blt5", "kept");
-    ClosingScreen(*f.door);
+    ClosingScreen(*f.door, table);
     const std::string out = f.TakeOutput();
     EXPECT_EQ(out.find("Updating"), std::string::npos) << c.path;
     EXPECT_TRUE(out.ends_with("Software" + kEnd + kEnd + kEnd + kEnd)) << c.path;
@@ -319,9 +472,8 @@ TEST(Bulletins, FailureOnThePlainFileLeavesTheColourOneWritten) {
   faulty.failErrno = 28;
   f.door->platform.files = &faulty;
   f.door->session.BulletinPath = "blt5";
-  f.door->rankingTable = {};
   try {
-    WriteBulletins(*f.door);
+    WriteBulletins(*f.door, RankingTable{});
     FAIL() << "the failure was swallowed";
   } catch (const DoorFailure& failure) {
     EXPECT_EQ(failure.code, 61);

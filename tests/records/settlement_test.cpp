@@ -316,6 +316,20 @@ TEST(Settlement, ResultAmountsTakeTheNumberForm) {
   EXPECT_EQ(ResultLine(s, r), "JOHN Smith played The Dealer for score and won $1.2E+07.");
 }
 
+// A name holding CR LF must not forge an entry of its own that the results listing would show.
+TEST(Settlement, ALineBreakInANameNeverSplitsTheLogEntry) {
+  DoorFixture f;
+  f.ScoreGameInProgress();
+  Session& s = f.door->session;
+  s.CallerFirstName = "JOHN\r\nOn 01-01-2";
+  s.Game.opponent.name = "Fake\r\nwinner\x1b[2J";
+  SettleGame(*f.door);
+  const std::string log = f.files.Get(kGameLogName);
+  EXPECT_EQ(log,
+            "\r\nOn 06-01-1989 at 14:30:00 -\r\nJOHN  On 01-01-2 Smith played Fake  winner [2J "
+            "for score and won $30.\r\n");
+}
+
 // A returning caller in debt borrows, loses part of the loan and quits; the game is then
 // settled, ranked and posted to the bulletins: the game code and the records code together.
 const std::string kBet = "=quit? \x1b[1;35m$";
@@ -345,8 +359,7 @@ TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
     BettingLoop(*f.door);
     SettleGame(*f.door);
     ClearScreen(*f.door);
-    RankPlayers(*f.door);
-    ClosingScreen(*f.door);
+    ClosingScreen(*f.door, RankPlayers(*f.door));
   });
   EXPECT_FALSE(ended);
   EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();

@@ -26,9 +26,7 @@ DoorFixture::DoorFixture() {
   s.LogonTime = "14:25";
   s.SecondsLeft = 1800;
   s.LastTick = door->Now();
-  s.SysOpFirstName = "The";
-  s.SysOpLastName = "SysOp";
-  s.BbsName = "Test BBS";
+  door->settings.BbsName = "Test BBS";
   s.BulletinPath = "none";
   screen.SetScrollRegion(1, 23);
 }
@@ -72,6 +70,14 @@ void DoorFixture::ScoreGameInProgress() {
   s.Game.callerRecordNumber = 1;
   s.Game.inProgress = 1;
   s.Game.opponent = Opponent{"The Dealer", "him", "", 970, 1000, 9, "", 0};
+}
+
+int DoorFixture::DropFileWrites() const {
+  const std::string write = "write " + door->session.DropFilePath + " ";
+  int writes = 0;
+  for (const std::string& entry : files.log)
+    if (entry.rfind(write, 0) == 0) ++writes;
+  return writes;
 }
 
 std::string DoorFixture::TakeOutput() {

@@ -31,6 +31,8 @@ struct DoorFixture {
   void ScoreGameInProgress();
   // What the caller received since the last call.
   std::string TakeOutput();
+  // How many times the drop file (DropFilePath) was written.
+  int DropFileWrites() const;
   // Runs `body`, swallowing the VisitEnded that ends a visit; true when the visit ended.
   template <typename F>
   bool RunUntilEnd(F&& body) {

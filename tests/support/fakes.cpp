@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <set>
 
 #include "platform/failure.h"
 
@@ -218,6 +219,19 @@ std::unique_ptr<File> FakeFiles::Open(const std::string& path, OpenMode mode) {
   auto data = data_[path];
   if (mode == OpenMode::kReplace) data->contents.clear();
   return std::make_unique<FakeFile>(*this, path, data, mode);
+}
+
+std::optional<std::vector<std::string>> FakeFiles::ListDirectory(const std::string& directory) {
+  std::string prefix = directory.empty() ? "" : directory + "/";
+  std::set<std::string> names;
+  for (const auto& [path, data] : data_) {
+    if (!data->exists || path.rfind(prefix, 0) != 0) continue;
+    std::string rest = path.substr(prefix.size());
+    size_t slash = rest.find('/');
+    names.insert(rest.substr(0, slash));
+  }
+  if (names.empty()) return std::nullopt;
+  return std::vector<std::string>(names.begin(), names.end());
 }
 
 // ---- FaultyFiles ----

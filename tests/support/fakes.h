@@ -178,6 +178,9 @@ class FakeShell : public Shell {
 class FakeFiles : public Files {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  // A directory is any path that some file's path starts with, followed by '/'; "" holds
+  // the files named without one.
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   void Put(const std::string& path, std::string contents) {
     Data(path).contents = std::move(contents);
   }
@@ -213,6 +216,10 @@ class FaultyFiles : public Files {
  public:
   explicit FaultyFiles(Files& inner) : inner_(inner) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  // Never fails: a directory that cannot be listed is no failure of the door's.
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
+  }
 
   int failAt = 0;  // 0: never
   bool forGood = false;

@@ -26,15 +26,17 @@ inline Hand HandOf(int a, int b, int c = 0) {
   return Hand{CardWorth(a), CardWorth(b), CardWorth(c)};
 }
 
-// Deals the stacked hands in order; counts the deals.
-struct StackedDeck {
+// Deals the stacked hands in order (then tens and tens); counts the deals. Must remain live
+// while the door deals from it.
+struct StackedDeck : CardSource {
   explicit StackedDeck(Door& door, std::vector<Hand> hands) : hands(hands.begin(), hands.end()) {
-    door.dealHand = [this] {
-      ++deals;
-      Hand hand = this->hands.empty() ? HandOf(0, 0) : this->hands.front();
-      if (!this->hands.empty()) this->hands.pop_front();
-      return hand;
-    };
+    door.platform.cards = this;
+  }
+  Hand Deal() override {
+    ++deals;
+    Hand hand = hands.empty() ? HandOf(0, 0) : hands.front();
+    if (!hands.empty()) hands.pop_front();
+    return hand;
   }
   std::deque<Hand> hands;
   int deals = 0;

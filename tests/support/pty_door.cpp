@@ -25,9 +25,32 @@ int OpenPidFd(pid_t pid) {
 #endif
 }
 
+void WriteAll(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size() && fd >= 0) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (errno == EAGAIN) {
+      struct pollfd p = {fd, POLLOUT, 0};
+      poll(&p, 1, 1000);
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
+}
+
 }  // namespace
 
-PtyDoor::PtyDoor(Mode mode) : mode_(mode) {}
+PtyDoor::PtyDoor(Mode mode) : mode_(mode) {
+  if (mode_ != Mode::kSocket) return;
+  tcp_ = std::make_unique<LoopbackConnection>();
+  if (tcp_->ok()) fcntl(tcp_->client(), F_SETFL, fcntl(tcp_->client(), F_GETFL) | O_NONBLOCK);
+}
+
+int PtyDoor::CallerFd() const {
+  return tcp_ ? tcp_->client() : pty_.master();
+}
 
 PtyDoor::~PtyDoor() {
   if (Running()) {
@@ -39,7 +62,9 @@ PtyDoor::~PtyDoor() {
 
 bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>& args,
                     const std::vector<std::string>& environment, const std::string& binary) {
-  if (!pty_.ok() || pid_ > 0) return false;
+  if (tcp_ ? !tcp_->ok() : !pty_.ok()) return false;
+  if (pid_ > 0) return false;
+  const int socketEnd = tcp_ ? tcp_->server() : -1;
   // Everything the child needs is made before fork: after it only async-signal-safe calls.
   std::vector<std::string> argStore;
   argStore.push_back(binary);
@@ -68,6 +93,13 @@ bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>
       dup2(devNull, 0);
       dup2(devNull, 1);
     }
+    if (mode_ == Mode::kSocket) {
+      if (socketEnd == kSocketFd) {
+        fcntl(socketEnd, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+      } else if (dup2(socketEnd, kSocketFd) < 0) {
+        _exit(126);
+      }
+    }
     dup2(devNull, 2);
     if (devNull > 2) ::close(devNull);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
@@ -80,6 +112,8 @@ bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>
   }
   pid_ = pid;
   pidFd_ = OpenPidFd(pid);
+  // Only the child holds the door's end: its exit closes the connection.
+  if (tcp_) ::close(tcp_->TakeServer());
   return true;
 }
 
@@ -98,7 +132,7 @@ bool PtyDoor::Reap(bool wait) {
 }
 
 bool PtyDoor::Pump(double seconds) {
-  int master = pty_.master();
+  int master = CallerFd();
   struct pollfd fds[2];
   int n = 0;
   if (master >= 0) fds[n++] = {master, POLLIN, 0};
@@ -143,11 +177,15 @@ bool PtyDoor::Expect(const std::string& text, double timeoutSeconds) {
 }
 
 void PtyDoor::Send(const std::string& bytes) {
-  pty_.WriteMaster(bytes);
+  WriteAll(CallerFd(), bytes);
 }
 
 void PtyDoor::HangUp() {
-  pty_.CloseMaster();
+  if (tcp_) {
+    tcp_->CloseClient();
+  } else {
+    pty_.CloseMaster();
+  }
 }
 
 int PtyDoor::WaitExit(double timeoutSeconds) {
@@ -159,7 +197,7 @@ int PtyDoor::WaitExit(double timeoutSeconds) {
     Pump(left);
   }
   // Whatever the child wrote last.
-  while (pty_.master() >= 0 && Pump(0)) {
+  while (CallerFd() >= 0 && Pump(0)) {
   }
   if (WIFEXITED(status_)) return WEXITSTATUS(status_);
   if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);

@@ -1,6 +1,7 @@
 #pragma once
 // Runs the built door (ZENDARO_BINARY) as a child process with the caller's line on a
-// pseudo-terminal, and drives it as a caller would: expect text, send bytes, hang up.
+// pseudo-terminal (or a loopback TCP connection), and drives it as a caller would: expect text,
+// send bytes, hang up.
 //
 //   PtyDoor door(PtyDoor::Mode::kDevice);
 //   WriteFile(dir + "/ZENDARO.INI", "COM1=" + door.SlavePath() + "\r\n");
@@ -14,9 +15,11 @@
 // PtyDoor goes.
 #include <sys/types.h>
 
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "support/loopback.h"
 #include "support/pty_pair.h"
 
 namespace zendaro::test {
@@ -28,7 +31,10 @@ class PtyDoor {
               // is also its controlling terminal: a hang-up sends it SIGHUP
     kDevice,  // the child opens SlavePath() as its serial device; its standard input, output
               // and error are /dev/null and it has no controlling terminal
+    kSocket,  // the child's descriptor kSocketFd is its end of a loopback TCP connection, as
+              // a BBS host hands over a telnet caller ("fd:3"); standard streams as kDevice
   };
+  static constexpr int kSocketFd = 3;
   static constexpr int kTimedOut = -1000;
 
   explicit PtyDoor(Mode mode);
@@ -63,9 +69,12 @@ class PtyDoor {
   // child has ended (or the master is gone) and nothing more can come.
   bool Pump(double seconds);
   bool Reap(bool wait);
+  // The caller's end: the pty master, or the caller's end of the connection.
+  int CallerFd() const;
 
   Mode mode_;
   PtyPair pty_;
+  std::unique_ptr<LoopbackConnection> tcp_;  // kSocket only
   pid_t pid_ = -1;
   int pidFd_ = -1;
   bool exited_ = false;

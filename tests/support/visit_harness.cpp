@@ -71,7 +71,7 @@ class VisitFixture::BoundedWaiter : public Waiter {
 };
 
 VisitFixture::VisitFixture() {
-  Configure("BLT TOP", true, false);
+  Configure("Blt Top", true, false);
   files.Put("ZENDARO.INI", std::string("BbsName = ") + kBbsName + "\r\n");
   files.Put("ZENDARO.INS", "How to play.\r\nBet, draw, win.\r\n");
   door->platform.args = {kDropFile};

@@ -17,6 +17,9 @@ class RecordingFiles : public Files {
   explicit RecordingFiles(Files& inner, std::string path = "PCBOARD.SYS")
       : inner_(inner), path_(std::move(path)) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
+  }
   std::vector<std::string> writes;
 
  private:
@@ -58,7 +61,7 @@ struct VisitOutcome {
 };
 
 // A door directory for JOHN SMITH on COM1 at 2400 with 30 minutes left: the configuration
-// "ZENDARO" (bulletins to "blttop", Time stakes offered, playable asked), "ZENDARO.INI"
+// "ZENDARO" (bulletins to "BltTop", Time stakes offered, playable asked), "ZENDARO.INI"
 // naming the BBS "Zen Board", "ZENDARO.INS" and "PCBOARD.SYS"; the command line names the
 // drop file. Tests change `drop` or the files before Run().
 struct VisitFixture : DoorFixture {

@@ -13,9 +13,9 @@
 #include "records/settlement.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
-#include "visit/leave_door.h"
 #include "visit/sysop_keys.h"
 #include "visit/visit.h"
+#include "visit/ways_out.h"
 
 namespace zendaro {
 namespace {
@@ -94,7 +94,7 @@ TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
                                "\x1b[1;34mTest BBS\x1b[1;37m ...\r\n\r",
                                report.size()),
             std::string::npos);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.screen.RowText(1, 1, 14), "File not found");
   EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 53 occurred, line 10420.");
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
@@ -125,7 +125,7 @@ TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   EXPECT_EQ(f.files.log, (std::vector<std::string>{"open ZENDARO.INI", "open ZENDARO",
                                                    "open DoorErro.rs!", "append DoorErro.rs! 58"}));
   EXPECT_EQ(f.files.Get("PCBOARD.SYS"), test::SampleDropFile().bytes);
-  EXPECT_EQ(f.door->dropFileWrites, 0);
+  EXPECT_EQ(f.DropFileWrites(), 0);
 }
 
 TEST(FailureHandler, ALineThatWouldNotOpenHandsTheDropFileBackWithoutAFarewell) {
@@ -139,7 +139,7 @@ TEST(FailureHandler, ALineThatWouldNotOpenHandsTheDropFileBackWithoutAFarewell) 
   EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
   EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 68 occurred, line 10120.");
   EXPECT_EQ(f.screen.RowText(4), std::string(80, ' '));  // no farewell, no carrier message
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.line.touches, 0);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 68 on line 10120 at 14:30:00 on 06-01-1989\r\n");
@@ -209,12 +209,13 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   f.door->platform.files = &faulty;
 
   EXPECT_EQ(RunFailing(f, [&] { SettleGame(*f.door); }), 0);
-  const std::string report = kGreen + "\r\n\r" + kGreen + "Tell the SysOp: Zendaro error.\r\n\r" +
-                             kGreen + "Number 61 occurred, line 1.\r\n\r";
+  const std::string report = kGreen + "Disk full\r\n\r" + kGreen +
+                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                             "Number 61 occurred, line 1.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
 // The settlement is its own section wherever it is started from: F7's settlement failing
@@ -229,7 +230,7 @@ TEST(FailureHandler, DiskFullWhileF7SettlesIsTheSettlementsFailure) {
   f.keyboard.Press(ExtendedKey(kScanF7));
 
   EXPECT_EQ(RunFailing(f, [&] { PutText(*f.door, "Your bet?"); }), 0);
-  EXPECT_TRUE(f.door->SysOpReturned);
+  EXPECT_TRUE(f.door->leaving.sysOpReturned);
   EXPECT_NE(f.line.output.find(kGreen + "Number 61 occurred, line 1.\r\n\r"), std::string::npos);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
@@ -248,7 +249,7 @@ TEST(FailureHandler, ADropFileThatCannotBeWrittenStillEndsTheVisitOrderly) {
                              "Number 70 occurred, line 10410.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_NE(f.line.output.find("Have a good afternoon, ", report.size()), std::string::npos);
-  EXPECT_EQ(f.door->dropFileWrites, 0);
+  EXPECT_EQ(f.DropFileWrites(), 0);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 70 on line 10410 at 14:30:00 on 06-01-1989\r\n");
   EXPECT_TRUE(f.line.closed);
@@ -265,7 +266,7 @@ TEST(FailureHandler, ACarrierLostUnderTheReportTakesTheCarrierDroppedExit) {
   EXPECT_EQ(f.screen.RowText(2, 1, 39), "Carrier dropped! Returning to Test BBS ");
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 53 on line 10420 at 14:30:00 on 06-01-1989\r\n");
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.line.closed);
 }
 
@@ -303,7 +304,7 @@ TEST(FailureHandler, ADeadLineUnderTheReportStillFinishesTheExit) {
   EXPECT_EQ(f.screen.RowText(1, 1, 19), "Comm Port I/O Error");
   EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
   EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 57 occurred, line 10170.");
-  EXPECT_EQ(f.door->dropFileWrites, 1);  // before the farewell, which the line refused
+  EXPECT_EQ(f.DropFileWrites(), 1);  // before the farewell, which the line refused
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 57 on line 10170 at 14:30:00 on 06-01-1989\r\n");
   EXPECT_TRUE(f.line.closed);

@@ -161,7 +161,7 @@ TEST(Robustness, AnyBytesFromTheCaller) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_FALSE(f.files.Has(kErrorLog)) << f.files.Get(kErrorLog);
     ExpectWholeRecords(f);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     ExpectDropFileWrittenBack(f);
   }
 }
@@ -353,9 +353,9 @@ TEST(Robustness, AnyFilesLeftInTheDoorDirectory) {
     }
     if (f.dropAsWritten.size() < 128) {
       EXPECT_NE(errors.find(" error 62 on line 10040 "), std::string::npos) << errors;
-      EXPECT_EQ(f.door->dropFileWrites, 0);
+      EXPECT_EQ(f.DropFileWrites(), 0);
       EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), f.dropAsWritten);
-    } else if (f.door->session.DropFileRead && f.door->dropFileWrites > 0) {
+    } else if (f.door->session.DropFileRead && f.DropFileWrites() > 0) {
       ExpectDropFileWrittenBack(f);
     }
     const std::string after = f.files.Get(kPlayerFileName);
@@ -389,7 +389,7 @@ TEST(Robustness, OddBalancesInPlay) {
     EXPECT_FALSE(f.door->failure.pending) << f.files.Get(kErrorLog);
     ExpectWholeRecords(f);
     EXPECT_GE(f.files.Get(kPlayerFileName).size(), players.size());
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     ExpectDropFileWrittenBack(f);
     // Every settled game tells its outcome, and a damaged balance shows as no money.
     const std::string log = f.files.Get("ZENDARO.LOG");
@@ -453,7 +453,7 @@ TEST(Robustness, AnyKeysAtTheSysOpsKeyboard) {
     ASSERT_TRUE(outcome.ended) << outcome.escaped;
     EXPECT_FALSE(f.door->failure.pending) << f.files.Get(kErrorLog);
     ExpectWholeRecords(f);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     ExpectDropFileWrittenBack(f, true);
     EXPECT_LE(SettledGames(f), 1u);
   }
@@ -484,11 +484,11 @@ TEST(Robustness, TheSysOpSendsTheCallerBackAtAnyMoment) {
     VisitOutcome outcome = f.Run();
     ASSERT_TRUE(outcome.ended) << outcome.escaped;
     EXPECT_FALSE(f.door->failure.pending) << f.files.Get(kErrorLog);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     ExpectDropFileWrittenBack(f);
     ExpectWholeRecords(f);
     EXPECT_LE(SettledGames(f), 1u);
-    if (f.door->SysOpReturned && f.door->session.Game.inProgress == 1) {
+    if (f.door->leaving.sysOpReturned && f.door->session.Game.inProgress == 1) {
       // A game under way when the SysOp took the caller back is settled, once.
       EXPECT_EQ(SettledGames(f), 1u);
       ++returnedMidGame;

@@ -10,17 +10,17 @@ namespace {
 
 TEST(Settings, DefaultsWithoutAFile) {
   DoorFixture f;
-  f.door->session.SysOpFirstName.clear();
+  f.door->settings.SysOpFirstName.clear();
   f.door->platform.environment = {"HOME=/home/sysop"};
   LoadSettings(*f.door);
-  const Session& s = f.door->session;
+  const Settings& s = f.door->settings;
   EXPECT_EQ(s.BbsName, "");
   EXPECT_EQ(s.SysOpFirstName, "The");
   EXPECT_EQ(s.SysOpLastName, "SysOp");
   EXPECT_EQ(f.door->settings.com1, "stdio");
   EXPECT_EQ(f.door->settings.com2, "stdio");
   EXPECT_EQ(f.door->settings.shell, "/bin/sh");
-  EXPECT_TRUE(f.door->startupNotes.empty());
+  EXPECT_TRUE(f.door->settings.notes.empty());
 
   DoorFixture g;
   g.door->platform.environment = {"SHELL=/bin/bash", "SHELLX=/bin/no"};
@@ -35,7 +35,7 @@ TEST(Settings, DefaultsWithoutAFile) {
 }
 
 TEST(Settings, KeysValuesAndComments) {
-  InstallationSettings parsed = ParseSettings(
+  Settings parsed = ParseSettings(
       "\xEF\xBB\xBF# Zendaro installation\r\n"
       "BbsName = The Night Owl #2 ; open late\r\n"
       "\r\n"
@@ -54,7 +54,7 @@ TEST(Settings, KeysValuesAndComments) {
   EXPECT_EQ(parsed.shell, "/bin/zsh -l");
   EXPECT_TRUE(parsed.notes.empty());
 
-  InstallationSettings empty = ParseSettings("SysOpFirstName =\nCOM1=\n");
+  Settings empty = ParseSettings("SysOpFirstName =\nCOM1=\n");
   EXPECT_EQ(empty.SysOpFirstName, "The");
   EXPECT_EQ(empty.com1, "stdio");
 }
@@ -69,15 +69,15 @@ TEST(Settings, LinesNotUnderstoodAreNamedOnTheLocalScreen) {
               "Bad\x1b[2J = 1\r\n"
               "SysOpLastName = Lee\r\n");
   LoadSettings(*f.door);
-  EXPECT_EQ(f.door->session.BbsName, "Owl");
-  EXPECT_EQ(f.door->session.SysOpLastName, "Lee");
+  EXPECT_EQ(f.door->settings.BbsName, "Owl");
+  EXPECT_EQ(f.door->settings.SysOpLastName, "Lee");
   std::vector<std::string> expected = {
       "ZENDARO.INI line 2: unknown setting \"Colour\", ignored",
       "ZENDARO.INI line 3: not \"Key = Value\", ignored: \"just some words\"",
       "ZENDARO.INI line 4: not \"Key = Value\", ignored: \"= value\"",
       "ZENDARO.INI line 5: unknown setting \"Bad?[2J\", ignored",
   };
-  EXPECT_EQ(f.door->startupNotes, expected);
+  EXPECT_EQ(f.door->settings.notes, expected);
   for (size_t i = 0; i < expected.size(); ++i)
     EXPECT_EQ(f.screen.RowText(static_cast<int>(i) + 1, 1, static_cast<int>(expected[i].size())),
               expected[i]);
@@ -97,6 +97,45 @@ TEST(Settings, UnreadableFileIsAFailure) {
   } catch (const DoorFailure& failure) {
     EXPECT_EQ(failure.code, kPermissionDenied);
   }
+}
+
+}  // namespace
+}  // namespace zendaro::test
+
+namespace zendaro::test {
+namespace {
+
+TEST(Settings, TheCallersLine) {
+  struct Case {
+    const char* text;
+    TelnetMode telnet;
+    bool utf8;
+    const char* note;
+  } cases[] = {
+      {"", TelnetMode::kAuto, false, nullptr},
+      {"Telnet = yes\nCallerCharset = utf8\n", TelnetMode::kOn, true, nullptr},
+      {"telnet=NO\ncallercharset=CP437\n", TelnetMode::kOff, false, nullptr},
+      {"Telnet = Auto\nCallerCharset = UTF8\n", TelnetMode::kAuto, true, nullptr},
+      {"Telnet =\nCallerCharset =\n", TelnetMode::kAuto, false, nullptr},
+      {"Telnet = yes\nTelnet = maybe\n", TelnetMode::kOn, false,
+       "ZENDARO.INI line 2: Telnet \"maybe\" is not one of auto, yes or no, ignored"},
+      {"CallerCharset = utf-8\n", TelnetMode::kAuto, false,
+       "ZENDARO.INI line 1: CallerCharset \"utf-8\" is not one of cp437 or utf8, ignored"},
+  };
+  for (const Case& c : cases) {
+    Settings parsed = ParseSettings(c.text);
+    EXPECT_EQ(parsed.telnet, c.telnet) << c.text;
+    EXPECT_EQ(parsed.utf8Caller, c.utf8) << c.text;
+    std::vector<std::string> notes;
+    if (c.note) notes.push_back(c.note);
+    EXPECT_EQ(parsed.notes, notes) << c.text;
+  }
+
+  DoorFixture f;
+  f.files.Put("ZENDARO.INI", "Telnet = no\r\nCallerCharset = utf8\r\n");
+  LoadSettings(*f.door);
+  EXPECT_EQ(f.door->settings.telnet, TelnetMode::kOff);
+  EXPECT_TRUE(f.door->settings.utf8Caller);
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
+#include "visit/settings.h"
 #include "visit/sysop_keys.h"
 
 namespace zendaro {
@@ -155,13 +156,15 @@ TEST(Shell, FiveMinutesInTheShellAreChargedAndTheTimeOutCountsFromTheReturn) {
   EXPECT_NE(f.line.output.find("Keyboard timeout!"), std::string::npos);
 }
 
-TEST(Shell, RunsOnTheSysOpsTerminalWithTheViewSuspended) {
+// The view is painted with the hint before the shell runs; the shell itself hands the terminal
+// over and takes it back (the platform's shell tests show that).
+TEST(Shell, RunsOnTheSysOpsTerminalOnceTheHintIsShown) {
   StatsDoor f;
   Recording rec(f.screen);
   f.door->platform.shell = &rec;
   f.door->platform.console = &rec;
   f.Press(kScanF6);
-  EXPECT_EQ(rec.events, (std::vector<std::string>{"present", "suspend", "run /bin/sh", "resume"}));
+  EXPECT_EQ(rec.events, (std::vector<std::string>{"present", "run /bin/sh"}));
   const std::string exitHint = "Just type EXIT to return to Zendaro.";
   EXPECT_EQ(rec.row24, exitHint + std::string(79 - exitHint.size(), ' '));
   EXPECT_EQ(rec.row25, std::string(79, ' '));
@@ -179,6 +182,22 @@ TEST(Shell, TheInterpreterComesFromTheSettingThenTheEnvironment) {
   for (const char* unusable : {"SHELL=", "SHELL=bin/evil", "MYSHELL=/bin/bash"}) {
     f.door->platform.environment = {unusable};
     EXPECT_EQ(ShellInterpreter(*f.door), "/bin/sh") << unusable;
+  }
+}
+
+// A relative $SHELL would run whatever that name finds in the door's directory: the settings,
+// the interpreter named with the statistics and the shell key all fall back to /bin/sh alike.
+TEST(Shell, ARelativeShellVariableGivesTheSameFallbackEverywhere) {
+  for (const char* variable : {"SHELL=bin/evil", "SHELL=", "SHELL=/bin/bash"}) {
+    StatsDoor f;
+    f.door->platform.environment = {"HOME=/home/sysop", variable};
+    LoadSettings(*f.door);
+    const std::string expected =
+        std::string(variable) == "SHELL=/bin/bash" ? "/bin/bash" : "/bin/sh";
+    EXPECT_EQ(f.door->settings.shell, expected) << variable;
+    EXPECT_EQ(ShellInterpreter(*f.door), expected) << variable;
+    f.Press(kScanF6);
+    EXPECT_EQ(f.shell.runs, std::vector<std::string>{expected}) << variable;
   }
 }
 

@@ -75,12 +75,15 @@ TEST(StartUp, ConfigurationLinesAreNormalised) {
     bool timeStakes;
     bool requirePlayable;
   } cases[] = {
-      {"C:\\PCB\\GEN\\BLT TOP\r\n Yes\r\nNo\r\n", "c:\\pcb\\gen\\blttop", true, false},
+      // The bulletin path keeps its case (file names on Linux have one); "none" has none.
+      {"C:\\PCB\\GEN\\BLT TOP\r\n Yes\r\nNo\r\n", "C:\\PCB\\GEN\\BLTTOP", true, false},
       {"None\r\nN\r\ny\r\n", "none", false, true},
       {"none\r\nno\r\nx\r\n", "none", false, true},
+      {" N ONE\r\nno\r\nx\r\n", "none", false, true},
+      {"/srv/bbs/BLT/Top10\r\nno\r\nx\r\n", "/srv/bbs/BLT/Top10", false, true},
       {"\r\n\r\n\r\n", "", false, true},
-      {"/var/bbs/GEN/Top\nY es\n n o", "/var/bbs/gen/top", true, false},  // LF, no last end
-      {"TOP\r\ny\r\nN\r\nextra line\r\n", "top", true, false},
+      {"/var/bbs/GEN/Top\nY es\n n o", "/var/bbs/GEN/Top", true, false},  // LF, no last end
+      {"TOP\r\ny\r\nN\r\nextra line\r\n", "TOP", true, false},
   };
   for (const Case& c : cases) {
     StartUpFixture f;
@@ -218,7 +221,8 @@ TEST(StartUp, CallerNames) {
       {"JOHN", "JOHN Q PUBLIC", "JOHN", "Q public", "JOHN Q public"},
       {"SMITH-JONES", "SMITH-JONES ANNE", "SMITH-JONES", "Anne", "SMITH-JONES Anne"},
       {"JAN", "JAN VAN DYKE", "JAN", "Van dyke", "JAN Van dyke"},
-      {"pat", "pat o'neil", "pat", "O'neil", "pat O'neil"},
+      // The first name is upper-cased whatever the host's casing.
+      {"pat", "pat o'neil", "PAT", "O'neil", "PAT O'neil"},
       {"MARY ANN", "MARY ANN  'TOP", "MARY ANN", "Ann  'top", "MARY ANN Ann  'top"},
       {"X", "ABCDEFGHIJKLMNOPQRSTUVWXY", "X", "Abcdefghijklmnopqrstuvwxy",
        "X Abcdefghijklmnopqrstuvwxy"},
@@ -230,7 +234,7 @@ TEST(StartUp, CallerNames) {
        "berg",
        "JOE \x8E"
        "berg"},
-      {"Sysop", "Sysop Bob", "Sysop", "Bob", "Sysop Bob"},  // only upper-case SYSOP counts
+      {"Sysop", "Sysop Bob", "SYSOP", "Bob", "SYSOP Bob"},  // only upper-case SYSOP counts
       {"ANN", "ANN", "ANN", "", "ANN "},
   };
   for (const Case& c : cases) {
@@ -356,20 +360,20 @@ TEST(StartUp, PortsChooseTheirLineFromTheSettings) {
   struct Case {
     char port;
     const char* where;
-    int control, status;
   } cases[] = {
-      {'1', "/dev/ttyS0", 1020, 1022},
-      {'2', "fd:5", 764, 766},
+      {'1', "/dev/ttyS0"},
+      {'2', "fd:5"},
   };
   for (const Case& c : cases) {
     StartUpFixture f;
-    f.files.Put("ZENDARO.INI", "COM1 = /dev/ttyS0\nCOM2 = fd:5\n");
+    f.files.Put("ZENDARO.INI",
+                "COM1 = /dev/ttyS0\nCOM2 = fd:5\nTelnet = no\nCallerCharset = utf8\n");
     f.drop.Port(c.port);
     f.Run();
     ASSERT_EQ(f.opener.opened.size(), 1u);
     EXPECT_EQ(f.opener.opened[0].where, c.where);
-    EXPECT_EQ(f.s().ModemControlPort, c.control);
-    EXPECT_EQ(f.s().ModemStatusPort, c.status);
+    EXPECT_EQ(f.opener.opened[0].telnet, TelnetMode::kOff);
+    EXPECT_TRUE(f.opener.opened[0].utf8Caller);
     EXPECT_EQ(f.s().PortName, std::string("COM") + c.port + ":");
   }
 }

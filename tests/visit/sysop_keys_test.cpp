@@ -10,7 +10,7 @@
 #include "records/player_file.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
-#include "visit/leave_door.h"
+#include "visit/ways_out.h"
 
 namespace zendaro {
 namespace {
@@ -205,7 +205,7 @@ TEST(SysOpKeys, SysOpReturnBeforeTheGameEndsTheVisitWithoutSettling) {
   KeysDoor f;
   SelectColour(*f.door, Colour::Yellow);  // a colour waiting is dropped
   EXPECT_TRUE(f.PressToEnd(kScanF7));
-  EXPECT_TRUE(f.door->SysOpReturned);
+  EXPECT_TRUE(f.door->leaving.sysOpReturned);
   EXPECT_FALSE(f.door->settled);
   const std::string expected = std::string("\r\n\r") + "\x1b[1;32m\r\n\r" + "\x1b[1;31mThe SysOp" +
                                "\x1b[1;37m has returned you back to " + "\x1b[1;36mTest BBS" +
@@ -213,7 +213,7 @@ TEST(SysOpKeys, SysOpReturnBeforeTheGameEndsTheVisitWithoutSettling) {
   EXPECT_EQ(f.line.output.substr(0, expected.size()), expected);
   EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
   EXPECT_TRUE(f.line.closed);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_FALSE(f.files.Has(kGameLogName));
 }
 
@@ -228,25 +228,25 @@ TEST(SysOpKeys, SysOpReturnDuringAScoreGameSettlesItFirst) {
   // The message comes before the settlement, and no farewell after it.
   EXPECT_NE(f.line.output.find("\x1b[1;36mTest BBS\x1b[1;37m ...\r\n\r"), std::string::npos);
   EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
 TEST(SysOpKeys, SysOpReturnWhileLeavingEntersLeaveDoorAgain) {
   KeysDoor f;
   f.keyboard.Press(ExtendedKey(kScanF7));  // serviced by the farewell's first output
   EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
-  EXPECT_TRUE(f.door->SysOpReturned);
+  EXPECT_TRUE(f.door->leaving.sysOpReturned);
   EXPECT_NE(f.line.output.find("The SysOp\x1b[1;37m has returned you back to "), std::string::npos);
   EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
 }
 
 TEST(SysOpReturn, NamesTheSysOpByFirstNameWhenConfigured) {
   KeysDoor f;
-  f.door->session.SysOpFirstName = "Marge";
-  f.door->session.SysOpLastName = "Lee";
+  f.door->settings.SysOpFirstName = "Marge";
+  f.door->settings.SysOpLastName = "Lee";
   EXPECT_TRUE(f.PressToEnd(kScanF7));
   EXPECT_NE(f.line.output.find("\x1b[1;31mMarge\x1b[1;37m has returned you back to "),
             std::string::npos);

@@ -170,12 +170,12 @@ TEST(VisitScenario, NewCallerPlaysTheDealerForScore) {
   EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 120, "6", "y"));
   EXPECT_EQ(f.files.Get(kLog),
             LogEntry("14:31:26", "JOHN Smith played The Dealer for score and won $20."));
-  EXPECT_NE(f.files.Get("blttopg").find("JOHN Smith  \x1b[1;35m" + std::string(26, '.') +
+  EXPECT_NE(f.files.Get("BltTopg").find("JOHN Smith  \x1b[1;35m" + std::string(26, '.') +
                                         "\x1b[1;32m  $120\r\n"),
             std::string::npos);
-  EXPECT_NE(f.files.Get("blttop").find("JOHN Smith  " + std::string(26, '.') + "  $120\r\n"),
+  EXPECT_NE(f.files.Get("BltTop").find("JOHN Smith  " + std::string(26, '.') + "  $120\r\n"),
             std::string::npos);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_GT(Elapsed(f), 60);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
   EXPECT_FALSE(f.files.Has(kErrorLog));
@@ -218,7 +218,7 @@ TEST(VisitScenario, ABrokeCallerIsLentAHundredAndPaysItBack) {
               other + PlayerBytes("JOHN", "Smith", c.stored, "5", "y"));
     EXPECT_EQ(f.files.Get(kLog),
               LogEntry("14:31:01", "JOHN Smith played The Dealer for score and " + c.result));
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
   }
 }
@@ -256,14 +256,14 @@ TEST(VisitScenario, TimeGamesMoveTheCallersMinutes) {
     EXPECT_NE(text.find("Brought to you by Quillon Software"), std::string::npos);
     for (const std::string& entry : f.files.log)
       EXPECT_EQ(entry.find(kPlayerFileName), std::string::npos) << entry;
-    EXPECT_FALSE(f.files.Has("blttop"));
-    EXPECT_FALSE(f.files.Has("blttopg"));
+    EXPECT_FALSE(f.files.Has("BltTop"));
+    EXPECT_FALSE(f.files.Has("BltTopg"));
     const std::string farewell = Farewell();
     EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
 
     EXPECT_EQ(f.files.Get(kLog),
               LogEntry("14:30:51", "JOHN Smith played The Dealer for time and " + c.result));
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_EQ(f.files.Get(VisitFixture::kDropFile),
               DropFileAfter(f, MinutesLeft(f, 1800 + 60 * c.won), static_cast<int16_t>(7 + c.won)));
   }
@@ -323,10 +323,10 @@ TEST(VisitScenario, AGameAgainstAStoredPlayerWritesBothRecords) {
                                                 PlayerBytes("JOHN", "Smith", 220, "7", "y") + bob);
     EXPECT_EQ(f.files.Get(kLog),
               LogEntry("14:31:11", "JOHN Smith played " + c.shown + " for score and won $20."));
-    EXPECT_NE(f.files.Get("blttop").find(c.shown + "  " + std::string(36 - c.shown.size(), '.') +
+    EXPECT_NE(f.files.Get("BltTop").find(c.shown + "  " + std::string(36 - c.shown.size(), '.') +
                                          "  $280\r\n"),
               std::string::npos);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
   }
 }
 
@@ -347,7 +347,7 @@ TEST(VisitScenario, TheCallerHangsUpMidGame) {
   EXPECT_EQ(text.find("Have a good"), std::string::npos);
   EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
   EXPECT_EQ(RowWith(f.screen, "Have a good"), 0);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
   EXPECT_FALSE(f.files.Has(kErrorLog));
   EXPECT_TRUE(f.line.closed);
@@ -370,7 +370,7 @@ TEST(VisitScenario, AHangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   const std::string farewell = Farewell();
   EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
   EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
-  EXPECT_EQ(f.door->dropFileWrites, 2);
+  EXPECT_EQ(f.DropFileWrites(), 2);
   const std::string expected = DropFileAfter(f, MinutesLeft(f, 1800 + 300), 7 + 5);
   EXPECT_EQ(recording.writes, (std::vector<std::string>{expected, expected}));
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), expected);
@@ -398,7 +398,7 @@ TEST(VisitScenario, AKeyboardTimeOutMidGameLeavesTheGameUnsettled) {
   EXPECT_EQ(f.files.Get(kPlayerFileName), records);
   EXPECT_FALSE(f.files.Has(kLog));
   EXPECT_FALSE(f.door->settled);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
   EXPECT_EQ(RowWith(f.screen, "Carrier dropped!"), 0);
 }
@@ -422,7 +422,7 @@ TEST(VisitScenario, TheSysOpSendsTheCallerBackMidGame) {
   const std::string text = Plain(f.line.output);
   EXPECT_EQ(text.find("Have a good"), std::string::npos);
   EXPECT_EQ(text.find("Ranking users"), std::string::npos);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
 }
 
@@ -441,7 +441,7 @@ TEST(VisitScenario, ATimeGameLostToTheLastMinuteEndsTheVisitUnsettled) {
   // The minutes went with the round; the time used up leaves without settling.
   EXPECT_FALSE(f.files.Has(kLog));
   EXPECT_FALSE(f.door->settled);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   // What is left may be below nothing; it goes back as it stands, in whole minutes.
   EXPECT_GT(Elapsed(f), 30);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 0), 7 - 30));
@@ -491,7 +491,7 @@ TEST(VisitFaults, EveryFileOperationOfAScoreVisitFailing) {
       const Session& s = f.door->session;
       const bool dropFileWriteFailed = forGood || faulty.failedPath == VisitFixture::kDropFile;
       if (s.DropFileRead && !dropFileWriteFailed) {
-        EXPECT_EQ(f.door->dropFileWrites, 1);
+        EXPECT_EQ(f.DropFileWrites(), 1);
         ExpectDropFileBack(f, 1800, 7);
       }
       if (!s.DropFileRead) {
@@ -570,7 +570,7 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
       VisitOutcome outcome = f.Run(2 * 3600);
       ExpectOrderlyEnd(f, outcome);
       ExpectWholeRecords(f);
-      EXPECT_EQ(f.door->dropFileWrites, 1);
+      EXPECT_EQ(f.DropFileWrites(), 1);
       ExpectDropFileBack(f, 1800, 7);
       if (faulty.failures == 0) break;
       EXPECT_EQ(f.door->failure.pending, !c.resumed);
@@ -623,7 +623,7 @@ TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
     EXPECT_EQ(f.line.output, clean.line.output.substr(0, faulty.failAfterBytes));
     // The SysOp still sees the report.
     EXPECT_NE(RowWith(f.screen, "Tell the SysOp: Zendaro error."), 0);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     ExpectDropFileBack(f, 1800, 7);
     EXPECT_TRUE(f.line.closed);
   }
@@ -649,9 +649,9 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
     EXPECT_FALSE(f.door->failure.pending);
     // Nothing more reached the caller, and the exit was the carrier-dropped one.
     EXPECT_EQ(f.line.output, clean.line.output.substr(0, end));
-    EXPECT_TRUE(f.door->CarrierLost);
+    EXPECT_TRUE(f.door->leaving.carrierLost);
     EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
-    EXPECT_GE(f.door->dropFileWrites, 1);
+    EXPECT_GE(f.DropFileWrites(), 1);
     ExpectDropFileBack(f, 1800, 7);
     // A game under way was settled once, its record and its log entry telling the same.
     const std::string log = f.files.Get(kLog);
@@ -707,7 +707,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWriteOfATimeGame) {
     // The minutes won or lost so far go back whatever the moment of the hang-up.
     const Opponent& dealer = f.door->session.Game.opponent;
     const int won = static_cast<int>(dealer.startBalance - dealer.balance);
-    EXPECT_GE(f.door->dropFileWrites, 1);
+    EXPECT_GE(f.DropFileWrites(), 1);
     ExpectDropFileBack(f, 1800 + 60 * won, static_cast<int16_t>(7 + won));
     const std::string log = f.files.Get(kLog);
     if (f.door->session.Game.inProgress == 1) {
@@ -813,7 +813,7 @@ TEST(VisitFaults, EveryFileOperationOfANetworkedGameAgainstAStoredPlayer) {
     const std::string log = f.files.Get(kLog);
     EXPECT_TRUE(log == NetworkVisit::kPastGame || log == clean.files.Get(kLog)) << log;
     if (f.door->session.DropFileRead && faulty.failedPath != VisitFixture::kDropFile) {
-      EXPECT_EQ(f.door->dropFileWrites, 1);
+      EXPECT_EQ(f.DropFileWrites(), 1);
       ExpectDropFileBack(f, 1800, 7);
     }
     if (faulty.failures == 0) break;
@@ -868,9 +868,9 @@ TEST(VisitFaults, TheSysOpSendingTheCallerBackAfterAnyWrite) {
     ExpectOrderlyEnd(f, outcome);
     EXPECT_FALSE(f.door->failure.pending);
     EXPECT_EQ(f.line.output.substr(0, end), clean.line.output.substr(0, end));
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     ExpectDropFileBack(f, 1800, 7);
-    if (!f.door->SysOpReturned) {
+    if (!f.door->leaving.sysOpReturned) {
       // Too late: the visit had nothing left to do on the line.
       EXPECT_EQ(f.line.output, clean.line.output);
       continue;
@@ -910,7 +910,7 @@ TEST(VisitScenario, ALocalVisitIsPlayedOnTheKeyboardAlone) {
   EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 120, "6", "y"));
   EXPECT_EQ(f.files.Get(kLog),
             LogEntry("14:30:01", "JOHN Smith played The Dealer for score and won $20."));
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   SampleDropFile expected;
   expected.bytes = f.dropAsWritten;
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), expected.Minutes(30).bytes);

@@ -1,4 +1,4 @@
-#include "visit/leave_door.h"
+#include "visit/ways_out.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +65,6 @@ TEST(PartOfDay, ByTheTimeOfDay) {
   for (const Case& c : cases) {
     f.clock.Set(c.h, c.m, c.s, 999);
     EXPECT_EQ(PartOfDay(*f.door), c.part) << c.h << ":" << c.m << ":" << c.s;
-    EXPECT_EQ(f.door->partOfDay, c.part);
   }
 }
 
@@ -76,11 +75,11 @@ TEST(LeaveDoor, FarewellForJoeInTheEvening) {
   EXPECT_EQ(f.TakeOutput(), kGreen + "\r\n\r" + kWhite + std::string(14, ' ') +
                                 "Have a good evening, " + kRed + "Joe" + kWhite +
                                 ". Returning to " + kBlue + "Test BBS" + kWhite + " ...\r\n\r");
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
   EXPECT_FALSE(f.door->session.PortOpen);
-  EXPECT_FALSE(f.door->CarrierLost);
+  EXPECT_FALSE(f.door->leaving.carrierLost);
   EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
 }
 
@@ -93,7 +92,7 @@ TEST(LeaveDoor, OnlyLinesShorterThan79AreCentred) {
   for (const Case& c : cases) {
     ExitFixture f;
     const std::string bbs(c.width - 43, 'B');
-    f.door->session.BbsName = bbs;
+    f.door->settings.BbsName = bbs;
     f.RunUntilEnd([&] { LeaveDoor(*f.door); });
     EXPECT_EQ(f.TakeOutput(), "\r\n\r" + std::string(c.indent, ' ') +
                                   "Have a good evening, Joe. Returning to " + bbs + " ...\r\n\r")
@@ -107,7 +106,7 @@ TEST(LeaveDoor, TimeOutsLeaveWithoutSettling) {
     f.door->console.LastKeyTime = f.door->Now() - 301;
     EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
     EXPECT_NE(f.TakeOutput().find("Keyboard timeout!\r\n\r" + kFarewellPlain), std::string::npos);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_FALSE(f.door->settled);
     EXPECT_EQ(f.LogEntries(), 0u);
   }
@@ -116,7 +115,7 @@ TEST(LeaveDoor, TimeOutsLeaveWithoutSettling) {
     f.door->session.SecondsLeft = 0.5f;
     EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
     EXPECT_NE(f.TakeOutput().find(kFarewellPlain), std::string::npos);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_FALSE(f.door->settled);
     EXPECT_EQ(f.LogEntries(), 0u);
     EXPECT_EQ(DropFileInteger(ParseDropFile(f.files.Get(kDropFile)).minutesRemaining), 0);
@@ -129,10 +128,10 @@ TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
   f.line.carrier = false;
   EXPECT_TRUE(f.RunUntilEnd([&] { PutText(*f.door, "next round"); }));
   EXPECT_EQ(f.TakeOutput(), "");  // nothing more reaches the line
-  EXPECT_TRUE(f.door->CarrierLost);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
   EXPECT_TRUE(f.door->settled);
   EXPECT_EQ(f.LogEntries(), 1u);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(DropFileInteger(ParseDropFile(f.files.Get(kDropFile)).minutesRemaining), 12);
   const int row = RowWith(f.screen, "Carrier dropped! Returning to Test BBS ...");
   ASSERT_NE(row, 0);
@@ -171,7 +170,7 @@ TEST(EndVisit, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
   EXPECT_NE(
       f.files.Get("ZENDARO.LOG").find("Joe Bloggs played MARYANN Vandyke for score and won $50."),
       std::string::npos);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.LocalShows("Carrier dropped! Returning to Test BBS ..."));
 }
 
@@ -182,7 +181,7 @@ TEST(EndVisit, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   f.door->session.CreditMinutes = 3;
   EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
   EXPECT_EQ(f.TakeOutput(), kFarewellPlain);
-  EXPECT_EQ(f.door->dropFileWrites, 2);
+  EXPECT_EQ(f.DropFileWrites(), 2);
   ASSERT_EQ(f.recording.writes.size(), 2u);
   EXPECT_EQ(f.recording.writes[0], f.recording.writes[1]);
   EXPECT_EQ(f.recording.writes[0].size(), kDropFileSize);
@@ -197,38 +196,38 @@ TEST(EndVisit, CarrierDroppedAfterTheNormalSettlementDoesNotSettleAgain) {
   f.line.carrier = false;  // hangs up while the rankings are shown
   EXPECT_TRUE(f.RunUntilEnd([&] { PutNewLine(*f.door, "rankings"); }));
   EXPECT_EQ(f.LogEntries(), 1u);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
 TEST(EndVisit, CarrierSeenLostButBackAtTheEndStillTakesTheCarrierSteps) {
   ExitFixture f;
-  f.door->carrierSeenLost = true;
+  f.door->leaving.carrierLost = true;
   EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
-  EXPECT_TRUE(f.door->CarrierLost);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.LogEntries(), 1u);
 }
 
 TEST(LeaveDoor, SysOpReturnedShowsNoFarewell) {
   {  // Carrier still there.
     ExitFixture f;
-    f.door->SysOpReturned = true;
+    f.door->leaving.sysOpReturned = true;
     EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
     EXPECT_EQ(f.TakeOutput(), "");
-    EXPECT_EQ(f.door->dropFileWrites, 1);
-    EXPECT_FALSE(f.door->CarrierLost);
+    EXPECT_EQ(f.DropFileWrites(), 1);
+    EXPECT_FALSE(f.door->leaving.carrierLost);
     EXPECT_EQ(f.LogEntries(), 0u);  // the F7 key settles, not the exit
   }
   {  // The line is then found dead: an empty line locally, no message, no settlement.
     ExitFixture f;
-    f.door->SysOpReturned = true;
+    f.door->leaving.sysOpReturned = true;
     f.door->line = std::make_unique<HangsUpAtClose>(f.line);
     const int row = f.screen.CursorRow();
     EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
     EXPECT_EQ(f.TakeOutput(), "");
     EXPECT_EQ(f.screen.CursorRow(), row + 1);
     EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
-    EXPECT_EQ(f.door->dropFileWrites, 2);
+    EXPECT_EQ(f.DropFileWrites(), 2);
     EXPECT_EQ(f.LogEntries(), 0u);
   }
 }
@@ -242,7 +241,7 @@ TEST(LeaveDoor, LocalModeNeverTouchesTheLine) {
   EXPECT_EQ(f.line.touches, 0);
   EXPECT_EQ(f.line.output, "");
   EXPECT_FALSE(f.line.closed);
-  EXPECT_EQ(f.door->dropFileWrites, 1);
+  EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.LocalShows("Have a good evening, Joe. Returning to Test BBS ..."));
   EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
 }
@@ -263,7 +262,7 @@ TEST(LeaveDoor, AFailedStepIsNotTriedAgainAndTheExitFinishes) {
     f.door->failure.failLocation = kNoLocation;
     f.files.Put(kDropFile, std::string(kDropFileSize, ' '));
     EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
-    EXPECT_EQ(f.door->dropFileWrites, 0);
+    EXPECT_EQ(f.DropFileWrites(), 0);
     EXPECT_EQ(f.TakeOutput(), kFarewellPlain);
     EXPECT_TRUE(f.line.closed);
   }
@@ -274,11 +273,11 @@ TEST(LeaveDoor, AFailedStepIsNotTriedAgainAndTheExitFinishes) {
     f.door->platform.files = &faulty;
     f.line.carrier = false;
     EXPECT_THROW(EndVisit(*f.door), DoorFailure);
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     faulty.failPath.clear();
     const int row = f.screen.CursorRow();
     EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
-    EXPECT_EQ(f.door->dropFileWrites, 1);
+    EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_EQ(f.LogEntries(), 0u);
     EXPECT_EQ(f.line.dtrRaised, 1);
     EXPECT_EQ(f.screen.CursorRow(), row);  // the message is not shown again
@@ -292,7 +291,7 @@ TEST(EndVisit, APendingFailureIsLoggedOnce) {
   f.door->failure.location = 10420;
   f.door->session.Game.inProgress = 0;
   EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
-  EXPECT_TRUE(f.door->failure.errorLogWritten);
+  EXPECT_TRUE(f.door->leaving.errorLogAppended);
   EXPECT_TRUE(f.door->leaving.errorLogAppended);
 }
 

@@ -1,11 +1,10 @@
-#include "visit/leave_door.h"
+#include "visit/ways_out.h"
 
 #include "console/carrier.h"
 #include "console/output.h"
 #include "records/drop_file_io.h"
 #include "records/settlement.h"
 #include "visit/failure_handler.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 
@@ -16,9 +15,10 @@ constexpr size_t kWidestCentred = 79;
 
 void ShowFarewell(Door& door) {
   const Session& s = door.session;
+  const std::string& bbs = door.settings.BbsName;
   const std::string part = PartOfDay(door);
   const std::string whole =
-      "Have a good " + part + ", " + s.CallerFirstName + ". Returning to " + s.BbsName + " ...";
+      "Have a good " + part + ", " + s.CallerFirstName + ". Returning to " + bbs + " ...";
   const std::string indent = whole.size() < kWidestCentred ? CentreNext(door, whole) : "";
   SelectColour(door, Colour::White);
   PutText(door, indent + "Have a good " + part + ", ");
@@ -27,7 +27,7 @@ void ShowFarewell(Door& door) {
   SelectColour(door, Colour::White);
   PutText(door, ". Returning to ");
   SelectColour(door, Colour::Blue);
-  PutText(door, s.BbsName);
+  PutText(door, bbs);
   SelectColour(door, Colour::White);
   PutNewLine(door, " ...");
 }
@@ -38,20 +38,12 @@ void CarrierDroppedExit(Door& door) {
   if (!l.carrierMessageShown) {
     l.carrierMessageShown = true;
     SelectColour(door, Colour::Red);
-    LocalScreen& screen = door.screen();
-    screen.SetAttribute(door.console.localColour & 0x0F);
-    screen.NewLine();
-    if (!door.SysOpReturned) {
-      screen.Write("Carrier dropped! Returning to " + door.session.BbsName + " ...");
-      screen.NewLine();
-    }
+    ShowLocalLine(door, "");
+    if (!l.sysOpReturned)
+      ShowLocalLine(door, "Carrier dropped! Returning to " + door.settings.BbsName + " ...");
   }
-  door.CarrierLost = true;
-  LeaveDoor(door);  // only the write-back, while CarrierLost is set
-  if (door.session.Game.inProgress == 1 && !door.SysOpReturned && !l.settleTried) {
-    l.settleTried = true;
-    SettleGame(door);
-  }
+  RewriteDropFileAfterCarrierLoss(door);
+  if (door.session.Game.inProgress == 1 && !l.sysOpReturned) SettleGame(door);
 }
 
 }  // namespace
@@ -61,37 +53,35 @@ std::string PartOfDay(Door& door) {
   // Compared as text, which for hh:mm:ss is the order of the day. Noon itself belongs to
   // the afternoon.
   const std::string now = TimeText(door.clock().Now());
-  if (now < "12:00:00") {
-    door.partOfDay = "morning";
-  } else if (now <= "18:00:00") {
-    door.partOfDay = "afternoon";
-  } else {
-    door.partOfDay = "evening";
-  }
-  return door.partOfDay;
+  if (now < "12:00:00") return "morning";
+  if (now <= "18:00:00") return "afternoon";
+  return "evening";
+}
+
+void RewriteDropFileAfterCarrierLoss(Door& door) {
+  Section section(door, 10410);
+  LeavingState& l = door.leaving;
+  l.begun = true;
+  if (l.dropFileRewritten) return;
+  l.dropFileRewritten = true;
+  WriteDropFile(door);
 }
 
 void LeaveDoor(Door& door) {
   Section section(door, 10410);
   LeavingState& l = door.leaving;
   l.begun = true;
-  if (door.CarrierLost) {
-    // The carrier-dropped exit writes the drop file itself, even when the normal way out
-    // wrote it already (the caller hung up after the farewell): the same values again.
-    if (!l.dropFileRewritten) {
-      l.dropFileRewritten = true;
+  // Once the caller is gone the carrier-dropped exit hands the drop file back itself.
+  if (!l.carrierLost) {
+    if (!l.dropFileWritten) {
+      l.dropFileWritten = true;
       WriteDropFile(door);
     }
-    return;
-  }
-  if (!l.dropFileWritten) {
-    l.dropFileWritten = true;
-    WriteDropFile(door);
-  }
-  if (!door.SysOpReturned && !l.farewellShown) {
-    l.farewellShown = true;
-    PutNewLine(door);
-    ShowFarewell(door);
+    if (!l.sysOpReturned && !l.farewellShown) {
+      l.farewellShown = true;
+      PutNewLine(door);
+      ShowFarewell(door);
+    }
   }
   EndVisit(door);
 }
@@ -100,10 +90,7 @@ void EndVisit(Door& door) {
   Section section(door, 10420);
   LeavingState& l = door.leaving;
   l.begun = true;
-  if (door.failure.pending && !l.errorLogAppended) {
-    l.errorLogAppended = true;
-    AppendErrorLog(door);
-  }
+  AppendErrorLog(door);
   // A local visit has no line, and a line that never opened has no carrier to lose.
   if (!door.session.LocalMode && door.line) {
     if (!l.lineReleased) {
@@ -115,9 +102,8 @@ void EndVisit(Door& door) {
     }
     // A carrier seen lost once counts as lost even if it is back now: the drop file must
     // still go back and an open game still be settled.
-    if (!l.carrierDropped && (door.carrierSeenLost || !CarrierPresent(door)))
-      l.carrierDropped = true;
-    if (l.carrierDropped) CarrierDroppedExit(door);
+    if (!l.carrierLost && !CarrierPresent(door)) l.carrierLost = true;
+    if (l.carrierLost) CarrierDroppedExit(door);
   }
   throw VisitEnded{0};
 }

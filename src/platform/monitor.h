@@ -1,0 +1,17 @@
+#pragma once
+// Publishing a node's local console to a SysOp's monitor (`zendaro --monitor`), as the door
+// sees it.
+#include <string>
+
+namespace zendaro {
+
+class Monitor {
+ public:
+  virtual ~Monitor() = default;
+  // Offers the local screen and the SysOp's keys of node `node` (0: the node is named by the
+  // process id) on the call of `caller`, until the door ends. False when it cannot be offered
+  // safely; the visit goes on without it.
+  virtual bool Publish(int node, const std::string& caller) = 0;
+};
+
+}  // namespace zendaro

@@ -1,0 +1,117 @@
+#include "visit/host_drop_files.h"
+
+#include "base/text.h"
+
+namespace zendaro {
+
+namespace {
+
+// The widths of PCBOARD.SYS's name fields: a long name is cut where that file would cut it.
+constexpr size_t kFirstNameWidth = 15;
+constexpr size_t kFullNameWidth = 25;
+
+std::string Flag(bool on) {
+  return std::string(on ? kFlagOn : kFlagOff);
+}
+
+// The name fields PCBOARD.SYS would hold for this caller.
+void TakeFullName(Door& door, const std::string& name) {
+  const std::string full = FitField(UpperCase(name), kFullNameWidth);
+  const std::string first = full.substr(0, full.find(' '));
+  TakeCallerNames(door, FitField(first, kFirstNameWidth), full);
+}
+
+// What neither file has.
+void TakeCommonDefaults(Door& door) {
+  Session& s = door.session;
+  s.CreditMinutes = 0;
+  s.LogonTime = HourMinuteText(door.clock().Now());
+  s.DisplayOn = true;
+  s.DropFile.displayFlag = Flag(true);
+  s.DropFile.PrinterFlag = Flag(false);
+  s.DropFile.PageBellFlag = Flag(false);
+  s.DropFile.errorCorrected = Flag(false);
+  s.OfferTimeStakes = false;
+  s.DropFileRead = true;
+}
+
+void TakeGraphics(Door& door, bool ansi, bool sevenBits) {
+  Session& s = door.session;
+  s.GraphicsOn = ansi;
+  s.DataBits = sevenBits ? "7" : "8";
+  s.DropFile.graphicsMode = ansi ? "Y" : (sevenBits ? "7" : "N");
+}
+
+}  // namespace
+
+void TakeCallerNames(Door& door, const std::string& firstNameField,
+                     const std::string& fullNameField) {
+  Session& s = door.session;
+  // Hosts differ in how they case names; the visit uses the first name in capitals so that
+  // the same caller is the same player whichever host wrote the file.
+  s.CallerFirstName = UpperCase(TrimRight(firstNameField));
+  // The filling spaces count: a one-word name has a space after it unless it fills the field.
+  size_t space = fullNameField.find(' ');
+  s.CallerLastName =
+      TrimRight(space == std::string::npos ? fullNameField : fullNameField.substr(space + 1));
+  bool sysOp = fullNameField.rfind("SYSOP", 0) == 0;
+  if (!sysOp) {
+    std::string& last = s.CallerLastName;
+    last = LowerCase(last);
+    if (!last.empty() && last[0] >= 'a' && last[0] <= 'z')
+      last[0] = static_cast<char>(last[0] - 32);
+  }
+  s.EnterKeyText = s.GraphicsOn ? std::string(" <\xC4\xC4\xD9 ") : std::string(" Enter ");
+  s.CallerName = sysOp ? s.CallerFirstName : s.CallerFirstName + " " + s.CallerLastName;
+}
+
+void TakeDoor32Sys(Door& door, const Door32Sys& file) {
+  Session& s = door.session;
+  TakeCommonDefaults(door);
+  s.SecondsLeft = static_cast<float>(file.minutesLeft) * 60.0f;
+  s.NodeNumber = file.node;
+  s.UserRecordNumber = file.recordNumber;
+  if (door.settings.BbsName.empty()) door.settings.BbsName = file.bbsId;
+  TakeGraphics(door, file.emulation >= 1, false);
+  s.DropFile.connectSpeed = file.connectSpeed;
+  s.DropFile.dteSpeed = file.connectSpeed;
+  switch (file.commType) {
+    case Door32Sys::CommType::kLocal:
+      s.DropFile.connectSpeed = "Local";
+      break;
+    case Door32Sys::CommType::kSerial:
+    case Door32Sys::CommType::kTelnet:
+      // The host hands the caller over already connected: the descriptor is the line.
+      door.lineWhere = "fd:" + file.handle;
+      break;
+    case Door32Sys::CommType::kUnknown:
+      break;
+  }
+  s.PortName = file.commTypeText;
+  TakeFullName(door, file.realName.empty() ? file.alias : file.realName);
+}
+
+void TakeDoorSys(Door& door, const DoorSys& file) {
+  Session& s = door.session;
+  TakeCommonDefaults(door);
+  s.SecondsLeft = static_cast<float>(file.minutesLeft) * 60.0f;
+  s.NodeNumber = file.node;
+  s.UserRecordNumber = file.recordNumber;
+  s.DisplayOn = file.displayOn;
+  s.DropFile.displayFlag = Flag(file.displayOn);
+  s.DropFile.PrinterFlag = Flag(file.printerOn);
+  s.DropFile.PageBellFlag = Flag(file.pageBellOn);
+  s.DropFile.errorCorrected = Flag(file.errorCorrected);
+  if (!file.logonTime.empty()) s.LogonTime = file.logonTime;
+  TakeGraphics(door, file.graphics == DoorSys::Graphics::kAnsi,
+               file.graphics == DoorSys::Graphics::kSevenBit);
+  // "COM1:" picks the installation setting of COM1, as PCBOARD.SYS's port digit does.
+  std::string port = UpperCase(RemoveSpaces(file.port));
+  if (!port.empty() && port.back() == ':') port.pop_back();
+  s.PortName = port + ":";
+  s.DropFile.connectSpeed = port == "COM0" ? "Local" : file.speed;
+  s.DropFile.dteSpeed = file.speed;
+  TakeFullName(door, file.fullName);
+}
+
+}  // namespace zendaro

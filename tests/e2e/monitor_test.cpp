@@ -1,0 +1,289 @@
+// The SysOp's monitor with the built door: a remote visit over a pseudo-terminal line (the
+// door has no terminal of its own, as under a BBS host) and `zendaro --monitor` in a terminal
+// the test reads (tmux), or a socket the test holds and never reads.
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/monitor_protocol.h"
+#include "support/door_directory.h"
+#include "support/pty_door.h"
+#include "support/run_program.h"
+#include "support/sample_drop_file.h"
+#include "support/tmux_terminal.h"
+
+namespace zendaro::test {
+namespace {
+
+// A safety bound only: every wait ends as soon as what it waits for happens.
+constexpr double kWait = 20;
+const std::string kSettings = "BbsName = Test BBS\r\nSysOpFirstName = Sam\r\n";
+
+// A remote visit of JOHN SMITH (or `first` `last`) on COM`port`, whose drop file is in
+// `dropDir` of the door directory. The test names each visit's line in the shared settings.
+class RemoteVisit {
+ public:
+  explicit RemoteVisit(const DoorDirectory& dir, char port = '1', const std::string& dropDir = ".",
+                       const std::string& first = "JOHN", const std::string& last = "SMITH")
+      : dir_(dir), door_(PtyDoor::Mode::kDevice), port_(port) {
+    dir.Write("ZENDARO", "ZENTOP\r\nYes\r\nNo\r\n");
+    ::mkdir((dir.path() + "/" + dropDir).c_str(), 0755);
+    drop_ = dropDir + "/PCBOARD.SYS";
+    dir.Write(drop_, SampleDropFile()
+                         .Minutes(30)
+                         .Port(port)
+                         .FirstName(Padded(first, 15))
+                         .FullName(Padded(first + " " + last, 25))
+                         .bytes);
+  }
+  // The settings line that puts this visit's port on its pseudo-terminal.
+  std::string LineSetting() const {
+    return std::string("COM") + port_ + " = " + door_.SlavePath() + "\r\n";
+  }
+  bool Start() { return door_.Start(dir_.path(), {drop_}, {"PATH=/usr/bin:/bin"}); }
+  PtyDoor& door() { return door_; }
+  std::string node() const { return std::to_string(door_.pid()); }
+  std::string socket() const { return "monitor/node" + node(); }
+  // Polls until the door offers its monitor.
+  bool Published() const {
+    const double deadline = MonotonicSeconds() + kWait;
+    while (!dir_.Exists(socket()))
+      if (MonotonicSeconds() > deadline || !door_.Running()) return false;
+    return true;
+  }
+  // Answers the opening screens up to the first question after them.
+  bool ToInstructionsQuestion() {
+    return door_.Expect(") to continue? ", kWait) && (door_.Send("\r"), true) &&
+           door_.Expect(") to continue? ", kWait) && (door_.Send("\r"), true) &&
+           door_.Expect("=no? ", kWait);
+  }
+  // From the instructions question to the first bet of a new player's Score game.
+  bool ToFirstBet() {
+    door_.Send("\r");
+    if (!door_.Expect("=yes? ", kWait)) return false;
+    door_.Send("n\r");
+    if (!door_.Expect("=S(core)? ", kWait)) return false;
+    door_.Send("s\r");
+    if (!door_.Expect("=yes? ", kWait)) return false;
+    door_.Send("\r");
+    if (!door_.Expect("=9? ", kWait)) return false;
+    door_.Send("6\r");
+    if (!door_.Expect(") to continue? ", kWait)) return false;
+    door_.Send("\r");
+    if (!door_.Expect("=0? ", kWait)) return false;
+    door_.Send("\r");
+    return door_.Expect("=quit? ", kWait);
+  }
+
+ private:
+  const DoorDirectory& dir_;
+  PtyDoor door_;
+  char port_;
+  std::string drop_;
+};
+
+// Keys as the caller sees them typed, each in the typing colour.
+std::string Echoed(const std::string& keys) {
+  std::string out;
+  for (char c : keys) out += std::string("\x1b[1;35m") + c;
+  return out;
+}
+
+// `zendaro --monitor NODE` as a SysOp runs it at a shell, which shows what it said last and
+// its exit code once it ends.
+std::vector<std::string> MonitorAtShell(const std::string& node) {
+  return {"/bin/sh", "-c", "\"$0\" --monitor \"$1\"; echo \"[exit $?]\"; read x", ZENDARO_BINARY,
+          node};
+}
+
+class MonitorEndToEnd : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
+  }
+};
+
+TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
+  DoorDirectory dir;
+  RemoteVisit visit(dir);
+  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
+  ASSERT_TRUE(visit.Start());
+  ASSERT_TRUE(visit.Published()) << visit.door().Output();
+  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+
+  TmuxTerminal monitor(dir.path());
+  ASSERT_TRUE(monitor.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
+  // The session area and the status line, and the detach key under them.
+  ASSERT_TRUE(monitor.WaitFor("(F3)=Help?", kWait)) << monitor.Screen();
+  EXPECT_TRUE(monitor.WaitFor("JOHN Smith - Baud: 2400", kWait)) << monitor.Screen();
+  EXPECT_TRUE(monitor.WaitFor("instructions", kWait)) << monitor.Screen();
+  EXPECT_TRUE(monitor.WaitFor("Node " + visit.node() + ": JOHN Smith    Ctrl-] detaches", kWait))
+      << monitor.Screen();
+
+  monitor.Keys({"F1"});
+  EXPECT_TRUE(monitor.WaitFor("Temp time remaining: 31 min.", kWait)) << monitor.Screen();
+
+  // F6 would run the shell where nobody is: refused at the monitor, nothing on the line.
+  monitor.Keys({"F6"});
+  EXPECT_TRUE(monitor.WaitFor("F6 is not available from a monitor", kWait)) << monitor.Screen();
+
+  monitor.Keys({"F10"});
+  ASSERT_TRUE(visit.door().Expect("SysOp chat active at ", kWait)) << visit.door().Output();
+  ASSERT_TRUE(visit.door().Expect("Hello, JOHN. ", kWait)) << visit.door().Output();
+  monitor.Type("Hi from Sam");
+  EXPECT_TRUE(visit.door().Expect(Echoed("Hi from Sam"), kWait)) << visit.door().Output();
+  visit.door().Send("hello sysop");
+  EXPECT_TRUE(monitor.WaitFor("hello sysop", kWait)) << monitor.Screen();
+  monitor.Keys({"Escape"});
+  ASSERT_TRUE(visit.door().Expect("SysOp chat ended at ", kWait)) << visit.door().Output();
+  EXPECT_EQ(visit.door().Output().find("has dropped to"), std::string::npos)
+      << "the shell never starts for a monitor";
+
+  ASSERT_TRUE(visit.ToFirstBet()) << visit.door().Output();
+  monitor.Keys({"F7"});
+  ASSERT_TRUE(visit.door().Expect("Sam\x1b[1;37m has returned you back to ", kWait))
+      << visit.door().Output();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
+  EXPECT_NE(dir.Read("ZENDARO.LOG").find("JOHN Smith played The Dealer for score"),
+            std::string::npos)
+      << "the game is settled and logged";
+  EXPECT_EQ(dir.Read("ZENUSERS").substr(0, 4), "JOHN");
+  EXPECT_FALSE(dir.Exists(visit.socket())) << "the socket goes with the visit";
+  EXPECT_TRUE(monitor.WaitFor("The visit on node " + visit.node() + " has ended.\n[exit 0]", kWait))
+      << monitor.Screen();
+}
+
+TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
+  DoorDirectory dir;
+  RemoteVisit visit(dir);
+  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
+  ASSERT_TRUE(visit.Start());
+  ASSERT_TRUE(visit.Published()) << visit.door().Output();
+  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+
+  TmuxTerminal first(dir.path());
+  ASSERT_TRUE(first.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
+  ASSERT_TRUE(first.WaitFor("(F3)=Help?", kWait)) << first.Screen();
+  first.Keys({"C-]"});
+  EXPECT_TRUE(
+      first.WaitFor("Detached from node " + visit.node() + "; the visit goes on.\n[exit 0]", kWait))
+      << first.Screen();
+
+  // Killed outright while the screen changes under it, then a monitor that attaches again.
+  for (int round = 0; round < 3; ++round) {
+    TmuxTerminal monitor(dir.path());
+    ASSERT_TRUE(monitor.Start(dir.path(), {ZENDARO_BINARY, "--monitor", visit.node()}, 80, 26));
+    ASSERT_TRUE(monitor.WaitFor("(F3)=Help?", kWait)) << monitor.Screen();
+    visit.door().Send("abc\b\b\b");
+    ::kill(monitor.CommandPid(), SIGKILL);
+    EXPECT_TRUE(monitor.WaitEnded(kWait));
+  }
+  visit.door().Send("y");
+  EXPECT_TRUE(visit.door().Expect("y", kWait)) << "the caller's echo goes on";
+  ASSERT_TRUE(dir.Exists(visit.socket()));
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
+  EXPECT_FALSE(dir.Exists(visit.socket()));
+}
+
+// How long each of `keys` takes to come back to the caller, slowest first.
+std::vector<double> EchoTimes(PtyDoor& door, int keys) {
+  std::vector<double> times;
+  for (int i = 0; i < keys; ++i) {
+    const std::string key = i % 2 == 0 ? "x" : "\b";
+    const double start = MonotonicSeconds();
+    door.Send(key);
+    if (!door.Expect(i % 2 == 0 ? "x" : "\b \b", kWait)) break;
+    times.push_back(MonotonicSeconds() - start);
+  }
+  std::sort(times.rbegin(), times.rend());
+  return times;
+}
+
+TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
+  DoorDirectory dir;
+  RemoteVisit visit(dir);
+  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
+  ASSERT_TRUE(visit.Start());
+  ASSERT_TRUE(visit.Published()) << visit.door().Output();
+  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  constexpr int kKeys = 200;
+  std::vector<double> alone = EchoTimes(visit.door(), kKeys);
+  ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
+
+  // Attached, then never read again: what the door has for it piles up nowhere.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  const std::string path = dir.path() + "/" + visit.socket();
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string attach = EncodeFrame(FrameType::kAttach);
+  ASSERT_EQ(::write(fd, attach.data(), attach.size()), ssize_t(attach.size()));
+  std::vector<double> stuck = EchoTimes(visit.door(), 4 * kKeys);
+  ASSERT_EQ(stuck.size(), size_t(4 * kKeys)) << visit.door().Output();
+  int queued = 0;
+  ASSERT_EQ(::ioctl(fd, FIONREAD, &queued), 0);
+
+  const double medianAlone = alone[alone.size() / 2], medianStuck = stuck[stuck.size() / 2];
+  std::printf(
+      "echo alone: median %.2f ms, slowest %.2f ms; with a stuck monitor: median %.2f "
+      "ms, slowest %.2f ms; %d bytes waiting in its socket\n",
+      medianAlone * 1e3, alone[0] * 1e3, medianStuck * 1e3, stuck[0] * 1e3, queued);
+  EXPECT_LT(medianStuck, medianAlone * 3 + 0.005);
+  EXPECT_LT(stuck[0], 0.5) << "no echo waited for the monitor";
+  EXPECT_GT(queued, 0) << "the monitor was sent screens";
+  ::close(fd);
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
+}
+
+TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
+  DoorDirectory dir;
+  RemoteVisit john(dir, '1', "node1"), mary(dir, '2', "node2", "MARY", "JONES");
+  dir.Write("ZENDARO.INI", kSettings + john.LineSetting() + mary.LineSetting());
+  ASSERT_TRUE(john.Start());
+  ASSERT_TRUE(mary.Start());
+  ASSERT_TRUE(john.Published()) << john.door().Output();
+  ASSERT_TRUE(mary.Published()) << mary.door().Output();
+  // A node that died without removing its socket is no running node.
+  {
+    int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un addr = {};
+    addr.sun_family = AF_UNIX;
+    std::strcpy(addr.sun_path, (dir.path() + "/monitor/node999999").c_str());
+    ASSERT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+    ::close(fd);
+  }
+
+  ProgramResult r = RunProgram(dir.path(), {"--monitor"});
+  EXPECT_EQ(r.exitCode, 0) << r.err;
+  EXPECT_EQ(r.out.rfind("Node     On for  Caller\n", 0), 0u) << r.out;
+  for (RemoteVisit* v : {&john, &mary}) {
+    const std::string name = v == &john ? "JOHN Smith" : "MARY Jones";
+    char line[64];
+    std::snprintf(line, sizeof line, "\n%4s    0:00:", v->node().c_str());
+    size_t at = r.out.find(line);
+    ASSERT_NE(at, std::string::npos) << r.out;
+    EXPECT_EQ(r.out.substr(at + std::strlen(line) + 4, name.size() + 1), name + "\n") << r.out;
+  }
+  EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+  john.door().HangUp();
+  mary.door().HangUp();
+  EXPECT_EQ(john.door().WaitExit(kWait), 0);
+  EXPECT_EQ(mary.door().WaitExit(kWait), 0);
+}
+
+}  // namespace
+}  // namespace zendaro::test

@@ -1,0 +1,243 @@
+// Start-up from the drop files today's hosts write: DOOR32.SYS and DOOR.SYS fill the Session
+// as a PCBOARD.SYS does, and neither is written back.
+#include "visit/host_drop_files.h"
+
+#include <gtest/gtest.h>
+
+#include "records/drop_file_io.h"
+#include "support/door_fixture.h"
+#include "support/sample_drop_file.h"
+#include "visit/startup.h"
+#include "visit/sysop_keys.h"
+
+namespace zendaro::test {
+namespace {
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+std::string Door32(const std::string& comm, const std::string& real, const std::string& alias,
+                   const std::string& emulation = "1", const std::string& handle = "7") {
+  return Lines(
+      {comm, handle, "38400", "Harbour BBS", "1234", real, alias, "30", "45", emulation, "3"});
+}
+
+// 52 lines with the ones the door reads given.
+std::string DoorSysFile(const std::string& port, const std::string& name,
+                        const std::string& graphics = "GR") {
+  std::vector<std::string> all(52, "x");
+  all[0] = port;
+  all[1] = "19200";
+  all[3] = "2";
+  all[5] = "Y";
+  all[6] = "Y";
+  all[7] = "N";
+  all[9] = name;
+  all[13] = "SECRET";
+  all[18] = "42";
+  all[19] = graphics;
+  all[25] = "77";
+  all[37] = "Y";
+  all[43] = "09:41";
+  return Lines(all);
+}
+
+struct HostFixture : DoorFixture {
+  explicit HostFixture(const std::string& name, const std::string& contents,
+                       const std::string& config = "none\r\nYes\r\nNo\r\n") {
+    files.Put("ZENDARO", config);
+    files.Put(name, contents);
+    door->platform.args = {name};
+    clock.Set(8, 5, 0);
+  }
+  Session& s() { return door->session; }
+};
+
+TEST(HostDropFiles, Door32TelnetVisit) {
+  HostFixture f("door32.sys", Door32("2", "Ann Lee", "annie"));
+  StartUp(*f.door);
+  const Session& s = f.s();
+  EXPECT_EQ(s.DropFileKind, DropFileKind::kDoor32);
+  EXPECT_FALSE(s.LocalMode);
+  ASSERT_EQ(f.opener.opened.size(), 1u);
+  EXPECT_EQ(f.opener.opened[0].where, "fd:7");
+  EXPECT_EQ(f.opener.opened[0].speed, 38400);
+  EXPECT_TRUE(s.PortOpen);
+  EXPECT_EQ(s.ConnectSpeed, "38400");
+  EXPECT_EQ(s.CallerFirstName, "ANN");
+  EXPECT_EQ(s.CallerLastName, "Lee");
+  EXPECT_EQ(s.CallerName, "ANN Lee");
+  EXPECT_FLOAT_EQ(s.SecondsLeft, 45 * 60);
+  EXPECT_TRUE(s.GraphicsOn);
+  EXPECT_EQ(s.DataBits, "8");
+  EXPECT_EQ(s.NodeNumber, 3);
+  EXPECT_EQ(s.UserRecordNumber, 1234);
+  EXPECT_EQ(f.door->settings.BbsName, "Harbour BBS");  // no installation settings name one
+  EXPECT_TRUE(s.DisplayOn);
+  EXPECT_FLOAT_EQ(s.CreditMinutes, 0);
+  EXPECT_EQ(s.LogonTime, "08:05");
+  EXPECT_EQ(s.DropFile.PrinterFlag, " 0");
+  EXPECT_EQ(s.DropFile.PageBellFlag, " 0");
+  EXPECT_FALSE(s.OfferTimeStakes);  // the configuration offers time; the file cannot pay it
+  EXPECT_TRUE(s.DropFileRead);
+}
+
+TEST(HostDropFiles, Door32CommTypesAndNames) {
+  struct Case {
+    std::string comm, real, alias, emulation;
+    bool local;
+    const char* where;
+    const char* first;
+    const char* name;
+    bool graphics;
+  } cases[] = {
+      {"0", "Ann Lee", "annie", "1", true, "", "ANN", "ANN Lee", true},
+      {"1", "Ann Lee", "annie", "0", false, "fd:7", "ANN", "ANN Lee", false},
+      {"2", "", "Night Owl", "2", false, "fd:7", "NIGHT", "NIGHT Owl", true},
+      {"0", "bob", "", "1", true, "", "BOB", "BOB ", true},
+      {"0", "jan van dyke", "", "1", true, "", "JAN", "JAN Van dyke", true},
+      {"0", "Sysop Sam", "", "1", true, "", "SYSOP", "SYSOP", true},
+      // Cut where PCBOARD.SYS's fields would cut it, so the player record is the same one.
+      {"0", "Bartholomew-Fitzgerald Vanderhoeven", "", "1", true, "", "BARTHOLOMEW-FIT",
+       "BARTHOLOMEW-FIT Va", true},
+  };
+  for (const Case& c : cases) {
+    HostFixture f("DOOR32.SYS", Door32(c.comm, c.real, c.alias, c.emulation));
+    StartUp(*f.door);
+    EXPECT_EQ(f.s().LocalMode, c.local) << c.comm << c.real;
+    EXPECT_EQ(f.opener.opened.empty() ? "" : f.opener.opened[0].where, c.where) << c.comm;
+    EXPECT_EQ(f.s().CallerFirstName, c.first) << c.real;
+    EXPECT_EQ(f.s().CallerName, c.name) << c.real;
+    EXPECT_EQ(f.s().GraphicsOn, c.graphics) << c.emulation;
+    if (c.local) {
+      EXPECT_EQ(f.s().ConnectSpeed, "Local");
+    }
+  }
+}
+
+TEST(HostDropFiles, Door32UnknownCommTypeIsABadCom) {
+  HostFixture f("DOOR32.SYS", Door32("5", "Ann Lee", ""));
+  EXPECT_TRUE(f.RunUntilEnd([&] { StartUp(*f.door); }));
+  std::string screen;
+  for (int row = 1; row <= 23; ++row) screen += f.screen.RowText(row) + "\n";
+  EXPECT_NE(screen.find("Bad Com (5) given!"), std::string::npos) << screen;
+  EXPECT_TRUE(f.opener.opened.empty());
+}
+
+TEST(HostDropFiles, Door32BbsNameFromTheSettingsWins) {
+  HostFixture f("DOOR32.SYS", Door32("0", "Ann Lee", ""));
+  f.files.Put("ZENDARO.INI", "BbsName = The Harbour\r\n");
+  StartUp(*f.door);
+  EXPECT_EQ(f.door->settings.BbsName, "The Harbour");
+}
+
+TEST(HostDropFiles, DoorSysOnComPorts) {
+  struct Case {
+    const char* port;
+    bool local;
+    const char* where;
+  } cases[] = {
+      {"COM0:", true, ""},
+      {"COM1:", false, "/dev/ttyS0"},
+      {"COM2:", false, "/dev/ttyS1"},
+      {"com2", false, "/dev/ttyS1"},
+  };
+  for (const Case& c : cases) {
+    HostFixture f("DOOR.SYS", DoorSysFile(c.port, "Ann Lee"));
+    f.files.Put("ZENDARO.INI", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n");
+    StartUp(*f.door);
+    const Session& s = f.s();
+    EXPECT_EQ(s.DropFileKind, DropFileKind::kDoorSys);
+    EXPECT_EQ(s.LocalMode, c.local) << c.port;
+    EXPECT_EQ(f.opener.opened.empty() ? "" : f.opener.opened[0].where, c.where) << c.port;
+    if (!c.local) {
+      EXPECT_EQ(f.opener.opened[0].speed, 19200);
+    }
+    EXPECT_EQ(s.ConnectSpeed, c.local ? "Local" : "19200");
+    EXPECT_EQ(s.CallerFirstName, "ANN");
+    EXPECT_EQ(s.CallerLastName, "Lee");
+    EXPECT_EQ(s.NodeNumber, 2);
+    EXPECT_EQ(s.UserRecordNumber, 77);
+    EXPECT_FLOAT_EQ(s.SecondsLeft, 42 * 60);
+    EXPECT_TRUE(s.DisplayOn);
+    EXPECT_EQ(s.DropFile.PrinterFlag, "-1");
+    EXPECT_EQ(s.DropFile.PageBellFlag, " 0");
+    EXPECT_EQ(s.LogonTime, "09:41");
+    EXPECT_FALSE(s.OfferTimeStakes);
+  }
+}
+
+TEST(HostDropFiles, DoorSysGraphicsAndBadCom) {
+  struct Case {
+    const char* graphics;
+    bool on;
+    const char* bits;
+  } cases[] = {{"GR", true, "8"}, {"NG", false, "8"}, {"7E", false, "7"}};
+  for (const Case& c : cases) {
+    HostFixture f("DOOR.SYS", DoorSysFile("COM1:", "Ann Lee", c.graphics));
+    StartUp(*f.door);
+    EXPECT_EQ(f.s().GraphicsOn, c.on) << c.graphics;
+    EXPECT_EQ(f.s().DataBits, c.bits) << c.graphics;
+    ASSERT_EQ(f.opener.opened.size(), 1u);
+    EXPECT_EQ(f.opener.opened[0].dataBits, c.bits[0] - '0');
+  }
+  HostFixture bad("DOOR.SYS", DoorSysFile("COM3:", "Ann Lee"));
+  EXPECT_TRUE(bad.RunUntilEnd([&] { StartUp(*bad.door); }));
+  EXPECT_EQ(bad.screen.RowText(1).substr(0, 21), "Bad Com (COM3) given!");
+}
+
+TEST(HostDropFiles, NeitherIsWrittenBack) {
+  for (const auto& [name, contents] :
+       {std::pair<std::string, std::string>{"door32.sys", Door32("0", "Ann Lee", "")},
+        {"DOOR.SYS", DoorSysFile("COM0:", "Ann Lee")}}) {
+    HostFixture f(name, contents);
+    StartUp(*f.door);
+    f.s().SecondsLeft = 60;
+    f.s().CreditMinutes = 5;
+    WriteDropFile(*f.door);
+    EXPECT_EQ(f.files.Get(name), contents) << name;
+    EXPECT_EQ(f.DropFileWrites(), 0) << name;
+  }
+}
+
+TEST(HostDropFiles, StatisticsShowWhatTheFileHas) {
+  HostFixture f("DOOR32.SYS", Door32("0", "Ann Lee", ""));
+  StartUp(*f.door);
+  EXPECT_NE(UserStatsRow24(*f.door).find("Record number: 1234 "), std::string::npos);
+  EXPECT_EQ(UserStatsRow25(*f.door).rfind("  Allowed download bytes:  Time left:", 0), 0u)
+      << UserStatsRow25(*f.door);
+  HostFixture none("DOOR32.SYS", Lines({"0", "0", "0", "B", "", "Ann Lee", "", "", "9"}));
+  StartUp(*none.door);
+  EXPECT_NE(UserStatsRow24(*none.door).find("Record number:    Password"), std::string::npos)
+      << UserStatsRow24(*none.door);
+}
+
+TEST(HostDropFiles, NodeNumberFromPcBoardSys) {
+  struct Case {
+    char byte;
+    int node;
+  } cases[] = {{'1', 1}, {'7', 7}, {' ', 0}, {'\0', 0}, {'X', 0}};
+  for (const Case& c : cases) {
+    HostFixture f("PCBOARD.SYS", SampleDropFile().Set(111, std::string(1, c.byte)).bytes);
+    StartUp(*f.door);
+    EXPECT_EQ(f.s().NodeNumber, c.node) << c.byte;
+  }
+}
+
+// The visit uses the first name in capitals; PCBOARD.SYS goes back with the host's own bytes.
+TEST(HostDropFiles, PcBoardFirstNameGoesBackAsTheHostWroteIt) {
+  const std::string bytes =
+      SampleDropFile().FirstName(Padded("Ann", 15)).FullName(Padded("Ann Lee", 25)).bytes;
+  HostFixture f("PCBOARD.SYS", bytes);
+  StartUp(*f.door);
+  EXPECT_EQ(f.s().CallerFirstName, "ANN");
+  EXPECT_EQ(f.s().CallerLastName, "Lee");
+  WriteDropFile(*f.door);
+  EXPECT_EQ(f.files.Get("PCBOARD.SYS").substr(25, 15), Padded("Ann", 15));
+}
+
+}  // namespace
+}  // namespace zendaro::test
