@@ -1,11 +1,12 @@
 #include "console/carrier.h"
 
+#include "base/locations.h"
 #include "visit/ways_out.h"
 
 namespace zendaro {
 
 void CheckCarrier(Door& door) {
-  Section section(door, 10380);
+  Section section(door, location::kCheckCarrier);
   if (door.session.LocalMode) return;
   if (!CarrierPresent(door)) {
     door.leaving.carrierLost = true;

@@ -56,9 +56,6 @@ void PrepareColours(Door& door);
 // other failure of the line, and a 57 elsewhere, is thrown at once.
 // REQUIRES: not LocalMode and the line open.
 void WriteToLine(Door& door, std::string_view bytes);
-// The sections whose serial failures are retried: PutNewLine, PutText, ReadReply, PollKeys,
-// ProcessKey/AcceptKey, ShowTimeWarning, EraseKey.
-bool IsSerialConsoleSection(int location);
 
 // Services the SysOp's trapped keys unless a failure is being handled: the safe point every
 // console operation passes.

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -22,7 +23,7 @@ void ShowHelpLine(Door& door, const std::string& text) {
 }  // namespace
 
 void ShowTextFile(Door& door, const std::string& fileName) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   PagingState& p = door.paging;
   p.NonStop = false;
   p.LinesShown = 0;
@@ -47,7 +48,7 @@ void ShowTextFile(Door& door, const std::string& fileName) {
 }
 
 void MorePrompt(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   PagingState& p = door.paging;
   for (;;) {
     PutNewLine(door);

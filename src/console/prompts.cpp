@@ -1,5 +1,6 @@
 #include "console/prompts.h"
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 
@@ -10,7 +11,7 @@ float MinutesLeft(const Door& door) {
 }
 
 void ShowTimeLeftTag(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   std::string minutes = FormatNumber(MinutesLeft(door));
   SelectColour(door, Colour::White);
   PutText(door, "\\");
@@ -21,7 +22,7 @@ void ShowTimeLeftTag(Door& door) {
 }
 
 void ShowDefaultChoice(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   SelectColour(door, Colour::Cyan);
   PutText(door, "(");
   SelectColour(door, Colour::Red);
@@ -31,7 +32,7 @@ void ShowDefaultChoice(Door& door) {
 }
 
 std::string NormaliseReply(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   std::string& reply = door.console.Reply;
   reply = RemoveSpaces(LowerCase(reply));
   if (reply.size() > 1) reply.resize(1);
@@ -39,7 +40,7 @@ std::string NormaliseReply(Door& door) {
 }
 
 void WaitForEnter(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   const std::string& enter = door.session.EnterKeyText;
   PutNewLine(door);
   std::string indent = CentreNext(door, "Please press (" + enter + ") to continue?");

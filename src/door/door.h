@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/key_sequences.h"
+#include "base/locations.h"
 #include "door/game.h"
 #include "door/session.h"
 #include "formats/settings_file.h"
@@ -86,8 +87,8 @@ struct FailureState {
   bool pending = false;  // PendingFailure is set
   int code = 0;
   int location = 0;
-  int failLocation = kNoLocation;  // innermost section of a failure unwinding now
-  int currentLocation = 1;         // the section being run
+  int failLocation = kNoLocation;          // innermost section of a failure unwinding now
+  int currentLocation = location::kVisit;  // the section being run
   // The text PutText or PutNewLine is sending now: what the report shows first for a failure
   // the handler has no name for. Left standing by a failed output; cleared once one succeeds.
   std::string showing;

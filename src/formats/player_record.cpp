@@ -21,9 +21,9 @@ std::string EncodePlayer(const PlayerRecord& record) {
   return bytes;
 }
 
-PlayerRecord DecodePlayer(const std::string& stored) {
+PlayerRecord DecodePlayer(std::string_view stored) {
   // A record cut short (only ever past the end) reads as if filled with zero bytes.
-  std::string bytes = stored.substr(0, kPlayerRecordSize);
+  std::string bytes(stored.substr(0, kPlayerRecordSize));
   bytes.resize(kPlayerRecordSize, '\0');
   PlayerRecord record;
   record.firstName = bytes.substr(0, kPlayerNameWidth);

@@ -21,7 +21,7 @@ struct PlayerRecord {
 // The 36 bytes of a record (names cut or filled to 15), and back (a record cut short reads as
 // if filled with zero bytes).
 std::string EncodePlayer(const PlayerRecord& record);
-PlayerRecord DecodePlayer(const std::string& bytes);
+PlayerRecord DecodePlayer(std::string_view bytes);
 // The balance of a record's 36 bytes, read as DecodePlayer reads it.
 float DecodeBalance(std::string_view bytes);
 // The board name of a record's bytes: both name fields with their spaces removed, one space

@@ -4,6 +4,7 @@
 #include <limits>
 #include <string>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -13,7 +14,6 @@
 namespace zendaro {
 namespace {
 
-constexpr int kGameLocation = 1;
 constexpr float kLoan = 100;
 
 void ShowPieces(Door& door, std::initializer_list<Piece> pieces, bool lineEnd) {
@@ -119,7 +119,7 @@ bool QuitConfirmed(Door& door) {
 }  // namespace
 
 void BeginTimeGame(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   s.StakeMode = StakeMode::kTime;
   Opponent& dealer = s.Game.opponent;
@@ -133,7 +133,7 @@ void BeginTimeGame(Door& door) {
 }
 
 void LoadCallerStake(Door& door, const PlayerRecord& record, int recordNumber) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   Game& game = s.Game;
   s.StakeMode = StakeMode::kScore;
@@ -155,7 +155,7 @@ void LoadCallerStake(Door& door, const PlayerRecord& record, int recordNumber) {
 }
 
 void BettingLoop(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   Game& game = s.Game;
   for (;;) {

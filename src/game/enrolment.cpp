@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -12,7 +13,6 @@
 namespace zendaro {
 namespace {
 
-constexpr int kEnrolmentLocation = 1;
 constexpr float kStartingDollars = 100;
 
 void Centred(Door& door, Colour colour, const std::string& text) {
@@ -74,7 +74,7 @@ std::string AskStopTotal(Door& door) {
 }  // namespace
 
 void EnrolNewPlayer(Door& door) {
-  Section guard(door, kEnrolmentLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   ClearScreen(door);
   ShowWelcome(door);

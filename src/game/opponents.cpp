@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -16,7 +17,6 @@
 namespace zendaro {
 namespace {
 
-constexpr int kGameLocation = 1;
 constexpr size_t kColumnWidth = 39;
 // The Dealer's entry and the header fill the first 5 counts, so the first pause comes after
 // 39 stored entries and every pause falls at the end of a row.
@@ -101,10 +101,12 @@ void SetDealerOpponent(Door& door) {
 }
 
 void ShowOpponentList(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   const Game& game = door.session.Game;
   ClearScreen(door);
-  const std::vector<PlayerRecord> players = ReadAllPlayers(door);
+  // Entries are decoded as they are shown, so the first page comes after one chunk of the
+  // file, and a list the caller stops reads no further.
+  auto file = OpenPlayerFile(door);
 
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, " User number, name and score.            User number, name and score.");
@@ -123,10 +125,9 @@ void ShowOpponentList(Door& door) {
 
   int counter = kListStartCount;
   door.paging.NonStop = false;
-  for (size_t i = 0; i < players.size(); ++i) {
-    const int r = static_cast<int>(i) + 1;
-    if (r == game.callerRecordNumber) continue;
-    ShowStoredEntry(door, r, players[i]);
+  ScanPlayers(*file, [&](int r, std::string_view bytes) {
+    if (r == game.callerRecordNumber) return true;
+    ShowStoredEntry(door, r, DecodePlayer(bytes));
     if (leftColumn) {
       ShowPiece(door, Colour::Magenta, "|");
     } else {
@@ -136,9 +137,10 @@ void ShowOpponentList(Door& door) {
     if (++counter >= kListPauseCount && !door.paging.NonStop) {
       counter = 0;
       OpponentListPause(door);
-      if (door.paging.StopRequested) break;
+      if (door.paging.StopRequested) return false;
     }
-  }
+    return true;
+  });
   door.paging.NonStop = false;
   door.paging.StopRequested = false;
   if (!leftColumn) PutNewLine(door);  // a row left open by a left-column entry
@@ -146,7 +148,7 @@ void ShowOpponentList(Door& door) {
 }
 
 void ChooseOpponent(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Game& game = door.session.Game;
   for (;;) {
     if (game.callerPlaysOthers == "n") {

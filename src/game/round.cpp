@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -13,8 +14,6 @@
 
 namespace zendaro {
 namespace {
-
-constexpr int kGameLocation = 1;
 
 // Pieces in their colours; the last one ends the line.
 void ShowLine(Door& door, std::initializer_list<Piece> pieces) {
@@ -46,7 +45,7 @@ ThirdCard OpponentThirdCard(float opponentTotal, float callerTotal, float stopTo
 }
 
 void PlayRound(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   Game& game = s.Game;
   Opponent& opponent = game.opponent;

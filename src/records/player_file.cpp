@@ -4,13 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "platform/failure.h"
 
 namespace zendaro {
 namespace {
 
-constexpr int kPlayerFileLocation = 1;
 // A lock that covers the end of the file and whatever is written past it.
 constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
 // Another node's write lasts a moment; wait this long for its lock before giving up.
@@ -89,22 +89,37 @@ std::unique_ptr<File> OpenExistingLocking(Door& door) {
   return door.files().Open(kPlayerFileName, OpenMode::kReadWrite);
 }
 
-// Without regard to case: hosts differ in how they case names, and a record stored from one
-// host's "Ann" is the same player as another host's "ANN".
-bool NameMatches(const std::string& stored, const std::string& callerName) {
-  return UpperCase(RemoveSpaces(stored)) ==
-         UpperCase(RemoveSpaces(FitField(callerName, kPlayerNameWidth)));
+// The name a stored field must spell, spaces aside and without regard to case (hosts differ
+// in how they case names, and a record stored from one host's "Ann" is the same player as
+// another host's "ANN"): the caller's name cut to the field's width.
+std::string NameKey(const std::string& name) {
+  return UpperCase(RemoveSpaces(FitField(name, kPlayerNameWidth)));
+}
+
+// The stored field spells `key` once its spaces are gone; nothing is built per record.
+bool FieldMatches(std::string_view field, std::string_view key) {
+  size_t k = 0;
+  for (char c : field) {
+    if (c == ' ') continue;
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    if (k == key.size() || key[k] != c) return false;
+    ++k;
+  }
+  return k == key.size();
 }
 
 std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
                                       const std::string& last) {
-  const int count = WholeRecords(file.Length());
-  for (int n = 1; n <= count; ++n) {
-    PlayerRecord record = ReadRecord(file, n);
-    if (NameMatches(record.firstName, first) && NameMatches(record.lastName, last))
-      return FoundPlayer{n, record};
-  }
-  return std::nullopt;
+  const std::string firstKey = NameKey(first), lastKey = NameKey(last);
+  std::optional<FoundPlayer> found;
+  ScanPlayers(file, [&](int n, std::string_view bytes) {
+    if (!FieldMatches(bytes.substr(0, kPlayerNameWidth), firstKey) ||
+        !FieldMatches(bytes.substr(kPlayerNameWidth, kPlayerNameWidth), lastKey))
+      return true;
+    found = FoundPlayer{n, DecodePlayer(bytes)};
+    return false;
+  });
+  return found;
 }
 
 }  // namespace
@@ -132,19 +147,19 @@ int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& vi
 }
 
 int WholePlayerCount(Door& door) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return WholeRecords(file->Length());
 }
 
 std::optional<FoundPlayer> FindCaller(Door& door) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return FindByName(*file, door.session.CallerFirstName, door.session.CallerLastName);
 }
 
 FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   // The number comes from the length as it stands while the end of the file is locked, so a
   // node enrolling at the same moment sees this record and takes the next number. A torn
@@ -164,26 +179,13 @@ FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
 }
 
 PlayerRecord ReadPlayer(Door& door, int recordNumber) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return ReadRecord(*file, recordNumber);
 }
 
-std::vector<PlayerRecord> ReadAllPlayers(Door& door) {
-  Section guard(door, kPlayerFileLocation);
-  auto file = OpenPlayerFile(door);
-  const int count = WholeRecords(file->Length());
-  const std::string bytes = file->ReadAt(0, static_cast<size_t>(count) * kPlayerRecordSize);
-  std::vector<PlayerRecord> players;
-  players.reserve(count);
-  for (int n = 0; n < count; ++n)
-    players.push_back(
-        DecodePlayer(bytes.substr(static_cast<size_t>(n) * kPlayerRecordSize, kPlayerRecordSize)));
-  return players;
-}
-
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
   RequireWholeRecord(*file, recordNumber);
@@ -193,13 +195,13 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
 
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return UpdateRecord(door, *file, recordNumber, change);
 }
 
 std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenExistingLocking(door);
   std::vector<PlayerRecord> players;
   const int count = WholeRecords(file->Length());
@@ -212,7 +214,7 @@ std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {
 }
 
 int ResetAllBalances(Door& door, float amount) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenExistingLocking(door);
   int n = 0;
   // The count is taken again after every record, so one enrolled meanwhile is reached too.

@@ -32,8 +32,6 @@ FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record);
 // A record that is not wholly in the file (it was cut short meanwhile) is failure 62, input
 // past the end; so is a write of a record beyond the file's end.
 PlayerRecord ReadPlayer(Door& door, int recordNumber);
-// Every whole record in file order (record n at index n - 1), read in one pass.
-std::vector<PlayerRecord> ReadAllPlayers(Door& door);
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 // Applies `change` to record n as it stands in the file now: re-read under the record's lock
 // (NetworkMode), changed, written with one positioned write, unlocked. Returns what was

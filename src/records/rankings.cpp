@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "console/paging.h"
@@ -11,10 +12,11 @@
 namespace zendaro {
 namespace {
 
-constexpr int kRankingsLocation = 1;
 constexpr size_t kNameColumn = 36;  // the dots fill a name out to this width
 constexpr int kBulletinPlaces = 10;
 const std::string kRule(79, '_');
+// The colour bulletin starts on a clear screen.
+constexpr const char* kAnsiClearScreen = "\x1b[2J";
 
 std::string Dots(const std::string& name) {
   return std::string(name.size() < kNameColumn ? kNameColumn - name.size() : 0, '.');
@@ -36,24 +38,22 @@ void DoubleRule(Door& door) {
 }
 
 std::string BulletinText(Door& door, const RankingTable& table, bool colour) {
-  auto esc = [colour](const char* sequence) {
-    return colour ? "\x1b" + std::string(sequence) : std::string();
-  };
+  auto esc = [colour](Colour c) { return colour ? AnsiColour(c) : std::string(); };
   const std::string end = "\r\n";
   const std::string title =
       "Top ten players and scores for " + door.session.DoorName + " (from highest to lowest)";
   std::string text;
-  if (colour) text += esc("[2J") + end;
-  for (int i = 0; i < 2; ++i) text += esc("[0;34m") + kRule + end;
+  if (colour) text += kAnsiClearScreen + end;
+  for (int i = 0; i < 2; ++i) text += esc(Colour::DarkBlue) + kRule + end;
   text += end;
-  text += esc("[1;31m") + CentreNext(door, title) + title + end;
-  for (int i = 0; i < 2; ++i) text += esc("[0;34m") + kRule + end;
+  text += esc(Colour::Red) + CentreNext(door, title) + title + end;
+  for (int i = 0; i < 2; ++i) text += esc(Colour::DarkBlue) + kRule + end;
   text += end;
   for (int place = 1; place <= kBulletinPlaces; ++place) {
     const RankingEntry entry = RankingPlace(table, static_cast<size_t>(place));
-    text += esc("[1;36m") + PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". " +
-            esc("[1;37m") + entry.name + "  " + esc("[1;35m") + Dots(entry.name) + esc("[1;32m") +
-            "  $" + FormatNumberBare(entry.balance) + end;
+    text += esc(Colour::Cyan) + PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". " +
+            esc(Colour::White) + entry.name + "  " + esc(Colour::Magenta) + Dots(entry.name) +
+            esc(Colour::Green) + "  $" + FormatNumberBare(entry.balance) + end;
   }
   return text;
 }
@@ -95,7 +95,7 @@ void SortRankingTable(std::vector<RankingKey>& keys) {
 }
 
 RankingTable LoadRankingTable(Door& door) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   RankingTable table;
   table.file = OpenPlayerFile(door);
   table.keys.reserve(static_cast<size_t>(table.file->Length() / kPlayerRecordSize));
@@ -118,7 +118,7 @@ RankingEntry RankingPlace(const RankingTable& table, size_t place) {
 }
 
 RankingTable RankPlayers(Door& door) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   PutNewLine(door);
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, "Ranking users ...");
@@ -131,7 +131,7 @@ RankingTable RankPlayers(Door& door) {
 }
 
 void ShowRankings(Door& door, const RankingTable& table) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   ClearScreen(door);
   int lines = 7;
   DoubleRule(door);
@@ -165,7 +165,7 @@ void ShowRankings(Door& door, const RankingTable& table) {
 }
 
 void ClosingScreen(Door& door, const RankingTable& table) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   const Session& s = door.session;
   ClearScreen(door);
   SelectColour(door, Colour::Cyan);
@@ -185,7 +185,7 @@ void ClosingScreen(Door& door, const RankingTable& table) {
 }
 
 void WriteBulletins(Door& door, const RankingTable& table) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   const std::string& path = door.session.BulletinPath;
   WriteBulletinFile(door, table, path + "g", true);
   WriteBulletinFile(door, table, path, false);

@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "console/paging.h"
@@ -45,7 +46,7 @@ bool OnOrAfter(const std::string& log, const std::string& start) {
 }
 
 void ListResults(Door& door) {
-  Section section(door, 1);
+  Section section(door, location::kVisit);
   Session& s = door.session;
   PagingState& p = door.paging;
   p.NonStop = false;

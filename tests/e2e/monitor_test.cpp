@@ -30,19 +30,22 @@ namespace {
 constexpr double kWait = 20;
 const std::string kSettings = "BbsName = Test BBS\r\nSysOpFirstName = Sam\r\n";
 
-// A remote visit of JOHN SMITH (or `first` `last`) on COM`port`, whose drop file is in
-// `dropDir` of the door directory. The test names each visit's line in the shared settings.
+// A remote visit of JOHN SMITH (or `first` `last`) on node `node` and COM`port`, whose drop
+// file is in `dropDir` of the door directory. The test names each visit's line in the shared
+// settings.
 class RemoteVisit {
  public:
-  explicit RemoteVisit(const DoorDirectory& dir, char port = '1', const std::string& dropDir = ".",
-                       const std::string& first = "JOHN", const std::string& last = "SMITH")
-      : dir_(dir), door_(PtyDoor::Mode::kDevice), port_(port) {
+  explicit RemoteVisit(const DoorDirectory& dir, char node = '1', char port = '1',
+                       const std::string& dropDir = ".", const std::string& first = "JOHN",
+                       const std::string& last = "SMITH")
+      : dir_(dir), door_(PtyDoor::Mode::kDevice), node_(1, node), port_(port) {
     dir.Write("ZENDARO", "ZENTOP\r\nYes\r\nNo\r\n");
     ::mkdir((dir.path() + "/" + dropDir).c_str(), 0755);
     drop_ = dropDir + "/PCBOARD.SYS";
     dir.Write(drop_, SampleDropFile()
                          .Minutes(30)
                          .Port(port)
+                         .Set(111, node_)
                          .FirstName(Padded(first, 15))
                          .FullName(Padded(first + " " + last, 25))
                          .bytes);
@@ -53,7 +56,7 @@ class RemoteVisit {
   }
   bool Start() { return door_.Start(dir_.path(), {drop_}, {"PATH=/usr/bin:/bin"}); }
   PtyDoor& door() { return door_; }
-  std::string node() const { return std::to_string(door_.pid()); }
+  const std::string& node() const { return node_; }
   std::string socket() const { return "monitor/node" + node(); }
   // Polls until the door offers its monitor.
   bool Published() const {
@@ -89,6 +92,7 @@ class RemoteVisit {
  private:
   const DoorDirectory& dir_;
   PtyDoor door_;
+  std::string node_;
   char port_;
   std::string drop_;
 };
@@ -251,7 +255,7 @@ TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
 
 TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
   DoorDirectory dir;
-  RemoteVisit john(dir, '1', "node1"), mary(dir, '2', "node2", "MARY", "JONES");
+  RemoteVisit john(dir, '1', '1', "node1"), mary(dir, '7', '2', "node7", "MARY", "JONES");
   dir.Write("ZENDARO.INI", kSettings + john.LineSetting() + mary.LineSetting());
   ASSERT_TRUE(john.Start());
   ASSERT_TRUE(mary.Start());

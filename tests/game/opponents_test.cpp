@@ -3,6 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <memory>
+#include <optional>
+#include <string_view>
+#include <utility>
+#include <vector>
 
 #include "records/player_file.h"
 #include "support/game_test_support.h"
@@ -293,6 +298,58 @@ TEST(Opponents, PausesEveryFortyFourMoreUntilStopped) {
       << text;
   EXPECT_FALSE(f.door->paging.StopRequested);
   EXPECT_FALSE(f.door->paging.NonStop);
+}
+
+// Counts the bytes read through it, to show how much of a file a step takes in.
+class ReadCountingFiles : public Files {
+ public:
+  explicit ReadCountingFiles(Files& inner) : inner_(inner) {}
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
+    return std::make_unique<CountingFile>(inner_.Open(path, mode), bytesRead);
+  }
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
+  }
+  uint64_t bytesRead = 0;
+
+ private:
+  class CountingFile : public File {
+   public:
+    CountingFile(std::unique_ptr<File> inner, uint64_t& count)
+        : inner_(std::move(inner)), count_(count) {}
+    std::string ReadAt(uint64_t offset, size_t size) override {
+      std::string bytes = inner_->ReadAt(offset, size);
+      count_ += bytes.size();
+      return bytes;
+    }
+    void WriteAt(uint64_t offset, std::string_view data) override { inner_->WriteAt(offset, data); }
+    void Append(std::string_view data) override { inner_->Append(data); }
+    uint64_t Length() override { return inner_->Length(); }
+    bool TryLock(uint64_t offset, uint64_t length) override {
+      return inner_->TryLock(offset, length);
+    }
+    void Unlock(uint64_t offset, uint64_t length) override { inner_->Unlock(offset, length); }
+
+   private:
+    std::unique_ptr<File> inner_;
+    uint64_t& count_;
+  };
+  Files& inner_;
+};
+
+// A big board stopped at its first pause: the list took in a small part of the file, not
+// every record.
+TEST(Opponents, AListStoppedAtItsFirstPauseReadsLittleOfTheFile) {
+  OpponentFixture f;
+  f.Players(Numbered(100000));
+  ReadCountingFiles counting(f.files);
+  f.door->platform.files = &counting;
+  ScriptedCaller caller(f.line);
+  caller.Answer(")elp? ", "N").Answer(kChoice, "");
+  std::string text = Plain(f.Choose(caller));
+  EXPECT_NE(text.find(Column(" 40. P40 X  $40") + "\r\n\r" + kMore), std::string::npos);
+  EXPECT_EQ(text.find(" 41. P41"), std::string::npos);
+  EXPECT_LT(counting.bytesRead, 100000u * kPlayerRecordSize / 4);
 }
 
 TEST(Opponents, NonStopListsTheRestAndThreeDigitNumbersAlign) {

@@ -359,7 +359,7 @@ TEST(PlayerFile, ResetSetsEveryBalanceUnderTheRecordLocks) {
     otherNode->WriteAt(108, EncodePlayer(Player("P4", "New", 100)));
   };
   EXPECT_EQ(ResetAllBalances(*f.door, 250), 4);
-  const std::vector<PlayerRecord> players = ReadAllPlayers(*f.door);
+  const std::vector<PlayerRecord> players = ReadAllPlayersLocked(*f.door);
   ASSERT_EQ(players.size(), 4u);
   EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(Player("P1", "X", 250)));
   EXPECT_EQ(EncodePlayer(players[1]), EncodePlayer(Player("P2", "Settled", 250, "7", "n")));

@@ -404,6 +404,36 @@ TEST(StartUp, LocalConsoleOnlyWhenTheTerminalIsNotTheCallers) {
   EXPECT_TRUE(headless.s().PortOpen);
 }
 
+// Records what the door offers a monitor.
+class RecordingMonitor : public Monitor {
+ public:
+  bool Publish(int node, const std::string& caller) override {
+    published.push_back(std::to_string(node) + " " + caller);
+    return true;
+  }
+  std::vector<std::string> published;
+};
+
+TEST(StartUp, RemoteVisitsOfferTheLocalConsoleToAMonitorUnderTheirNode) {
+  struct Case {
+    std::string speed;
+    std::string node;  // byte 111 of the drop file
+    std::vector<std::string> published;
+  } cases[] = {
+      {"2400 ", "5", {"5 JOHN Smith"}},
+      {"2400 ", " ", {"0 JOHN Smith"}},  // no node: the monitor names it by the process
+      {"Local", "5", {}},                // the SysOp is at the door's own terminal
+  };
+  for (const Case& c : cases) {
+    StartUpFixture f;
+    RecordingMonitor monitor;
+    f.door->platform.monitor = &monitor;
+    f.drop.Connect(c.speed).Set(111, c.node);
+    f.Run();
+    EXPECT_EQ(monitor.published, c.published) << c.speed << " node " << c.node;
+  }
+}
+
 TEST(StartUp, SettingsNotesStayOnTheSysOpsScreenForAMoment) {
   StartUpFixture f;
   f.files.Put("ZENDARO.INI", "Colour = blue\n");
