@@ -123,6 +123,31 @@ void SelectColour(Door& door, Colour colour) {
   door.console.PendingColour = graphics ? AnsiColour(colour) : "";
 }
 
+void ShowPieces(Door& door, std::initializer_list<Piece> pieces, LineEnd end) {
+  size_t i = 0;
+  for (const Piece& piece : pieces) {
+    if (end == LineEnd::kNewLine && ++i == pieces.size())
+      ShowLineInColour(door, piece.colour, piece.text);
+    else
+      ShowInColour(door, piece.colour, piece.text);
+  }
+}
+
+void ShowInColour(Door& door, Colour colour, std::string_view text) {
+  SelectColour(door, colour);
+  PutText(door, text);
+}
+
+void ShowLineInColour(Door& door, Colour colour, std::string_view text) {
+  SelectColour(door, colour);
+  PutNewLine(door, text);
+}
+
+void ShowCentredInColour(Door& door, Colour colour, std::string_view text) {
+  SelectColour(door, colour);
+  PutCentredLine(door, text);
+}
+
 void ShowLocalLine(Door& door, std::string_view text) {
   LocalScreen& s = door.screen();
   s.SetAttribute(door.console.localColour & 0x0F);

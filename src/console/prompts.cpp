@@ -7,7 +7,7 @@
 namespace zendaro {
 
 float MinutesLeft(const Door& door) {
-  return static_cast<float>(RoundHalfEven(door.session.SecondsLeft / 60.0));
+  return WholeMinutes(door.session.SecondsLeft);
 }
 
 void ShowTimeLeftTag(Door& door) {
@@ -55,10 +55,7 @@ void WaitForEnter(Door& door) {
 std::string AskQuestion(Door& door, bool withTag, std::initializer_list<Piece> pieces,
                         std::string_view prompt, Colour promptColour) {
   if (withTag) ShowTimeLeftTag(door);
-  for (const Piece& piece : pieces) {
-    SelectColour(door, piece.colour);
-    PutText(door, piece.text);
-  }
+  ShowPieces(door, pieces);
   ShowDefaultChoice(door);
   SelectColour(door, promptColour);
   ReadReply(door, prompt);

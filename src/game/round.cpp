@@ -17,18 +17,7 @@ namespace {
 
 // Pieces in their colours; the last one ends the line.
 void ShowLine(Door& door, std::initializer_list<Piece> pieces) {
-  size_t i = 0;
-  for (const Piece& piece : pieces) {
-    SelectColour(door, piece.colour);
-    if (++i == pieces.size())
-      PutNewLine(door, piece.text);
-    else
-      PutText(door, piece.text);
-  }
-}
-
-float WholeMinutes(float seconds) {
-  return static_cast<float>(RoundHalfEven(seconds / 60.0f));
+  ShowPieces(door, pieces, LineEnd::kNewLine);
 }
 
 }  // namespace

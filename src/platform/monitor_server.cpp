@@ -174,6 +174,8 @@ void MonitorServer::ReadPending(Pending& p) {
     CloseFd(p.fd);
     return;
   }
+  // A monitor killed a moment ago may not have been noticed yet: it holds the node no longer.
+  if (Attached()) ReadAttached();
   if (Attached()) {
     SendOnce(p.fd, EncodeFrame(FrameType::kMessage, "Node " + std::to_string(node_) +
                                                         " is already watched by another monitor."));

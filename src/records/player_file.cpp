@@ -15,6 +15,9 @@ namespace {
 constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
 // Another node's write lasts a moment; wait this long for its lock before giving up.
 constexpr double kLockWaitSeconds = 5.0;
+// A finished game is the one thing that must not be lost to a lock held somewhere else for a
+// while (a backup, an editor, a node stuck on a slow share): its settlement waits this long.
+constexpr double kSettlementLockWaitSeconds = 60.0;
 constexpr double kLockPollSeconds = 0.1;
 // Records per read of a walk through the file: about half a megabyte at a time.
 constexpr int kScanChunkRecords = 16384;
@@ -28,8 +31,8 @@ int WholeRecords(uint64_t length) {
 }
 
 // Takes a write lock, waiting a bounded time for another node to let go of it.
-void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length) {
-  const int polls = static_cast<int>(kLockWaitSeconds / kLockPollSeconds);
+void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
+  const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
   for (int i = 0;; ++i) {
     if (file.TryLock(offset, length)) return;
     if (i >= polls) throw DoorFailure(kPermissionDenied);
@@ -40,9 +43,10 @@ void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length) {
 // Holds a lock (NetworkMode only) for the life of one write.
 class WriteLock {
  public:
-  WriteLock(Door& door, File& file, uint64_t offset, uint64_t length)
+  WriteLock(Door& door, File& file, uint64_t offset, uint64_t length,
+            double waitSeconds = kLockWaitSeconds)
       : file_(file), offset_(offset), length_(length), held_(door.session.NetworkMode) {
-    if (held_) LockWaiting(door, file, offset, length);
+    if (held_) LockWaiting(door, file, offset, length, waitSeconds);
   }
   // Unlocks on the way out of an ordinary write; a failed write unwinds past it and the
   // closing of the file drops the lock.
@@ -74,8 +78,9 @@ void RequireWholeRecord(File& file, int recordNumber) {
 
 // The record re-read under its lock, changed and written back in one positioned write.
 PlayerRecord UpdateRecord(Door& door, File& file, int recordNumber,
-                          const std::function<void(PlayerRecord&)>& change) {
-  WriteLock lock(door, file, RecordOffset(recordNumber), kPlayerRecordSize);
+                          const std::function<void(PlayerRecord&)>& change,
+                          double waitSeconds = kLockWaitSeconds) {
+  WriteLock lock(door, file, RecordOffset(recordNumber), kPlayerRecordSize, waitSeconds);
   PlayerRecord record = ReadRecord(file, recordNumber);
   change(record);
   file.WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
@@ -197,7 +202,7 @@ PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change) {
   Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
-  return UpdateRecord(door, *file, recordNumber, change);
+  return UpdateRecord(door, *file, recordNumber, change, kSettlementLockWaitSeconds);
 }
 
 std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {

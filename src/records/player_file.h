@@ -35,7 +35,8 @@ PlayerRecord ReadPlayer(Door& door, int recordNumber);
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 // Applies `change` to record n as it stands in the file now: re-read under the record's lock
 // (NetworkMode), changed, written with one positioned write, unlocked. Returns what was
-// written. Keeps another node's change made since this visit read the record.
+// written. Keeps another node's change made since this visit read the record. Settlement's
+// own write: it waits up to a minute for a lock held elsewhere, the others 5 seconds.
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change);
 

@@ -60,9 +60,9 @@ std::string BulletinText(Door& door, const RankingTable& table, bool colour) {
 
 void WriteBulletinFile(Door& door, const RankingTable& table, const std::string& path,
                        bool colour) {
-  const std::string text = BulletinText(door, table, colour);
-  auto file = door.files().Open(path, OpenMode::kReplace);
-  file->WriteAt(0, text);
+  // Nodes finishing at the same moment each post a whole bulletin; the BBS never shows one
+  // torn between two of them, nor an emptied one after a full disk.
+  door.files().ReplaceWhole(path, BulletinText(door, table, colour));
 }
 
 // No bulletin path at all is taken as none configured: writing a stray file named "g" and
@@ -133,33 +133,26 @@ RankingTable RankPlayers(Door& door) {
 void ShowRankings(Door& door, const RankingTable& table) {
   Section guard(door, location::kVisit);
   ClearScreen(door);
-  int lines = 7;
   DoubleRule(door);
   SelectColour(door, Colour::Red);
   PutCentredLine(
       door, "All players and scores for " + door.session.DoorName + " (from highest to lowest)");
   DoubleRule(door);
+  // The heading's seven lines count toward the first page. NonStop is not reset: a caller
+  // who chose non-stop earlier sees the ranking without pauses.
+  door.paging.LinesShown = 7;
   const size_t count = table.size();
   for (size_t k = 0; k < count; ++k) {
     const int place = static_cast<int>(k + 1);
     const RankingEntry entry = RankingPlace(table, k + 1);
-    ++lines;
-    SelectColour(door, Colour::Cyan);
-    PutText(door, PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". ");
-    SelectColour(door, Colour::White);
-    PutText(door, entry.name + "  ");
-    SelectColour(door, Colour::Magenta);
-    PutText(door, Dots(entry.name));
-    SelectColour(door, Colour::Green);
-    PutNewLine(door, "  $" + FormatNumberBare(entry.balance));
-    if (!door.paging.NonStop && lines == 22) {
-      MorePrompt(door);
-      lines = 0;
-      if (door.paging.StopRequested) {
-        door.paging.StopRequested = false;
-        return;
-      }
-    }
+    ++door.paging.LinesShown;
+    ShowPieces(door,
+               {{Colour::Cyan, PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". "},
+                {Colour::White, entry.name + "  "},
+                {Colour::Magenta, Dots(entry.name)},
+                {Colour::Green, "  $" + FormatNumberBare(entry.balance)}},
+               LineEnd::kNewLine);
+    if (PageLineShown(door)) return;
   }
   WaitForEnter(door);
 }

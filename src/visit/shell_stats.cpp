@@ -44,7 +44,7 @@ std::string UserStatsRow25(Door& door) {
   std::string allowance;
   if (s.DropFileKind == DropFileKind::kPcBoard)
     allowance = WholeNumber(1024LL * DropFileInteger(s.DropFile.downloadAllowance));
-  float minutes = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
+  float minutes = WholeMinutes(s.SecondsLeft);
   return "  Allowed download bytes:" + allowance + "  " + "Time left:" + FormatNumber(minutes) +
          " min.  (Alt-!) returns?";
 }

@@ -33,7 +33,7 @@ void ChangeTime(Door& door, int minutes) {
   screen.MoveCursor(1, 1);
   s.SecondsLeft += 60.0f * static_cast<float>(minutes);
   s.CreditMinutes += static_cast<float>(minutes);
-  float left = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
+  float left = WholeMinutes(s.SecondsLeft);
   // Back above the warning range: the warnings are given again as the time runs down.
   if (minutes > 0 && left >= 5 && door.console.WarningLevel > 0) door.console.WarningLevel = 0;
   screen.SetAttribute(kTempTimeColour);

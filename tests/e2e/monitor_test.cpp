@@ -184,15 +184,23 @@ TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
       first.WaitFor("Detached from node " + visit.node() + "; the visit goes on.\n[exit 0]", kWait))
       << first.Screen();
 
-  // Killed outright while the screen changes under it, then a monitor that attaches again.
-  for (int round = 0; round < 3; ++round) {
+  // Killed outright, or its terminal closed, while the screen changes under it: each time the
+  // next monitor can attach, so the door let the last one go.
+  for (bool closeTerminal : {false, true, false}) {
     TmuxTerminal monitor(dir.path());
     ASSERT_TRUE(monitor.Start(dir.path(), {ZENDARO_BINARY, "--monitor", visit.node()}, 80, 26));
     ASSERT_TRUE(monitor.WaitFor("(F3)=Help?", kWait)) << monitor.Screen();
     visit.door().Send("abc\b\b\b");
-    ::kill(monitor.CommandPid(), SIGKILL);
-    EXPECT_TRUE(monitor.WaitEnded(kWait));
+    if (closeTerminal) {
+      monitor.Close();
+    } else {
+      ::kill(monitor.CommandPid(), SIGKILL);
+      EXPECT_TRUE(monitor.WaitEnded(kWait));
+    }
   }
+  TmuxTerminal last(dir.path());
+  ASSERT_TRUE(last.Start(dir.path(), {ZENDARO_BINARY, "--monitor", visit.node()}, 80, 26));
+  EXPECT_TRUE(last.WaitFor("(F3)=Help?", kWait)) << last.Screen();
   visit.door().Send("y");
   EXPECT_TRUE(visit.door().Expect("y", kWait)) << "the caller's echo goes on";
   ASSERT_TRUE(dir.Exists(visit.socket()));

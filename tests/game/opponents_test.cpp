@@ -310,6 +310,9 @@ class ReadCountingFiles : public Files {
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
     return inner_.ListDirectory(directory);
   }
+  void ReplaceWhole(const std::string& path, std::string_view contents) override {
+    inner_.ReplaceWhole(path, contents);
+  }
   uint64_t bytesRead = 0;
 
  private:

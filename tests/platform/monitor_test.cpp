@@ -313,6 +313,21 @@ TEST_F(MonitorServerTest, SecondMonitorIsRefusedWithAMessage) {
   EXPECT_EQ(f.type, FrameType::kScreen);
 }
 
+TEST_F(MonitorServerTest, MonitorGoneAMomentAgoDoesNotHoldTheNode) {
+  MonitorConnection first, second;
+  Attach(first);
+  std::string error;
+  ASSERT_TRUE(second.Connect(server_.SocketPath(), &error)) << error;
+  Frame f;
+  ASSERT_TRUE(NextFrame(second, &f));
+  // The first goes and the second asks before the door has waited again: both reach it in
+  // the same wait.
+  first.Close();
+  second.Send(FrameType::kAttach);
+  ASSERT_TRUE(NextFrame(second, &f));
+  EXPECT_EQ(f.type, FrameType::kScreen) << f.payload;
+}
+
 TEST_F(MonitorServerTest, AnotherUserIsToldWhyAndNoneOfItsKeysIsRead) {
   if (geteuid() != 0) GTEST_SKIP() << "needs root to connect as another user";
   // Opened up by hand, so that only the credential check stands between them.

@@ -45,6 +45,33 @@ TEST(Cp437Test, EveryByteHasItsOwnVisibleGlyph) {
   for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << int(c.byte);
 }
 
+TEST(Cp437Test, WithoutUnicodeLinesAndBlocksUseTheLineDrawingSet) {
+  for (int b = 0; b < 256; ++b) {
+    const NarrowGlyph g = Cp437Narrow(static_cast<unsigned char>(b));
+    EXPECT_TRUE(g.ascii >= 32 && g.ascii < 127) << "byte " << b;
+    const bool lineOrBlock = (b >= 0xB0 && b <= 0xDF) || b == 0xFE;
+    if (lineOrBlock) {
+      EXPECT_NE(g.acs, 0) << "byte " << b;
+      EXPECT_NE(g.ascii, '?') << "byte " << b;
+    }
+  }
+  struct Case {
+    unsigned char byte;
+    char acs, ascii;
+  } cases[] = {
+      {0xC4, 'q', '-'}, {0xB3, 'x', '|'}, {0xDA, 'l', '+'}, {0xBF, 'k', '+'}, {0xC0, 'm', '+'},
+      {0xD9, 'j', '+'}, {0xC3, 't', '+'}, {0xB4, 'u', '+'}, {0xC2, 'w', '+'}, {0xC1, 'v', '+'},
+      {0xC5, 'n', '+'}, {0xC9, 'l', '+'}, {0xBB, 'k', '+'}, {0xC8, 'm', '+'}, {0xBC, 'j', '+'},
+      {0xCD, 'q', '='}, {0xBA, 'x', '|'}, {0xCE, 'n', '+'}, {0xDB, '0', '#'}, {0xB0, 'h', ':'},
+      {0xB1, 'a', '%'}, {0xF8, 'f', 'o'}, {0x82, 0, 'e'},   {'A', 0, 'A'},    {0x00, 0, ' '},
+  };
+  for (const auto& c : cases) {
+    const NarrowGlyph g = Cp437Narrow(c.byte);
+    EXPECT_EQ(g.acs, c.acs) << int(c.byte);
+    EXPECT_EQ(g.ascii, c.ascii) << int(c.byte);
+  }
+}
+
 TEST(CursesColourTest, PcAttributesOnSixteenAndEightColourTerminals) {
   struct Case {
     unsigned char attr;
@@ -220,6 +247,61 @@ TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
   EXPECT_EQ(code, 0) << out;
   EXPECT_NE(out.find("visible"), std::string::npos);
   EXPECT_EQ(out.find("far outside"), std::string::npos);
+}
+
+TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
+  struct Case {
+    unsigned short cols, rows;
+  } cases[] = {{60, 20}, {79, 25}, {80, 24}};
+  for (const Case& c : cases) {
+    const std::string message = "Zendaro needs 80x25; this terminal is " + std::to_string(c.cols) +
+                                "x" + std::to_string(c.rows);
+    SCOPED_TRACE(message);
+    test::PtyPair pty;
+    int slave = pty.HoldSlave();
+    struct winsize ws = {c.rows, c.cols, 0, 0};
+    ioctl(slave, TIOCSWINSZ, &ws);
+    std::string out;
+    int code = RunOnTerminal(
+        pty,
+        [] {
+          LocalScreen screen;
+          TerminalConsole console(screen, nullptr);
+          if (!console.Start()) return 10;
+          screen.Write("top row");
+          console.Present();
+          return 0;
+        },
+        &out);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_NE(out.find(message), std::string::npos) << out;
+    EXPECT_NE(out.find("top row"), std::string::npos) << out;
+  }
+}
+
+TEST(TerminalConsoleTest, WithoutUnicodeLinesAreDrawnNeverQuestionMarks) {
+  test::PtyPair pty;
+  int slave = pty.HoldSlave();
+  struct winsize ws = {25, 80, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &ws);
+  std::string out;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        setenv("LC_ALL", "C", 1);  // ASCII only
+        LocalScreen screen;
+        TerminalConsole console(screen, nullptr);
+        if (!console.Start()) return 10;
+        screen.Write("\xC9\xCD\xBB caf\x82");
+        console.Present();
+        return 0;
+      },
+      &out);
+  EXPECT_EQ(code, 0) << out;
+  // xterm's line-drawing set: l, q and k are the corner, the line and the other corner.
+  EXPECT_NE(out.find("lqk"), std::string::npos) << out;
+  EXPECT_NE(out.find("cafe"), std::string::npos) << out;
+  EXPECT_EQ(out.find("???"), std::string::npos) << out;
 }
 
 TEST(PosixShellTest, ChoosesTheInterpreterWithoutBuildingACommand) {

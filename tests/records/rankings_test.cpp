@@ -1,10 +1,16 @@
 #include "records/rankings.h"
 
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <random>
 
+#include "platform/files.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/settlement.h"
@@ -410,7 +416,7 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
   auto at = [&](const std::string& entry) {
     return std::find(f.files.log.begin(), f.files.log.end(), entry) - f.files.log.begin();
   };
-  EXPECT_LT(at("open /bbs/gen/blt5g"), at("open /bbs/gen/blt5"));
+  EXPECT_LT(at("replace /bbs/gen/blt5g"), at("replace /bbs/gen/blt5"));
 }
 
 // A name planted with terminal commands is ranked and posted with them as spaces: the colour
@@ -435,6 +441,58 @@ TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
   EXPECT_EQ(plain.find('\x1b'), std::string::npos);
   EXPECT_NE(plain.find(BulletinPlace(1, "EVIL [2J Name  ", "900", false)), std::string::npos);
   EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 17);  // no line of its own
+}
+
+// Eight nodes post the bulletins over and over on the real file system while a reader reads
+// them: every read is one node's whole bulletin, and nothing is left beside it.
+TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
+  char pattern[] = "/tmp/zendaro-blt-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string path = dir + "/blt5";
+  PosixFiles files;
+  auto post = [&](int node) {
+    DoorFixture f;
+    // A name of a different length per node, so that a mixture of two cannot pass for either.
+    f.files.Put(kPlayerFileName, Record(std::string(static_cast<size_t>(3 + 3 * node),
+                                                    static_cast<char>('A' + node)),
+                                        "X", static_cast<float>(node)));
+    const RankingTable table = LoadRankingTable(*f.door);
+    f.door->platform.files = &files;
+    f.door->session.BulletinPath = path;
+    WriteBulletins(*f.door, table);
+  };
+  std::map<std::string, int> versions;
+  for (int node = 0; node <= 8; ++node) {
+    post(node);
+    versions[ReadWholeFile(files, path)] = node;
+  }
+  std::vector<pid_t> nodes;
+  for (int node = 1; node <= 8; ++node) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < 60; ++i) post(node);
+      _exit(0);
+    }
+    nodes.push_back(child);
+  }
+  int reads = 0;
+  for (bool running = true; running;) {
+    const std::string text = ReadWholeFile(files, path);
+    ++reads;
+    ASSERT_TRUE(versions.count(text)) << "torn after " << reads << " reads:\n" << text;
+    running = false;
+    for (pid_t& pid : nodes) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a node failed";
+        pid = 0;
+      }
+      if (pid > 0) running = true;
+    }
+  }
+  EXPECT_EQ(files.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g alone
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {

@@ -222,6 +222,49 @@ TEST(Settlement, NetworkModeLocksEachRecordWrite) {
                                               EncodePlayer(Player("JOHN", "Smith", 250, "3")));
 }
 
+// Another program holds the opponent's record for a while: the finished game waits for it
+// rather than being lost; only a lock held past a minute is given up on, and reported.
+TEST(Settlement, ARecordLockedElsewhereForLongIsWaitedFor) {
+  for (double heldFor : {30.0, 1e9}) {
+    DoorFixture f;
+    f.door->session.NetworkMode = true;
+    f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                                     EncodePlayer(Player("JOHN", "Smith", 200)));
+    StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+    auto otherProgram = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+    ASSERT_TRUE(otherProgram->TryLock(0, 36));
+    struct ReleasingClock : Clock {
+      test::FakeClock& inner;
+      File& holder;
+      double releaseAt;
+      ReleasingClock(test::FakeClock& c, File& h, double at) : inner(c), holder(h), releaseAt(at) {}
+      TimeOfDay Now() override { return inner.Now(); }
+      void Pause(double seconds) override {
+        inner.Pause(seconds);
+        if (inner.paused >= releaseAt) holder.Unlock(0, 36);
+      }
+    } clock(f.clock, *otherProgram, heldFor);
+    f.door->platform.clock = &clock;
+    if (heldFor < 60) {
+      SettleGame(*f.door);
+      EXPECT_NEAR(f.clock.paused, heldFor, 0.2);
+      EXPECT_EQ(f.files.Get(kPlayerFileName),
+                EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
+                    EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+      EXPECT_NE(f.files.Get(kGameLogName).find("JOHN Smith played MARYANN Vandyke"),
+                std::string::npos);
+    } else {
+      try {
+        SettleGame(*f.door);
+        ADD_FAILURE() << "no failure";
+      } catch (const DoorFailure& failure) {
+        EXPECT_EQ(failure.code, kPermissionDenied);
+      }
+      EXPECT_NEAR(f.clock.paused, 60, 0.2);
+    }
+  }
+}
+
 TEST(Settlement, SettlingTwiceDoesNothingTheSecondTime) {
   DoorFixture f;
   f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +

@@ -234,6 +234,15 @@ std::optional<std::vector<std::string>> FakeFiles::ListDirectory(const std::stri
   return std::vector<std::string>(names.begin(), names.end());
 }
 
+void FakeFiles::ReplaceWhole(const std::string& path, std::string_view contents) {
+  log.push_back("replace " + path);
+  if (path.empty()) FailWith(ENOENT);
+  // A new file takes the name: whoever still has the old one open keeps reading the old one.
+  auto fresh = std::make_shared<FileData>();
+  fresh->contents = std::string(contents);
+  data_[path] = fresh;
+}
+
 // ---- FaultyFiles ----
 
 void FaultyFiles::Step(const std::string& path) {

@@ -181,6 +181,7 @@ class FakeFiles : public Files {
   // A directory is any path that some file's path starts with, followed by '/'; "" holds
   // the files named without one.
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
+  void ReplaceWhole(const std::string& path, std::string_view contents) override;
   void Put(const std::string& path, std::string contents) {
     Data(path).contents = std::move(contents);
   }
@@ -219,6 +220,10 @@ class FaultyFiles : public Files {
   // Never fails: a directory that cannot be listed is no failure of the door's.
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
     return inner_.ListDirectory(directory);
+  }
+  void ReplaceWhole(const std::string& path, std::string_view contents) override {
+    Step(path);
+    inner_.ReplaceWhole(path, contents);
   }
 
   int failAt = 0;  // 0: never

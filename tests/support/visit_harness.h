@@ -20,6 +20,10 @@ class RecordingFiles : public Files {
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
     return inner_.ListDirectory(directory);
   }
+  void ReplaceWhole(const std::string& path, std::string_view contents) override {
+    if (path == path_) writes.emplace_back(contents);
+    inner_.ReplaceWhole(path, contents);
+  }
   std::vector<std::string> writes;
 
  private:
