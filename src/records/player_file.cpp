@@ -40,7 +40,8 @@ void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, doubl
   }
 }
 
-// Holds a lock (NetworkMode only) for the life of one write.
+// Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while
+// the lock is held.
 class WriteLock {
  public:
   WriteLock(Door& door, File& file, uint64_t offset, uint64_t length,

@@ -26,20 +26,16 @@ std::string Records(int count) {
 }
 
 // A clock that runs a hook at each pause, so another node can act while the door waits.
-class HookedClock : public Clock {
+class HookedClock : public test::ClockWrapper {
  public:
-  explicit HookedClock(test::FakeClock& inner) : inner_(inner) {}
-  TimeOfDay Now() override { return inner_.Now(); }
+  explicit HookedClock(test::FakeClock& inner) : ClockWrapper(inner) {}
   void Pause(double seconds) override {
     ++pauses;
-    inner_.Pause(seconds);
+    ClockWrapper::Pause(seconds);
     if (onPause) onPause();
   }
   int pauses = 0;
   std::function<void()> onPause;
-
- private:
-  test::FakeClock& inner_;
 };
 
 TEST(PlayerFile, RecordBytes) {
