@@ -127,7 +127,7 @@ struct Door {
   PagingState paging;
   FailureState failure;
   KeyTraps traps;
-  std::unique_ptr<Line> line;  // open while PortOpen
+  std::unique_ptr<Line> line;  // the caller's line, owned by the Door; open while PortOpen
   // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
   // empty before, and in a local visit.
   std::string lineWhere;
@@ -173,8 +173,10 @@ template <typename Step>
 std::optional<DoorFailure> CatchFailure(Door& door, Step&& step) {
   return CatchFailure(door, std::forward<Step>(step), [](const DoorFailure&) { return true; });
 }
+
 // Marks the section of the door being run, for the failure report's location. A failure that
-// unwinds through it without a location gets this one (the innermost section wins).
+// unwinds through it without a location gets this one (the innermost section wins). Lives on
+// the stack of the procedure it marks; the Door must remain live while it does.
 class Section {
  public:
   Section(Door& door, int location);

@@ -28,7 +28,8 @@ CursesColour CursesColourFor(unsigned char attr, int colours);
 
 class TerminalConsole : public LocalConsole {
  public:
-  // `keyboard` (may be null) is started and stopped with the view.
+  // `keyboard` (may be null) is started and stopped with the view. Both must remain live
+  // while the console is.
   TerminalConsole(const LocalScreen& screen, TerminalKeyboard* keyboard);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;

@@ -301,43 +301,28 @@ TEST(Opponents, PausesEveryFortyFourMoreUntilStopped) {
 }
 
 // Counts the bytes read through it, to show how much of a file a step takes in.
-class ReadCountingFiles : public Files {
+class ReadCountingFiles : public test::FilesWrapper {
  public:
-  explicit ReadCountingFiles(Files& inner) : inner_(inner) {}
+  explicit ReadCountingFiles(Files& inner) : FilesWrapper(inner) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
-    return std::make_unique<CountingFile>(inner_.Open(path, mode), bytesRead);
-  }
-  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
-    return inner_.ListDirectory(directory);
-  }
-  void ReplaceWhole(const std::string& path, std::string_view contents) override {
-    inner_.ReplaceWhole(path, contents);
+    return std::make_unique<CountingFile>(FilesWrapper::Open(path, mode), bytesRead);
   }
   uint64_t bytesRead = 0;
 
  private:
-  class CountingFile : public File {
+  class CountingFile : public test::FileWrapper {
    public:
     CountingFile(std::unique_ptr<File> inner, uint64_t& count)
-        : inner_(std::move(inner)), count_(count) {}
+        : FileWrapper(std::move(inner)), count_(count) {}
     std::string ReadAt(uint64_t offset, size_t size) override {
-      std::string bytes = inner_->ReadAt(offset, size);
+      std::string bytes = FileWrapper::ReadAt(offset, size);
       count_ += bytes.size();
       return bytes;
     }
-    void WriteAt(uint64_t offset, std::string_view data) override { inner_->WriteAt(offset, data); }
-    void Append(std::string_view data) override { inner_->Append(data); }
-    uint64_t Length() override { return inner_->Length(); }
-    bool TryLock(uint64_t offset, uint64_t length) override {
-      return inner_->TryLock(offset, length);
-    }
-    void Unlock(uint64_t offset, uint64_t length) override { inner_->Unlock(offset, length); }
 
    private:
-    std::unique_ptr<File> inner_;
     uint64_t& count_;
   };
-  Files& inner_;
 };
 
 // A big board stopped at its first pause: the list took in a small part of the file, not

@@ -511,20 +511,14 @@ TEST(VisitFaults, EveryFileOperationOfAScoreVisitFailing) {
 }
 
 // Keeps where each write to the line ended, to hang up at each of those points later.
-class WriteBoundaries : public Line {
+class WriteBoundaries : public LineWrapper {
  public:
-  explicit WriteBoundaries(FakeLine& inner) : inner_(inner) {}
+  explicit WriteBoundaries(FakeLine& inner) : LineWrapper(inner), inner_(inner) {}
   size_t Write(std::string_view b, int* e) override {
     size_t n = inner_.Write(b, e);
     ends.push_back(inner_.output.size());
     return n;
   }
-  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
-  int ReadByte() override { return inner_.ReadByte(); }
-  bool CarrierPresent() override { return inner_.CarrierPresent(); }
-  void RaiseDtr() override { inner_.RaiseDtr(); }
-  void Close() override { inner_.Close(); }
-  int PollFd() const override { return -1; }
   std::vector<size_t> ends;
 
  private:
