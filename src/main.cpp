@@ -19,9 +19,29 @@
 #include "platform/waiter.h"
 #include "visit/command_line.h"
 #include "visit/monitor_client.h"
+#include "visit/players_command.h"
 #include "visit/visit.h"
 
 extern char** environ;
+
+namespace {
+
+// The player-file commands need only the files, the clock (to wait for a node's lock) and a
+// keyboard that stays headless.
+int RunPlayers(const zendaro::CommandLine& command) {
+  using namespace zendaro;
+  SystemClock clock;
+  PosixFiles files;
+  TerminalKeyboard keyboard;
+  Platform platform;
+  platform.clock = &clock;
+  platform.files = &files;
+  platform.keyboard = &keyboard;
+  Door door(platform);
+  return RunPlayersCommand(door, command.operands, std::cout, std::cerr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zendaro;
@@ -32,6 +52,8 @@ int main(int argc, char** argv) {
   switch (command.kind) {
     case CommandKind::kVisit:
       break;
+    case CommandKind::kPlayers:
+      return RunPlayers(command);
     case CommandKind::kHelp:
     case CommandKind::kVersion:
     case CommandKind::kUsageError:

@@ -1,6 +1,7 @@
 // The terminal view, the shell and their pieces. What needs a terminal runs in a child
 // process whose controlling terminal is a pty, so it works with or without one here.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -149,8 +150,8 @@ TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
       },
       &out);
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("☺ Zendaro ╔═╗"), std::string::npos) << out;
-  EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue background";
+  EXPECT_THAT(out, testing::HasSubstr("☺ Zendaro ╔═╗")) << out;
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[44m")) << "blue background";
 }
 
 TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
@@ -229,8 +230,8 @@ TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
       },
       &out);
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("visible"), std::string::npos);
-  EXPECT_EQ(out.find("far outside"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("visible"));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("far outside")));
 }
 
 TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
@@ -258,8 +259,8 @@ TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
         },
         &out);
     EXPECT_EQ(code, 0) << out;
-    EXPECT_NE(out.find(message), std::string::npos) << out;
-    EXPECT_NE(out.find("top row"), std::string::npos) << out;
+    EXPECT_THAT(out, testing::HasSubstr(message)) << out;
+    EXPECT_THAT(out, testing::HasSubstr("top row")) << out;
   }
 }
 
@@ -283,9 +284,9 @@ TEST(TerminalConsoleTest, WithoutUnicodeLinesAreDrawnNeverQuestionMarks) {
       &out);
   EXPECT_EQ(code, 0) << out;
   // xterm's line-drawing set: l, q and k are the corner, the line and the other corner.
-  EXPECT_NE(out.find("lqk"), std::string::npos) << out;
-  EXPECT_NE(out.find("cafe"), std::string::npos) << out;
-  EXPECT_EQ(out.find("???"), std::string::npos) << out;
+  EXPECT_THAT(out, testing::HasSubstr("lqk")) << out;
+  EXPECT_THAT(out, testing::HasSubstr("cafe")) << out;
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("???"))) << out;
 }
 
 TEST(PosixShellTest, ChoosesTheInterpreterWithoutBuildingACommand) {
@@ -334,7 +335,7 @@ TEST(PosixShellTest, RunsOnTheSysOpsTerminalAndWaits) {
         sent = true;
       });
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("answer=42"), std::string::npos) << out;
+  EXPECT_THAT(out, testing::HasSubstr("answer=42")) << out;
 }
 
 TEST(PosixShellTest, RefusesATerminalThatIsTheCallersLine) {
