@@ -104,6 +104,12 @@ void AppendUtf8(std::string& out, char32_t c) {
   }
 }
 
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) AppendUtf8(out, Cp437ToUnicode(byte));
+  return out;
+}
+
 std::string SessionAreaText(const LocalScreen& screen) {
   std::vector<std::string> rows;
   for (int r = 1; r <= 23; ++r) {

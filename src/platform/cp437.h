@@ -3,12 +3,15 @@
 // byte of the local screen. Bytes 0-31 and 127 are the PC's glyphs, not control characters;
 // byte 0 shows as a blank, as it did on the PC.
 #include <string>
+#include <string_view>
 
 namespace zendaro {
 
 class LocalScreen;
 
 char32_t Cp437ToUnicode(unsigned char byte);
+// Every byte of `bytes` as its glyph, in UTF-8 (byte 0 as a blank).
+std::string Cp437ToUtf8(std::string_view bytes);
 
 // How a byte shows on a terminal that cannot take Unicode (a locale that is not UTF-8).
 // `acs` is the letter that names the character in the terminal's line-drawing set (curses

@@ -61,6 +61,7 @@ std::string ReadWholeFile(Files& files, const std::string& path);
 class LineReader {
  public:
   static constexpr size_t kChunk = 256 * 1024;
+  // `file` must remain live (and open) while the reader is.
   explicit LineReader(File& file, size_t chunk = kChunk);
   // The next line without its end, valid until the next call; false after the last line.
   bool Next(std::string_view* line);

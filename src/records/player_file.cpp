@@ -40,7 +40,8 @@ void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, doubl
   }
 }
 
-// Holds a lock (NetworkMode only) for the life of one write.
+// Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while
+// the lock is held.
 class WriteLock {
  public:
   WriteLock(Door& door, File& file, uint64_t offset, uint64_t length,
@@ -74,6 +75,24 @@ PlayerRecord ReadRecord(File& file, int recordNumber) {
 void RequireWholeRecord(File& file, int recordNumber) {
   if (RecordOffset(recordNumber) + kPlayerRecordSize > file.Length())
     throw DoorFailure(kInputPastEnd);
+}
+
+// The record re-read under its lock, changed and written back in one positioned write.
+PlayerRecord UpdateRecord(Door& door, File& file, int recordNumber,
+                          const std::function<void(PlayerRecord&)>& change,
+                          double waitSeconds = kLockWaitSeconds) {
+  WriteLock lock(door, file, RecordOffset(recordNumber), kPlayerRecordSize, waitSeconds);
+  PlayerRecord record = ReadRecord(file, recordNumber);
+  change(record);
+  file.WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
+  lock.Release();
+  return record;
+}
+
+// The SysOp's commands lock as a node in NetworkMode does, and find the file, never make it.
+std::unique_ptr<File> OpenExistingLocking(Door& door) {
+  door.session.NetworkMode = true;
+  return door.files().Open(kPlayerFileName, OpenMode::kReadWrite);
 }
 
 // The name a stored field must spell, spaces aside and without regard to case (hosts differ
@@ -184,13 +203,30 @@ PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change) {
   Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
-  WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize,
-                 kSettlementLockWaitSeconds);
-  PlayerRecord record = ReadRecord(*file, recordNumber);
-  change(record);
-  file->WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
-  lock.Release();
-  return record;
+  return UpdateRecord(door, *file, recordNumber, change, kSettlementLockWaitSeconds);
+}
+
+std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {
+  Section guard(door, location::kVisit);
+  auto file = OpenExistingLocking(door);
+  std::vector<PlayerRecord> players;
+  const int count = WholeRecords(file->Length());
+  for (int n = 1; n <= count; ++n) {
+    WriteLock lock(door, *file, RecordOffset(n), kPlayerRecordSize);
+    players.push_back(ReadRecord(*file, n));
+    lock.Release();
+  }
+  return players;
+}
+
+int ResetAllBalances(Door& door, float amount) {
+  Section guard(door, location::kVisit);
+  auto file = OpenExistingLocking(door);
+  int n = 0;
+  // The count is taken again after every record, so one enrolled meanwhile is reached too.
+  while (n < WholeRecords(file->Length()))
+    UpdateRecord(door, *file, ++n, [amount](PlayerRecord& r) { r.balance = amount; });
+  return n;
 }
 
 }  // namespace zendaro

@@ -49,4 +49,16 @@ std::unique_ptr<File> OpenPlayerFile(Door& door);
 // number of records the file held.
 int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit);
 
+// For the SysOp's commands, run beside nodes that play: the file must exist (it is never
+// created here), and every record is taken under its record lock, whatever NetworkMode says.
+//
+// Every whole record in file order, each read under its lock, so that a record another node
+// is writing at that moment is seen as it was before or after the write, never half of each.
+std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door);
+// Sets the balance of every whole record to `amount`, record by record: each is re-read under
+// its lock, changed and written before the lock goes, so a settlement that lands meanwhile
+// applies its own change to the record as it then stands and none is lost. Records enrolled
+// while this runs are reset too. Returns the number of records reset.
+int ResetAllBalances(Door& door, float amount);
+
 }  // namespace zendaro

@@ -1,6 +1,7 @@
 // The SysOp's monitor with the built door: a remote visit over a pseudo-terminal line (the
 // door has no terminal of its own, as under a BBS host) and `zendaro --monitor` in a terminal
 // the test reads (tmux), or a socket the test holds and never reads.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -116,15 +117,20 @@ class MonitorEndToEnd : public ::testing::Test {
   void SetUp() override {
     if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
   }
+  // One visit, offering its monitor, at the first question after the opening screens.
+  void StartVisit() {
+    dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
+    ASSERT_TRUE(visit.Start());
+    ASSERT_TRUE(visit.Published()) << visit.door().Output();
+    ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  }
+
+  DoorDirectory dir;
+  RemoteVisit visit{dir};
 };
 
 TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
 
   TmuxTerminal monitor(dir.path());
   ASSERT_TRUE(monitor.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
@@ -151,7 +157,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   EXPECT_TRUE(monitor.WaitFor("hello sysop", kWait)) << monitor.Screen();
   monitor.Keys({"Escape"});
   ASSERT_TRUE(visit.door().Expect("SysOp chat ended at ", kWait)) << visit.door().Output();
-  EXPECT_EQ(visit.door().Output().find("has dropped to"), std::string::npos)
+  EXPECT_THAT(visit.door().Output(), testing::Not(testing::HasSubstr("has dropped to")))
       << "the shell never starts for a monitor";
 
   ASSERT_TRUE(visit.ToFirstBet()) << visit.door().Output();
@@ -159,8 +165,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   ASSERT_TRUE(visit.door().Expect("Sam\x1b[1;37m has returned you back to ", kWait))
       << visit.door().Output();
   EXPECT_EQ(visit.door().WaitExit(kWait), 0);
-  EXPECT_NE(dir.Read("ZENDARO.LOG").find("JOHN Smith played The Dealer for score"),
-            std::string::npos)
+  EXPECT_THAT(dir.Read("ZENDARO.LOG"), testing::HasSubstr("JOHN Smith played The Dealer for score"))
       << "the game is settled and logged";
   EXPECT_EQ(dir.Read("ZENUSERS").substr(0, 4), "JOHN");
   EXPECT_FALSE(dir.Exists(visit.socket())) << "the socket goes with the visit";
@@ -169,12 +174,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
 }
 
 TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
 
   TmuxTerminal first(dir.path());
   ASSERT_TRUE(first.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
@@ -224,12 +224,7 @@ std::vector<double> EchoTimes(PtyDoor& door, int keys) {
 }
 
 TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
   constexpr int kKeys = 200;
   std::vector<double> alone = EchoTimes(visit.door(), kKeys);
   ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
@@ -262,8 +257,8 @@ TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
 }
 
 TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
-  DoorDirectory dir;
-  RemoteVisit john(dir, '1', '1', "node1"), mary(dir, '7', '2', "node7", "MARY", "JONES");
+  RemoteVisit& john = visit;
+  RemoteVisit mary(dir, '7', '2', "node7", "MARY", "JONES");
   dir.Write("ZENDARO.INI", kSettings + john.LineSetting() + mary.LineSetting());
   ASSERT_TRUE(john.Start());
   ASSERT_TRUE(mary.Start());
