@@ -17,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/local_screen.h"
 #include "platform/posix_shell.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
 #include "support/pty_pair.h"
 #include "support/terminal_child.h"
@@ -156,7 +157,7 @@ TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
 TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
   test::PtyPair pty;
   pid_t pid = test::StartOnTerminal(pty, [] {
-    PrepareLineSignals();  // as the door does: a hang-up signal must not kill it
+    PosixStopSignals stop;  // as the door does: a hang-up signal must not kill it
     LocalScreen screen;
     TerminalKeyboard keyboard;
     TerminalConsole console(screen, &keyboard);
@@ -205,23 +206,6 @@ TEST(TerminalConsoleTest, AltShiftOneIsOneKeyNothingTyped) {
     std::string out;
     EXPECT_EQ(test::AwaitTerminalChild(pty, pid, &out), 0);
   }
-}
-
-TEST(DescriptorLineTest, HangUpSignalIsCarrierLoss) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fds[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-    FdLine line(fds[0], fds[0], FdLine::Kind::kDescriptor, true);
-    if (!line.CarrierPresent()) _exit(1);
-    raise(SIGHUP);
-    if (line.CarrierPresent()) _exit(2);
-    if (line.Write("x", nullptr) != 1) _exit(3);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
 }
 
 TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {

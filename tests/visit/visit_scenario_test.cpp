@@ -351,6 +351,63 @@ TEST(VisitScenario, TheCallerHangsUpMidGame) {
   EXPECT_EQ(f.line.dtrRaised, 1);
 }
 
+// A host stopping the door (SIGHUP, SIGTERM) is the caller's carrier lost, in a local visit
+// too: the game under way is settled once and the drop file goes back.
+TEST(VisitScenario, AHostsStopSignalMidGameSettlesItOnce) {
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local" : "remote");
+    VisitFixture f;
+    FakeStopSignals stop;
+    f.door->platform.stopSignals = &stop;
+    StackedDeck deck(*f.door, WonThenLost());
+    Caller caller(f);
+    if (local) {
+      f.drop.Connect("Local");
+      // Two rounds typed ahead; the signal comes once the first is won.
+      for (const char* answer : {"", "", "", "n", "s", "", "6", "", "", "50", "", "", "30", ""})
+        f.keyboard.PressText(std::string(answer) + "\r");
+      stop.arrives = [&f] { return f.door->session.Game.callerBalance == 150; };
+    } else {
+      caller.Opening("s").Enrol().Answer("=0? ", "").Round("50");
+      stop.arrives = [&f] { return Count(f.line.output, kScoreBet) == 2; };
+    }
+    VisitOutcome outcome = f.Run();
+    EXPECT_ENDED(outcome, caller);
+    EXPECT_TRUE(stop.requested);
+    EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 150, "6", "y"));
+    const std::string log = f.files.Get(kLog);
+    EXPECT_EQ(Count(log, "\r\nOn "), 1u) << log;
+    EXPECT_NE(log.find("JOHN Smith played The Dealer for score and won $50."), std::string::npos)
+        << log;
+    EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
+    EXPECT_EQ(RowWith(f.screen, "Have a good"), 0);
+    EXPECT_EQ(f.DropFileWrites(), 1);
+    if (local) {
+      EXPECT_EQ(f.line.touches, 0);
+    } else {
+      EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+      EXPECT_TRUE(f.line.closed);
+    }
+  }
+}
+
+TEST(VisitScenario, AStopSignalAfterTheGameDoesNotSettleItAgain) {
+  VisitFixture f;
+  FakeStopSignals stop;
+  f.door->platform.stopSignals = &stop;
+  StackedDeck deck(*f.door, WonThenLost());
+  Caller caller(f);
+  caller.Opening("s").Enrol().Answer("=0? ", "").Round("50").Quit();
+  stop.arrives = [&f] { return f.line.output.find("players' rankings") != std::string::npos; };
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 150, "6", "y"));
+  EXPECT_EQ(Count(f.files.Get(kLog), "\r\nOn "), 1u);
+  EXPECT_EQ(f.DropFileWrites(), 1);
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+  EXPECT_EQ(Plain(f.line.output).find("Have a good"), std::string::npos);
+}
+
 TEST(VisitScenario, AHangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   VisitFixture f;
   HangsUpAtClose hangsUp(f.line);
