@@ -209,6 +209,35 @@ TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
   EXPECT_FALSE(dir.Exists(visit.socket()));
 }
 
+TEST_F(MonitorEndToEnd, AnotherUserIsTurnedAway) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the monitor as another user";
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
+  auto asNobody = [&] {
+    return RunProgram(dir.path(),
+                      {"--reuid=65534", "--regid=65534", "--clear-groups", ZENDARO_BINARY,
+                       "--monitor", visit.node()},
+                      {"PATH=/usr/bin:/bin"}, "/usr/bin/setpriv");
+  };
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ProgramResult r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Node 1 cannot be reached: Permission denied.\n");
+
+  // With the directory opened up by hand, the door's own check still turns it away.
+  ASSERT_EQ(::chmod((dir.path() + "/monitor").c_str(), 0711), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/" + visit.socket()).c_str(), 0666), 0);
+  r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "Node 1 refuses this monitor: only the door's own user and root may watch it.\n");
+
+  visit.door().Send("y");
+  EXPECT_TRUE(visit.door().Expect(Echoed("y"), kWait)) << "the visit goes on";
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
+}
+
 // How long each of `keys` takes to come back to the caller, slowest first.
 std::vector<double> EchoTimes(PtyDoor& door, int keys) {
   std::vector<double> times;
