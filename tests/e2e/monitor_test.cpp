@@ -116,15 +116,20 @@ class MonitorEndToEnd : public ::testing::Test {
   void SetUp() override {
     if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
   }
+  // One visit, offering its monitor, at the first question after the opening screens.
+  void StartVisit() {
+    dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
+    ASSERT_TRUE(visit.Start());
+    ASSERT_TRUE(visit.Published()) << visit.door().Output();
+    ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  }
+
+  DoorDirectory dir;
+  RemoteVisit visit{dir};
 };
 
 TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
 
   TmuxTerminal monitor(dir.path());
   ASSERT_TRUE(monitor.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
@@ -169,12 +174,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
 }
 
 TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
 
   TmuxTerminal first(dir.path());
   ASSERT_TRUE(first.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
@@ -224,12 +224,7 @@ std::vector<double> EchoTimes(PtyDoor& door, int keys) {
 }
 
 TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
   constexpr int kKeys = 200;
   std::vector<double> alone = EchoTimes(visit.door(), kKeys);
   ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
@@ -262,8 +257,8 @@ TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
 }
 
 TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
-  DoorDirectory dir;
-  RemoteVisit john(dir, '1', '1', "node1"), mary(dir, '7', '2', "node7", "MARY", "JONES");
+  RemoteVisit& john = visit;
+  RemoteVisit mary(dir, '7', '2', "node7", "MARY", "JONES");
   dir.Write("ZENDARO.INI", kSettings + john.LineSetting() + mary.LineSetting());
   ASSERT_TRUE(john.Start());
   ASSERT_TRUE(mary.Start());
