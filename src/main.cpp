@@ -13,6 +13,7 @@
 #include "platform/monitored_keyboard.h"
 #include "platform/posix_line.h"
 #include "platform/posix_shell.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
@@ -61,6 +62,8 @@ int main(int argc, char** argv) {
       return RunMonitor(command.operands);
   }
 
+  // First of all: from here on a host's SIGHUP or SIGTERM ends the visit the orderly way.
+  PosixStopSignals stopSignals;
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;
@@ -70,6 +73,7 @@ int main(int argc, char** argv) {
   MonitoredKeyboard keyboard(terminalKeyboard, monitor);
   PollWaiter waiter;
   waiter.Watch(&monitor);
+  waiter.Watch(&stopSignals);
   PosixLineOpener lineOpener;
   // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
   // hands it over to the interpreter and takes it back.
@@ -86,6 +90,7 @@ int main(int argc, char** argv) {
   platform.shell = &shell;
   platform.console = &console;
   platform.monitor = &monitor;
+  platform.stopSignals = &stopSignals;
   platform.args = args;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 

@@ -7,11 +7,19 @@ namespace zendaro {
 
 void CheckCarrier(Door& door) {
   Section section(door, location::kCheckCarrier);
+  if (StopRequested(door)) {
+    door.leaving.carrierLost = true;
+    EndVisit(door);
+  }
   if (door.session.LocalMode) return;
   if (!CarrierPresent(door)) {
     door.leaving.carrierLost = true;
     EndVisit(door);
   }
+}
+
+bool StopRequested(Door& door) {
+  return door.platform.stopSignals && door.platform.stopSignals->Requested();
 }
 
 bool CarrierPresent(Door& door) {

@@ -73,6 +73,7 @@ void LocalWait(Door& door) {
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
   while (c.Key != "\r") {
+    CheckCarrier(door);  // in a local visit only a host's stop signal
     TimeCheck(door);
     c.Key = ReadLocalKey(door);
     bool idle = c.Key.empty();

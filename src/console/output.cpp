@@ -79,8 +79,8 @@ void PutText(Door& door, std::string_view text) {
   Section section(door, location::kPutText);
   ServiceKeys(door);
   Session& s = door.session;
+  CheckCarrier(door);  // in a local visit only a host's stop signal
   if (!s.LocalMode) {
-    CheckCarrier(door);
     door.failure.showing = text;
     WriteToLine(door, door.console.PendingColour + std::string(text));
   }
@@ -94,8 +94,8 @@ void PutNewLine(Door& door, std::string_view text) {
   ServiceKeys(door);
   RefreshClock(door);
   Session& s = door.session;
+  CheckCarrier(door);  // in a local visit only a host's stop signal
   if (!s.LocalMode) {
-    CheckCarrier(door);
     door.failure.showing = text;
     WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
   }

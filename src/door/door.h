@@ -26,6 +26,7 @@
 #include "platform/local_screen.h"
 #include "platform/monitor.h"
 #include "platform/shell.h"
+#include "platform/stop_signals.h"
 #include "platform/waiter.h"
 
 namespace zendaro {
@@ -43,6 +44,7 @@ struct Platform {
   Shell* shell = nullptr;
   LocalConsole* console = nullptr;       // null: headless
   CardSource* cards = nullptr;           // null: every card is drawn from the clock
+  StopSignals* stopSignals = nullptr;    // null: nothing stops the door from outside
   Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"

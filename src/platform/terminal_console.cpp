@@ -32,6 +32,7 @@ RestoreState g_restore;
 
 constexpr int kRestoreSignals[] = {SIGTERM, SIGINT, SIGQUIT};
 struct sigaction g_previous[3];
+bool g_installed[3] = {};
 std::terminate_handler g_previousTerminate = nullptr;
 
 void RestoreTerminalNow() {
@@ -163,7 +164,14 @@ bool TerminalConsole::Start() {
   struct sigaction sa = {};
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < 3; ++i) sigaction(kRestoreSignals[i], &sa, &g_previous[i]);
+  // A signal the door already handles itself (a host's SIGTERM ends the visit the orderly
+  // way, and the terminal is given back on that way out) keeps its handler.
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction current;
+    g_installed[i] = sigaction(kRestoreSignals[i], nullptr, &current) == 0 &&
+                     !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+    if (g_installed[i]) sigaction(kRestoreSignals[i], &sa, &g_previous[i]);
+  }
   g_previousTerminate = std::set_terminate(OnTerminate);
   g_restore.active = 1;
 
@@ -287,7 +295,10 @@ void TerminalConsole::Stop() {
   if (keyboard_) keyboard_->Stop();
   g_restore.active = 0;
   if (!suspended_) endwin();
-  for (int i = 0; i < 3; ++i) sigaction(kRestoreSignals[i], &g_previous[i], nullptr);
+  for (int i = 0; i < 3; ++i) {
+    if (g_installed[i]) sigaction(kRestoreSignals[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
+  }
   std::set_terminate(g_previousTerminate);
   g_previousTerminate = nullptr;
   started_ = false;

@@ -5,9 +5,9 @@
 // A terminal smaller than 80x25 shows the top left part and, on its last row, that it is too
 // small. In a locale that is not UTF-8 the line and block characters come from the
 // terminal's line-drawing set, and what the locale lacks shows as ASCII stand-ins. The terminal is
-// given back on Stop, on destruction, on SIGTERM, SIGINT and SIGQUIT (restored from the signal
-// handler with async-signal-safe calls only, then the signal's default action) and on
-// std::terminate.
+// given back on Stop, on destruction, on SIGTERM, SIGINT and SIGQUIT that nothing else handles
+// (restored from the signal handler with async-signal-safe calls only, then the signal's default
+// action) and on std::terminate.
 #include <cstdint>
 #include <string>
 

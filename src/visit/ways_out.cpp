@@ -92,9 +92,13 @@ void EndVisit(Door& door) {
   LeavingState& l = door.leaving;
   l.begun = true;
   AppendErrorLog(door);
-  // A local visit has no line, and a line that never opened has no carrier to lose.
-  if (!door.session.LocalMode && door.line) {
-    if (!l.lineReleased) {
+  // A local visit has no line, and a line that never opened has no carrier to lose; but a
+  // host that stops the door means the caller is gone whatever the line says.
+  const bool hasLine = !door.session.LocalMode && door.line;
+  const bool stopped = StopRequested(door);
+  if (stopped) l.carrierLost = true;
+  if (hasLine || stopped) {
+    if (hasLine && !l.lineReleased) {
       l.lineReleased = true;
       door.session.PortOpen = false;
       door.line->Close();
@@ -103,7 +107,7 @@ void EndVisit(Door& door) {
     }
     // A carrier seen lost once counts as lost even if it is back now: the drop file must
     // still go back and an open game still be settled.
-    if (!l.carrierLost && !CarrierPresent(door)) l.carrierLost = true;
+    if (hasLine && !l.carrierLost && !CarrierPresent(door)) l.carrierLost = true;
     if (l.carrierLost) CarrierDroppedExit(door);
   }
   throw VisitEnded{0};

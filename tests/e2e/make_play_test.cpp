@@ -1,5 +1,6 @@
 // "make play" as a new SysOp meets it: the door alone is built (a machine without the test
 // framework can play), and without a terminal it says so before building anything.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ TEST(MakePlay, WithoutATerminalItSaysSoBeforeBuildingAnything) {
   const int code = RunShell("make play BUILD='" + build.string() + "' JOBS=2",
                             scratch.path / "out.txt", &output);
   EXPECT_NE(code, 0);
-  EXPECT_NE(output.find("a local visit needs a terminal"), std::string::npos) << output;
+  EXPECT_THAT(output, testing::HasSubstr("a local visit needs a terminal")) << output;
   EXPECT_FALSE(fs::exists(build)) << output;
 }
 
@@ -64,8 +65,8 @@ TEST(MakePlay, TheDoorConfiguresWithoutTheTestFramework) {
                      scratch.path / "targets.txt", &output),
             0)
       << output;
-  EXPECT_NE(output.find("... zendaro\n"), std::string::npos) << output;
-  EXPECT_EQ(output.find("zendaro_tests"), std::string::npos) << output;
+  EXPECT_THAT(output, testing::HasSubstr("... zendaro\n")) << output;
+  EXPECT_THAT(output, testing::Not(testing::HasSubstr("zendaro_tests"))) << output;
 }
 
 }  // namespace

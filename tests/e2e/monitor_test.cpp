@@ -1,6 +1,7 @@
 // The SysOp's monitor with the built door: a remote visit over a pseudo-terminal line (the
 // door has no terminal of its own, as under a BBS host) and `zendaro --monitor` in a terminal
 // the test reads (tmux), or a socket the test holds and never reads.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -156,7 +157,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   EXPECT_TRUE(monitor.WaitFor("hello sysop", kWait)) << monitor.Screen();
   monitor.Keys({"Escape"});
   ASSERT_TRUE(visit.door().Expect("SysOp chat ended at ", kWait)) << visit.door().Output();
-  EXPECT_EQ(visit.door().Output().find("has dropped to"), std::string::npos)
+  EXPECT_THAT(visit.door().Output(), testing::Not(testing::HasSubstr("has dropped to")))
       << "the shell never starts for a monitor";
 
   ASSERT_TRUE(visit.ToFirstBet()) << visit.door().Output();
@@ -164,8 +165,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   ASSERT_TRUE(visit.door().Expect("Sam\x1b[1;37m has returned you back to ", kWait))
       << visit.door().Output();
   EXPECT_EQ(visit.door().WaitExit(kWait), 0);
-  EXPECT_NE(dir.Read("ZENDARO.LOG").find("JOHN Smith played The Dealer for score"),
-            std::string::npos)
+  EXPECT_THAT(dir.Read("ZENDARO.LOG"), testing::HasSubstr("JOHN Smith played The Dealer for score"))
       << "the game is settled and logged";
   EXPECT_EQ(dir.Read("ZENUSERS").substr(0, 4), "JOHN");
   EXPECT_FALSE(dir.Exists(visit.socket())) << "the socket goes with the visit";
@@ -207,6 +207,35 @@ TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
   visit.door().HangUp();
   EXPECT_EQ(visit.door().WaitExit(kWait), 0);
   EXPECT_FALSE(dir.Exists(visit.socket()));
+}
+
+TEST_F(MonitorEndToEnd, AnotherUserIsTurnedAway) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the monitor as another user";
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
+  auto asNobody = [&] {
+    return RunProgram(dir.path(),
+                      {"--reuid=65534", "--regid=65534", "--clear-groups", ZENDARO_BINARY,
+                       "--monitor", visit.node()},
+                      {"PATH=/usr/bin:/bin"}, "/usr/bin/setpriv");
+  };
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ProgramResult r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Node 1 cannot be reached: Permission denied.\n");
+
+  // With the directory opened up by hand, the door's own check still turns it away.
+  ASSERT_EQ(::chmod((dir.path() + "/monitor").c_str(), 0711), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/" + visit.socket()).c_str(), 0666), 0);
+  r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "Node 1 refuses this monitor: only the door's own user and root may watch it.\n");
+
+  visit.door().Send("y");
+  EXPECT_TRUE(visit.door().Expect(Echoed("y"), kWait)) << "the visit goes on";
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
 }
 
 // How long each of `keys` takes to come back to the caller, slowest first.

@@ -1,6 +1,7 @@
 // The terminal view, the shell and their pieces. What needs a terminal runs in a child
 // process whose controlling terminal is a pty, so it works with or without one here.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/local_screen.h"
 #include "platform/posix_shell.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
 #include "support/pty_pair.h"
 #include "support/terminal_child.h"
@@ -148,14 +150,14 @@ TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
       },
       &out);
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("☺ Zendaro ╔═╗"), std::string::npos) << out;
-  EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue background";
+  EXPECT_THAT(out, testing::HasSubstr("☺ Zendaro ╔═╗")) << out;
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[44m")) << "blue background";
 }
 
 TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
   test::PtyPair pty;
   pid_t pid = test::StartOnTerminal(pty, [] {
-    PrepareLineSignals();  // as the door does: a hang-up signal must not kill it
+    PosixStopSignals stop;  // as the door does: a hang-up signal must not kill it
     LocalScreen screen;
     TerminalKeyboard keyboard;
     TerminalConsole console(screen, &keyboard);
@@ -206,23 +208,6 @@ TEST(TerminalConsoleTest, AltShiftOneIsOneKeyNothingTyped) {
   }
 }
 
-TEST(DescriptorLineTest, HangUpSignalIsCarrierLoss) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fds[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-    FdLine line(fds[0], fds[0], FdLine::Kind::kDescriptor, true);
-    if (!line.CarrierPresent()) _exit(1);
-    raise(SIGHUP);
-    if (line.CarrierPresent()) _exit(2);
-    if (line.Write("x", nullptr) != 1) _exit(3);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
 TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
   test::PtyPair pty;
   int slave = pty.HoldSlave();
@@ -245,8 +230,8 @@ TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
       },
       &out);
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("visible"), std::string::npos);
-  EXPECT_EQ(out.find("far outside"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("visible"));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("far outside")));
 }
 
 TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
@@ -274,8 +259,8 @@ TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
         },
         &out);
     EXPECT_EQ(code, 0) << out;
-    EXPECT_NE(out.find(message), std::string::npos) << out;
-    EXPECT_NE(out.find("top row"), std::string::npos) << out;
+    EXPECT_THAT(out, testing::HasSubstr(message)) << out;
+    EXPECT_THAT(out, testing::HasSubstr("top row")) << out;
   }
 }
 
@@ -299,9 +284,9 @@ TEST(TerminalConsoleTest, WithoutUnicodeLinesAreDrawnNeverQuestionMarks) {
       &out);
   EXPECT_EQ(code, 0) << out;
   // xterm's line-drawing set: l, q and k are the corner, the line and the other corner.
-  EXPECT_NE(out.find("lqk"), std::string::npos) << out;
-  EXPECT_NE(out.find("cafe"), std::string::npos) << out;
-  EXPECT_EQ(out.find("???"), std::string::npos) << out;
+  EXPECT_THAT(out, testing::HasSubstr("lqk")) << out;
+  EXPECT_THAT(out, testing::HasSubstr("cafe")) << out;
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("???"))) << out;
 }
 
 TEST(PosixShellTest, ChoosesTheInterpreterWithoutBuildingACommand) {
@@ -350,7 +335,7 @@ TEST(PosixShellTest, RunsOnTheSysOpsTerminalAndWaits) {
         sent = true;
       });
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("answer=42"), std::string::npos) << out;
+  EXPECT_THAT(out, testing::HasSubstr("answer=42")) << out;
 }
 
 TEST(PosixShellTest, RefusesATerminalThatIsTheCallersLine) {

@@ -1,5 +1,6 @@
 #include "records/rankings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <sys/wait.h>
@@ -200,11 +201,9 @@ TEST(Rankings, PlaceLineColours) {
   caller.Answer("=yes? ", "y").Answer(") to continue? ", "");
   const RankingTable table = RankPlayers(*f.door);
   const std::string line = f.TakeOutput();
-  EXPECT_NE(line.find("\x1b[1;36m   1. \x1b[1;37mMARYANN Vandyke  \x1b[1;35m" +
-                      std::string(21, '.') + "\x1b[1;32m  $500\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(line.find("\x1b[0;34m" + kRule + kEnd + "\x1b[0;34m" + kRule + kEnd),
-            std::string::npos);
+  EXPECT_THAT(line, testing::HasSubstr("\x1b[1;36m   1. \x1b[1;37mMARYANN Vandyke  \x1b[1;35m" +
+                                       std::string(21, '.') + "\x1b[1;32m  $500\r\n\r"));
+  EXPECT_THAT(line, testing::HasSubstr("\x1b[0;34m" + kRule + kEnd + "\x1b[0;34m" + kRule + kEnd));
 }
 
 TEST(Rankings, DeclinedOfferShowsNothingMore) {
@@ -216,7 +215,7 @@ TEST(Rankings, DeclinedOfferShowsNothingMore) {
   const RankingTable table = RankPlayers(*f.door);
   const std::string out = f.TakeOutput();
   EXPECT_TRUE(out.ends_with("=yes?  No thanks\r" + kEnd));
-  EXPECT_EQ(out.find("All players"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("All players")));
   // The table is still filled and sorted for the bulletins.
   EXPECT_EQ(Names(table),
             (std::vector<std::string>{"MARYANN Vandyke", "JOHN Smith", "ANNE Other"}));
@@ -232,9 +231,9 @@ TEST(Rankings, StopAtTheFirstMorePromptSkipsThePause) {
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Seven lines of heading and fifteen places fill the first screen.
-  EXPECT_NE(out.find(" 15. P15 X"), std::string::npos);
-  EXPECT_EQ(out.find(" 16. "), std::string::npos);
-  EXPECT_EQ(out.find("to continue?"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr(" 15. P15 X"));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr(" 16. ")));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("to continue?")));
   EXPECT_TRUE(out.ends_with(")elp? N\r" + kEnd));
   EXPECT_FALSE(f.door->paging.StopRequested);
 }
@@ -252,9 +251,9 @@ TEST(Rankings, PausesEveryTwentyTwoLinesThenWaitsForEnter) {
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Pauses after places 15 and 37, each right after the place's line.
-  EXPECT_NE(out.find("$985" + kEnd + kEnd + "\\"), std::string::npos);
-  EXPECT_NE(out.find("$963" + kEnd + kEnd + "\\"), std::string::npos);
-  EXPECT_NE(out.find("  40. P40 X"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("$985" + kEnd + kEnd + "\\"));
+  EXPECT_THAT(out, testing::HasSubstr("$963" + kEnd + kEnd + "\\"));
+  EXPECT_THAT(out, testing::HasSubstr("  40. P40 X"));
   EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
 }
 
@@ -292,12 +291,11 @@ TEST(Rankings, PlacePadsUpTo250Players) {
   const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
-  EXPECT_EQ(out.find("More:"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("More:")));
   for (const char* line : {"\r   9. P9 X  ", "\r  10. P10 X  ", "\r  99. P99 X  ",
                            "\r 100. P100 X  ", "\r 250. P250 X  "})
-    EXPECT_NE(out.find(line), std::string::npos) << line;
-  EXPECT_NE(out.find("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd),
-            std::string::npos);
+    EXPECT_THAT(out, testing::HasSubstr(line)) << line;
+  EXPECT_THAT(out, testing::HasSubstr("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd));
   EXPECT_EQ(table.size(), 250u);
 }
 
@@ -387,7 +385,7 @@ TEST(Bulletins, RankingAndBothBulletinsFollowTheGapProcedure) {
       const RankingTable table = RankPlayers(*f.door);
       ClosingScreen(*f.door, table);
       const std::string what = std::string(pattern) + ", " + std::to_string(n) + " players";
-      EXPECT_NE(f.TakeOutput().find(kRule + kEnd + kEnd + shown + kEnd), std::string::npos) << what;
+      EXPECT_THAT(f.TakeOutput(), testing::HasSubstr(kRule + kEnd + kEnd + shown + kEnd)) << what;
       EXPECT_EQ(f.files.Get("blt5"), bulletin[0]) << what;
       EXPECT_EQ(f.files.Get("blt5g"), bulletin[1]) << what;
     }
@@ -430,16 +428,16 @@ TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
   const RankingTable table = RankPlayers(*f.door);
   const std::string screen = f.TakeOutput();
-  EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(screen.find("   1. \x1b[1;37mEVIL [2J Name    "), std::string::npos) << screen;
+  EXPECT_THAT(screen, testing::Not(testing::HasSubstr("\x1b[2J")));
+  EXPECT_THAT(screen, testing::HasSubstr("   1. \x1b[1;37mEVIL [2J Name    ")) << screen;
   WriteBulletins(*f.door, table);
   const std::string colour = f.files.Get("blt5g");
   EXPECT_EQ(colour.find("\x1b[2J"), 0u);
   EXPECT_EQ(colour.find("\x1b[2J", 1), std::string::npos);
-  EXPECT_NE(colour.find(BulletinPlace(1, "EVIL [2J Name  ", "900", true)), std::string::npos);
+  EXPECT_THAT(colour, testing::HasSubstr(BulletinPlace(1, "EVIL [2J Name  ", "900", true)));
   const std::string plain = f.files.Get("blt5");
   EXPECT_EQ(plain.find('\x1b'), std::string::npos);
-  EXPECT_NE(plain.find(BulletinPlace(1, "EVIL [2J Name  ", "900", false)), std::string::npos);
+  EXPECT_THAT(plain, testing::HasSubstr(BulletinPlace(1, "EVIL [2J Name  ", "900", false)));
   EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 17);  // no line of its own
 }
 
@@ -514,7 +512,7 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.files.Put("blt5", "kept");
     ClosingScreen(*f.door, table);
     const std::string out = f.TakeOutput();
-    EXPECT_EQ(out.find("Updating"), std::string::npos) << c.path;
+    EXPECT_THAT(out, testing::Not(testing::HasSubstr("Updating"))) << c.path;
     EXPECT_TRUE(out.ends_with("Software" + kEnd + kEnd + kEnd + kEnd)) << c.path;
     EXPECT_EQ(f.files.Get("blt5"), "kept");
     EXPECT_FALSE(f.files.Has("blt5g"));

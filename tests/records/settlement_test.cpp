@@ -1,5 +1,6 @@
 #include "records/settlement.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/output.h"
@@ -251,8 +252,8 @@ TEST(Settlement, ARecordLockedElsewhereForLongIsWaitedFor) {
       EXPECT_EQ(f.files.Get(kPlayerFileName),
                 EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
                     EncodePlayer(Player("JOHN", "Smith", 250, "3")));
-      EXPECT_NE(f.files.Get(kGameLogName).find("JOHN Smith played MARYANN Vandyke"),
-                std::string::npos);
+      EXPECT_THAT(f.files.Get(kGameLogName),
+                  testing::HasSubstr("JOHN Smith played MARYANN Vandyke"));
     } else {
       try {
         SettleGame(*f.door);
@@ -415,16 +416,15 @@ TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
             "\r\nOn 06-01-1989 at 14:30:00 -\r\n"
             "JOHN Smith played The Dealer for score and lost $60.\r\n");
   const std::string plain = f.files.Get("blt5");
-  EXPECT_NE(plain.find("\r\n   1. MARYANN Vandyke  " + std::string(21, '.') +
-                       "  $300\r\n"
-                       "   2. JOHN Smith  " +
-                       std::string(26, '.') +
-                       "  $-60\r\n"
-                       "   3.   " +
-                       std::string(36, '.') + "  $0\r\n"),
-            std::string::npos);
-  EXPECT_NE(Plain(f.TakeOutput()).find("Updating bulletins with the latest top ten scores ..."),
-            std::string::npos);
+  EXPECT_THAT(plain, testing::HasSubstr("\r\n   1. MARYANN Vandyke  " + std::string(21, '.') +
+                                        "  $300\r\n"
+                                        "   2. JOHN Smith  " +
+                                        std::string(26, '.') +
+                                        "  $-60\r\n"
+                                        "   3.   " +
+                                        std::string(36, '.') + "  $0\r\n"));
+  EXPECT_THAT(Plain(f.TakeOutput()),
+              testing::HasSubstr("Updating bulletins with the latest top ten scores ..."));
 }
 
 }  // namespace

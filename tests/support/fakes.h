@@ -13,6 +13,7 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/shell.h"
+#include "platform/stop_signals.h"
 #include "platform/waiter.h"
 #include "support/wrappers.h"
 
@@ -147,6 +148,21 @@ class FakeWaiter : public Waiter {
 
  private:
   FakeClock& clock_;
+};
+
+// A host's stop signal, arriving when told (`requested`) or the first time `arrives` says so
+// when the door looks.
+class FakeStopSignals : public StopSignals {
+ public:
+  bool Requested() override {
+    ++looks;
+    if (!requested && arrives && arrives()) requested = true;
+    return requested;
+  }
+  int PollFd() const override { return -1; }
+  bool requested = false;
+  std::function<bool()> arrives;
+  int looks = 0;
 };
 
 class FakeShell : public Shell {

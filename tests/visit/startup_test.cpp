@@ -1,5 +1,6 @@
 #include "visit/startup.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
@@ -291,7 +292,7 @@ TEST(StartUp, BadComIsShownLocallyAndEndsTheVisit) {
     EXPECT_TRUE(ended) << c.message;
     std::string screen;
     for (int row = 1; row <= 23; ++row) screen += f.screen.RowText(row) + "\n";
-    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_THAT(screen, testing::HasSubstr(c.message)) << screen;
     EXPECT_FALSE(f.s().LocalMode);
     EXPECT_FALSE(f.s().PortOpen);
     EXPECT_TRUE(f.opener.opened.empty());
