@@ -1,26 +1,40 @@
 # Zendaro: build, test and a local play visit.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES = g++ cmake make libgtest-dev libgmock-dev libncurses-dev pkg-config libbenchmark-dev tmux
 
-.PHONY: all deps build test bench play clean
+.PHONY: all deps door-deps build door test bench play clean
 
 all: build
 
-# Installs what the build and the tests need on a fresh machine (as root, via apt-get).
-deps:
-	@missing=""; for p in $(PACKAGES); do \
+# What the door alone needs, and what the tests need besides.
+DOOR_PACKAGES = g++ cmake make libncurses-dev pkg-config
+PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux libbenchmark-dev
+
+# Installs the packages named in $(1) that are missing (as root, via apt-get).
+define install_missing
+	@missing=""; for p in $(1); do \
 	  dpkg -s $$p >/dev/null 2>&1 || missing="$$missing $$p"; done; \
 	if [ -n "$$missing" ]; then \
 	  echo "installing:$$missing"; \
 	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
 	  $$SUDO apt-get update -qq && DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq $$missing; \
 	fi
+endef
+
+# Everything the build and the tests need on a fresh machine.
+deps:
+	$(call install_missing,$(PACKAGES))
+
+door-deps:
+	$(call install_missing,$(DOOR_PACKAGES))
 
 $(BUILD)/Makefile: CMakeLists.txt
 	cmake -S . -B $(BUILD) >/dev/null
 
-build: deps $(BUILD)/Makefile
+# Configured again every time: a build directory first made by "make play" on a machine
+# without the test framework then picks the tests up once "make deps" has installed it.
+build: deps
+	cmake -S . -B $(BUILD) >/dev/null
 	cmake --build $(BUILD) -j $(JOBS)
 
 test: build
@@ -51,7 +65,14 @@ bench: build $(TODAY_DIR)/build/zendaro
 	  echo; echo '```'; grep -E '_median|^Benchmark|^---' $(BUILD)/in_process.txt; echo '```'; } \
 	  >> bench/RESULTS.md
 
-play: build
+# The door alone: the test framework is not needed to build or play it.
+door: door-deps $(BUILD)/Makefile
+	cmake --build $(BUILD) --target zendaro -j $(JOBS)
+
+# The terminal is looked at first: without one there is no visit, so nothing is built.
+play:
+	@if [ ! -t 0 ] || [ ! -t 1 ]; then echo "make play: a local visit needs a terminal" >&2; exit 1; fi
+	@$(MAKE) --no-print-directory door
 	@sh sample/make-play.sh $(BUILD)/zendaro play
 
 clean:

@@ -13,14 +13,35 @@
 #include "platform/monitored_keyboard.h"
 #include "platform/posix_line.h"
 #include "platform/posix_shell.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
 #include "visit/command_line.h"
 #include "visit/monitor_client.h"
+#include "visit/players_command.h"
 #include "visit/visit.h"
 
 extern char** environ;
+
+namespace {
+
+// The player-file commands need only the files, the clock (to wait for a node's lock) and a
+// keyboard that stays headless.
+int RunPlayers(const zendaro::CommandLine& command) {
+  using namespace zendaro;
+  SystemClock clock;
+  PosixFiles files;
+  TerminalKeyboard keyboard;
+  Platform platform;
+  platform.clock = &clock;
+  platform.files = &files;
+  platform.keyboard = &keyboard;
+  Door door(platform);
+  return RunPlayersCommand(door, command.operands, std::cout, std::cerr);
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   using namespace zendaro;
@@ -31,6 +52,8 @@ int main(int argc, char** argv) {
   switch (command.kind) {
     case CommandKind::kVisit:
       break;
+    case CommandKind::kPlayers:
+      return RunPlayers(command);
     case CommandKind::kHelp:
     case CommandKind::kVersion:
     case CommandKind::kUsageError:
@@ -39,6 +62,8 @@ int main(int argc, char** argv) {
       return RunMonitor(command.operands);
   }
 
+  // First of all: from here on a host's SIGHUP or SIGTERM ends the visit the orderly way.
+  PosixStopSignals stopSignals;
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;
@@ -48,6 +73,7 @@ int main(int argc, char** argv) {
   MonitoredKeyboard keyboard(terminalKeyboard, monitor);
   PollWaiter waiter;
   waiter.Watch(&monitor);
+  waiter.Watch(&stopSignals);
   PosixLineOpener lineOpener;
   // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
   // hands it over to the interpreter and takes it back.
@@ -64,6 +90,7 @@ int main(int argc, char** argv) {
   platform.shell = &shell;
   platform.console = &console;
   platform.monitor = &monitor;
+  platform.stopSignals = &stopSignals;
   platform.args = args;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 

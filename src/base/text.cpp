@@ -132,6 +132,10 @@ double RoundHalfEven(double value) {
   return r;
 }
 
+float WholeMinutes(float seconds) {
+  return static_cast<float>(RoundHalfEven(seconds / 60.0f));
+}
+
 double RoundDown(double value) {
   return std::floor(value);
 }

@@ -23,6 +23,8 @@ std::string FormatNumberBare(float value);
 float ReadNumber(std::string_view text);
 // Nearest whole number, halves to the even neighbour.
 double RoundHalfEven(double value);
+// Whole minutes of `seconds`, halves to even.
+float WholeMinutes(float seconds);
 // Rounded down (toward minus infinity).
 double RoundDown(double value);
 // A text from a file as it may be shown, logged or written to a bulletin: every control byte

@@ -1,16 +1,25 @@
 #include "console/carrier.h"
 
+#include "base/locations.h"
 #include "visit/ways_out.h"
 
 namespace zendaro {
 
 void CheckCarrier(Door& door) {
-  Section section(door, 10380);
+  Section section(door, location::kCheckCarrier);
+  if (StopRequested(door)) {
+    door.leaving.carrierLost = true;
+    EndVisit(door);
+  }
   if (door.session.LocalMode) return;
   if (!CarrierPresent(door)) {
     door.leaving.carrierLost = true;
     EndVisit(door);
   }
+}
+
+bool StopRequested(Door& door) {
+  return door.platform.stopSignals && door.platform.stopSignals->Requested();
 }
 
 bool CarrierPresent(Door& door) {

@@ -6,8 +6,12 @@
 
 namespace zendaro {
 
-// Ends the visit (EndVisit, which does not return) when the carrier is gone.
+// Ends the visit (EndVisit, which does not return) when the carrier is gone, or when the host
+// has sent a stop signal (SIGHUP, SIGTERM): that counts as the carrier lost in a local visit
+// too, which otherwise never tests a carrier.
 void CheckCarrier(Door& door);
+// A stop signal has arrived.
+bool StopRequested(Door& door);
 bool CarrierPresent(Door& door);
 void RaiseDtr(Door& door);
 

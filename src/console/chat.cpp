@@ -1,5 +1,6 @@
 #include "console/chat.h"
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/carrier.h"
 #include "console/input.h"
@@ -11,7 +12,7 @@ namespace zendaro {
 namespace {
 
 void ChatLoop(Door& door) {
-  Section section(door, 10251);
+  Section section(door, location::kChatLoop);
   ConsoleState& c = door.console;
   for (;;) {
     ServiceKeys(door);
@@ -39,7 +40,7 @@ void ChatLoop(Door& door) {
 }  // namespace
 
 void StartChat(Door& door) {
-  Section section(door, 10250);
+  Section section(door, location::kStartChat);
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
   door.traps.Disable(TrapKey::kF10);
@@ -56,7 +57,7 @@ void StartChat(Door& door) {
 }
 
 void EndChat(Door& door) {
-  Section section(door, 10255);
+  Section section(door, location::kEndChat);
   ConsoleState& c = door.console;
   Session& s = door.session;
   SelectColour(door, Colour::White);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
 #include "console/time_limit.h"
@@ -43,7 +44,7 @@ bool ByteWaiting(Door& door) {
 }
 
 void RemoteWait(Door& door) {
-  Section section(door, 10242);
+  Section section(door, location::kRemoteWait);
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
   door.traps.Enable(TrapKey::kF10);
@@ -68,10 +69,11 @@ void RemoteWait(Door& door) {
 }
 
 void LocalWait(Door& door) {
-  Section section(door, 10244);
+  Section section(door, location::kLocalWait);
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
   while (c.Key != "\r") {
+    CheckCarrier(door);  // in a local visit only a host's stop signal
     TimeCheck(door);
     c.Key = ReadLocalKey(door);
     bool idle = c.Key.empty();
@@ -97,7 +99,7 @@ std::string ReadLocalKey(Door& door) {
 }
 
 std::string ReadReply(Door& door, std::string_view prompt) {
-  Section section(door, 10230);
+  Section section(door, location::kReadReply);
   ConsoleState& c = door.console;
   c.Reply.clear();
   c.Key.clear();
@@ -117,7 +119,7 @@ std::string ReadReply(Door& door, std::string_view prompt) {
 }
 
 void PollKeys(Door& door) {
-  Section section(door, 10246);
+  Section section(door, location::kPollKeys);
   ConsoleState& c = door.console;
   if (c.Reply.empty() && c.WarningPending) ShowTimeWarning(door);
   if (!c.Key.empty()) {
@@ -137,7 +139,7 @@ void PollKeys(Door& door) {
 }
 
 void ProcessKey(Door& door) {
-  Section section(door, 10270);
+  Section section(door, location::kProcessKey);
   switch (Classify(door.console.Key)) {
     case KeyClass::kErase:
       EraseKey(door);
@@ -152,7 +154,7 @@ void ProcessKey(Door& door) {
 }
 
 void AcceptKey(Door& door) {
-  Section section(door, 10270);
+  Section section(door, location::kProcessKey);
   ConsoleState& c = door.console;
   Session& s = door.session;
   c.LastKeyTime = door.Now();
@@ -177,7 +179,7 @@ void AcceptKey(Door& door) {
 }
 
 void EraseKey(Door& door) {
-  Section section(door, 10350);
+  Section section(door, location::kEraseKey);
   ConsoleState& c = door.console;
   Session& s = door.session;
   if (!c.ChatActive) {

@@ -1,5 +1,6 @@
 #include "console/output.h"
 
+#include "base/locations.h"
 #include "console/carrier.h"
 #include "console/status_line.h"
 #include "platform/failure.h"
@@ -58,21 +59,6 @@ void ServiceKeys(Door& door) {
   if (!door.failure.handling) door.traps.Service();
 }
 
-bool IsSerialConsoleSection(int location) {
-  switch (location) {
-    case 10170:
-    case 10200:
-    case 10230:
-    case 10246:
-    case 10270:
-    case 10340:
-    case 10350:
-      return true;
-    default:
-      return false;
-  }
-}
-
 void WriteToLine(Door& door, std::string_view bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
@@ -82,7 +68,7 @@ void WriteToLine(Door& door, std::string_view bytes) {
       // A passing fault of the line: go on from the first unsent byte, as long as the
       // visit's retries last.
       int code = FailureCodeForLineErrno(error);
-      if (code != kDeviceIoError || !IsSerialConsoleSection(door.failure.currentLocation) ||
+      if (code != kDeviceIoError || !location::IsSerialConsole(door.failure.currentLocation) ||
           ++door.failure.IoRetryCount >= 10)
         throw DoorFailure(code);
     }
@@ -90,12 +76,12 @@ void WriteToLine(Door& door, std::string_view bytes) {
 }
 
 void PutText(Door& door, std::string_view text) {
-  Section section(door, 10200);
+  Section section(door, location::kPutText);
   ServiceKeys(door);
   Session& s = door.session;
-  door.failure.showing = text;
+  CheckCarrier(door);  // in a local visit only a host's stop signal
   if (!s.LocalMode) {
-    CheckCarrier(door);
+    door.failure.showing = text;
     WriteToLine(door, door.console.PendingColour + std::string(text));
   }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, false);
@@ -104,13 +90,13 @@ void PutText(Door& door, std::string_view text) {
 }
 
 void PutNewLine(Door& door, std::string_view text) {
-  Section section(door, 10170);
+  Section section(door, location::kPutNewLine);
   ServiceKeys(door);
   RefreshClock(door);
   Session& s = door.session;
-  door.failure.showing = text;
+  CheckCarrier(door);  // in a local visit only a host's stop signal
   if (!s.LocalMode) {
-    CheckCarrier(door);
+    door.failure.showing = text;
     WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
   }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, true);
@@ -119,21 +105,47 @@ void PutNewLine(Door& door, std::string_view text) {
 }
 
 std::string CentreNext(Door& door, std::string_view text) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   if (text.size() >= 80) return "";
   return std::string((80 - text.size()) / 2, ' ');
 }
 
 void PutCentredLine(Door& door, std::string_view text) {
-  Section section(door, 10395);
+  Section section(door, location::kSelectColour);
   PutNewLine(door, CentreNext(door, text) + std::string(text));
 }
 
 void SelectColour(Door& door, Colour colour) {
-  Section section(door, 10395);
+  Section section(door, location::kSelectColour);
   bool graphics = door.session.GraphicsOn;
-  door.console.localColour = (graphics || colour == Colour::Normal) ? Info(colour).attribute : 7;
+  door.console.localColour =
+      (graphics || colour == Colour::Normal) ? Info(colour).attribute : kLocalGrey;
   door.console.PendingColour = graphics ? AnsiColour(colour) : "";
+}
+
+void ShowPieces(Door& door, std::initializer_list<Piece> pieces, LineEnd end) {
+  size_t i = 0;
+  for (const Piece& piece : pieces) {
+    if (end == LineEnd::kNewLine && ++i == pieces.size())
+      ShowLineInColour(door, piece.colour, piece.text);
+    else
+      ShowInColour(door, piece.colour, piece.text);
+  }
+}
+
+void ShowInColour(Door& door, Colour colour, std::string_view text) {
+  SelectColour(door, colour);
+  PutText(door, text);
+}
+
+void ShowLineInColour(Door& door, Colour colour, std::string_view text) {
+  SelectColour(door, colour);
+  PutNewLine(door, text);
+}
+
+void ShowCentredInColour(Door& door, Colour colour, std::string_view text) {
+  SelectColour(door, colour);
+  PutCentredLine(door, text);
 }
 
 void ShowLocalLine(Door& door, std::string_view text) {
@@ -148,7 +160,7 @@ void QueueBell(Door& door) {
 }
 
 void ClearScreen(Door& door) {
-  Section section(door, 10185);
+  Section section(door, location::kRedrawStatus);
   door.console.StatusOverlay = false;
   RedrawStatus(door);
 }

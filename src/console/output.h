@@ -7,6 +7,7 @@
 // carrier found lost; it does not return then) or throw a DoorFailure (the line failed), and
 // services the SysOp's keys first, whose handlers may do either as well. Callers hold nothing
 // that needs more than a destructor to put right.
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -41,6 +42,18 @@ void PutCentredLine(Door& door, std::string_view text);
 // The spaces that centre `text` in 80 columns; none for a text of 79 or more.
 std::string CentreNext(Door& door, std::string_view text);
 void SelectColour(Door& door, Colour colour);
+
+// Texts in colours: SelectColour, then PutText, PutNewLine or PutCentredLine.
+struct Piece {
+  Colour colour;
+  std::string text;
+};
+enum class LineEnd { kNone, kNewLine };
+// Each piece in its colour; with kNewLine the last one ends the line.
+void ShowPieces(Door& door, std::initializer_list<Piece> pieces, LineEnd end = LineEnd::kNone);
+void ShowInColour(Door& door, Colour colour, std::string_view text);
+void ShowLineInColour(Door& door, Colour colour, std::string_view text);
+void ShowCentredInColour(Door& door, Colour colour, std::string_view text);
 void QueueBell(Door& door);
 // A line for the SysOp only: `text` and a new line on the local screen in the local colour,
 // never to the caller. Never fails.
@@ -56,9 +69,6 @@ void PrepareColours(Door& door);
 // other failure of the line, and a 57 elsewhere, is thrown at once.
 // REQUIRES: not LocalMode and the line open.
 void WriteToLine(Door& door, std::string_view bytes);
-// The sections whose serial failures are retried: PutNewLine, PutText, ReadReply, PollKeys,
-// ProcessKey/AcceptKey, ShowTimeWarning, EraseKey.
-bool IsSerialConsoleSection(int location);
 
 // Services the SysOp's trapped keys unless a failure is being handled: the safe point every
 // console operation passes.

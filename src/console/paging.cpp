@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -10,44 +11,41 @@
 
 namespace zendaro {
 
-namespace {
-
-constexpr int kPageLines = 22;
-
-void ShowHelpLine(Door& door, const std::string& text) {
-  SelectColour(door, Colour::White);
-  PutNewLine(door, text);
-}
-
-}  // namespace
-
 void ShowTextFile(Door& door, const std::string& fileName) {
-  Section section(door, 10420);
-  PagingState& p = door.paging;
-  p.NonStop = false;
-  p.LinesShown = 0;
-  p.StopRequested = false;
+  Section section(door, location::kEndVisit);
+  StartPaging(door);
   // Whole at once: the file is closed before the caller is shown a line, so nothing stays
   // open while the door waits at a pause.
   const std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), fileName));
-  for (const std::string& line : lines) {
-    ++p.LinesShown;
-    SelectColour(door, Colour::Cyan);
-    PutNewLine(door, line);
-    if (p.LinesShown >= kPageLines && !p.NonStop) {
-      MorePrompt(door);
-      p.LinesShown = 0;
-    }
-    if (p.StopRequested) {
-      p.StopRequested = false;
-      break;
-    }
-  }
+  for (const std::string& line : lines)
+    if (ShowPagedLine(door, line)) break;
   WaitForEnter(door);
 }
 
+void StartPaging(Door& door) {
+  door.paging = PagingState{};
+}
+
+bool PageLineShown(Door& door) {
+  PagingState& p = door.paging;
+  if (p.LinesShown >= kPageLines && !p.NonStop) {
+    MorePrompt(door);
+    p.LinesShown = 0;
+  }
+  if (!p.StopRequested) return false;
+  p.StopRequested = false;
+  return true;
+}
+
+bool ShowPagedLine(Door& door, std::string_view line) {
+  ++door.paging.LinesShown;
+  SelectColour(door, Colour::Cyan);
+  PutNewLine(door, line);
+  return PageLineShown(door);
+}
+
 void MorePrompt(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   PagingState& p = door.paging;
   for (;;) {
     PutNewLine(door);
@@ -66,9 +64,10 @@ void MorePrompt(Door& door) {
     if (answer == "ns") p.NonStop = true;
     if (answer != "h") return;
     PutNewLine(door);
-    ShowHelpLine(door, "\"N\" will end the text display.");
-    ShowHelpLine(door, "\"NS\" will display text in non-stop mode.");
-    ShowHelpLine(door, "(Enter) or \"Y\" will display another 22 lines of text before a pause.");
+    ShowLineInColour(door, Colour::White, "\"N\" will end the text display.");
+    ShowLineInColour(door, Colour::White, "\"NS\" will display text in non-stop mode.");
+    ShowLineInColour(door, Colour::White,
+                     "(Enter) or \"Y\" will display another 22 lines of text before a pause.");
   }
 }
 

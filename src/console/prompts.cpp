@@ -1,16 +1,17 @@
 #include "console/prompts.h"
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 
 namespace zendaro {
 
 float MinutesLeft(const Door& door) {
-  return static_cast<float>(RoundHalfEven(door.session.SecondsLeft / 60.0));
+  return WholeMinutes(door.session.SecondsLeft);
 }
 
 void ShowTimeLeftTag(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   std::string minutes = FormatNumber(MinutesLeft(door));
   SelectColour(door, Colour::White);
   PutText(door, "\\");
@@ -21,7 +22,7 @@ void ShowTimeLeftTag(Door& door) {
 }
 
 void ShowDefaultChoice(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   SelectColour(door, Colour::Cyan);
   PutText(door, "(");
   SelectColour(door, Colour::Red);
@@ -31,7 +32,7 @@ void ShowDefaultChoice(Door& door) {
 }
 
 std::string NormaliseReply(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   std::string& reply = door.console.Reply;
   reply = RemoveSpaces(LowerCase(reply));
   if (reply.size() > 1) reply.resize(1);
@@ -39,7 +40,7 @@ std::string NormaliseReply(Door& door) {
 }
 
 void WaitForEnter(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   const std::string& enter = door.session.EnterKeyText;
   PutNewLine(door);
   std::string indent = CentreNext(door, "Please press (" + enter + ") to continue?");
@@ -54,10 +55,7 @@ void WaitForEnter(Door& door) {
 std::string AskQuestion(Door& door, bool withTag, std::initializer_list<Piece> pieces,
                         std::string_view prompt, Colour promptColour) {
   if (withTag) ShowTimeLeftTag(door);
-  for (const Piece& piece : pieces) {
-    SelectColour(door, piece.colour);
-    PutText(door, piece.text);
-  }
+  ShowPieces(door, pieces);
   ShowDefaultChoice(door);
   SelectColour(door, promptColour);
   ReadReply(door, prompt);

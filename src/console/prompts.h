@@ -20,10 +20,6 @@ void WaitForEnter(Door& door);
 // Whole minutes of SecondsLeft (halves to even).
 float MinutesLeft(const Door& door);
 
-struct Piece {
-  Colour colour;
-  std::string text;
-};
 // The question pattern: the time-left tag (when `withTag`), the pieces in their colours, the
 // Enter indicator, then ReadReply with `prompt` in `promptColour`, then NormaliseReply.
 // Returns the normalised reply.

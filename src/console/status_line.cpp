@@ -1,5 +1,6 @@
 #include "console/status_line.h"
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 
@@ -15,7 +16,7 @@ void WriteStatusRow(Door& door, int row, int col, unsigned char attr, const std:
 }
 
 void RedrawStatus(Door& door) {
-  Section section(door, 10185);
+  Section section(door, location::kRedrawStatus);
   Session& ss = door.session;
   ConsoleState& c = door.console;
   LocalScreen& s = door.screen();
@@ -49,13 +50,13 @@ void RedrawStatus(Door& door) {
   s.MoveCursor(1, 1);
   if (c.StatusOverlay) {
     s.MoveCursor(c.savedRow, c.savedCol);
-    c.localColour = 13;
+    c.localColour = kLocalMagenta;
   }
   c.StatusOverlay = false;
 }
 
 void RefreshClock(Door& door) {
-  Section section(door, 10180);
+  Section section(door, location::kRefreshClock);
   Session& ss = door.session;
   ConsoleState& c = door.console;
   if (!ss.DisplayOn && !ss.LocalMode) return;

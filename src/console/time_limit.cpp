@@ -1,5 +1,6 @@
 #include "console/time_limit.h"
 
+#include "base/locations.h"
 #include "console/output.h"
 #include "console/status_line.h"
 #include "visit/ways_out.h"
@@ -27,7 +28,7 @@ constexpr Warning kWarnings[] = {
 }  // namespace
 
 void TimeCheck(Door& door) {
-  Section section(door, 10248);
+  Section section(door, location::kTimeCheck);
   Session& s = door.session;
   ConsoleState& c = door.console;
   RefreshClock(door);
@@ -54,7 +55,7 @@ void TimeCheck(Door& door) {
 }
 
 void UpdateTimeWarning(Door& door) {
-  Section section(door, 10342);
+  Section section(door, location::kUpdateTimeWarning);
   ConsoleState& c = door.console;
   for (const Warning& w : kWarnings) {
     if (door.session.SecondsLeft < w.below && w.level > c.WarningLevel) {
@@ -67,7 +68,7 @@ void UpdateTimeWarning(Door& door) {
 }
 
 void ShowTimeWarning(Door& door) {
-  Section section(door, 10340);
+  Section section(door, location::kShowTimeWarning);
   ConsoleState& c = door.console;
   if (!c.WarningPending) return;
   PutNewLine(door);

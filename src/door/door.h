@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "base/key_sequences.h"
+#include "base/locations.h"
 #include "door/game.h"
 #include "door/session.h"
 #include "formats/settings_file.h"
@@ -25,6 +26,7 @@
 #include "platform/local_screen.h"
 #include "platform/monitor.h"
 #include "platform/shell.h"
+#include "platform/stop_signals.h"
 #include "platform/waiter.h"
 
 namespace zendaro {
@@ -42,6 +44,7 @@ struct Platform {
   Shell* shell = nullptr;
   LocalConsole* console = nullptr;       // null: headless
   CardSource* cards = nullptr;           // null: every card is drawn from the clock
+  StopSignals* stopSignals = nullptr;    // null: nothing stops the door from outside
   Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
@@ -86,8 +89,8 @@ struct FailureState {
   bool pending = false;  // PendingFailure is set
   int code = 0;
   int location = 0;
-  int failLocation = kNoLocation;  // innermost section of a failure unwinding now
-  int currentLocation = 1;         // the section being run
+  int failLocation = kNoLocation;          // innermost section of a failure unwinding now
+  int currentLocation = location::kVisit;  // the section being run
   // The text PutText or PutNewLine is sending now: what the report shows first for a failure
   // the handler has no name for. Left standing by a failed output; cleared once one succeeds.
   std::string showing;
@@ -126,7 +129,7 @@ struct Door {
   PagingState paging;
   FailureState failure;
   KeyTraps traps;
-  std::unique_ptr<Line> line;  // open while PortOpen
+  std::unique_ptr<Line> line;  // the caller's line, owned by the Door; open while PortOpen
   // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
   // empty before, and in a local visit.
   std::string lineWhere;
@@ -172,8 +175,10 @@ template <typename Step>
 std::optional<DoorFailure> CatchFailure(Door& door, Step&& step) {
   return CatchFailure(door, std::forward<Step>(step), [](const DoorFailure&) { return true; });
 }
+
 // Marks the section of the door being run, for the failure report's location. A failure that
-// unwinds through it without a location gets this one (the innermost section wins).
+// unwinds through it without a location gets this one (the innermost section wins). Lives on
+// the stack of the procedure it marks; the Door must remain live while it does.
 class Section {
  public:
   Section(Door& door, int location);

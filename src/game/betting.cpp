@@ -4,28 +4,18 @@
 #include <limits>
 #include <string>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
 #include "console/prompts.h"
+#include "game/opponents.h"
 #include "game/round.h"
 
 namespace zendaro {
 namespace {
 
-constexpr int kGameLocation = 1;
 constexpr float kLoan = 100;
-
-void ShowPieces(Door& door, std::initializer_list<Piece> pieces, bool lineEnd) {
-  size_t i = 0;
-  for (const Piece& piece : pieces) {
-    SelectColour(door, piece.colour);
-    if (lineEnd && ++i == pieces.size())
-      PutNewLine(door, piece.text);
-    else
-      PutText(door, piece.text);
-  }
-}
 
 // A reply read as a number and rounded down; beyond a real's range it stays beyond any balance.
 float BetFromReply(const std::string& reply) {
@@ -36,31 +26,22 @@ float BetFromReply(const std::string& reply) {
   return static_cast<float>(bet);
 }
 
-float WholeMinutes(float seconds) {
-  return static_cast<float>(RoundHalfEven(seconds / 60.0f));
-}
-
-void CentredInColour(Door& door, Colour colour, const std::string& text) {
-  SelectColour(door, colour);
-  PutCentredLine(door, text);
-}
-
 // The game's end when one side has nothing left; the opponent is looked at first.
 bool GameOverShown(Door& door) {
   const Game& game = door.session.Game;
   if (game.opponent.balance <= 0) {
-    CentredInColour(door, Colour::White,
-                    "Congratulations! You have just cleaned out your opponent!");
+    ShowCentredInColour(door, Colour::White,
+                        "Congratulations! You have just cleaned out your opponent!");
     PutNewLine(door);
-    CentredInColour(door, Colour::Red, "Re-open this door and play someone else!");
+    ShowCentredInColour(door, Colour::Red, "Re-open this door and play someone else!");
     WaitForEnter(door);
     return true;
   }
   if (game.callerBalance <= 0) {
-    CentredInColour(door, Colour::White, "Sorry, buster! You're out of money!");
+    ShowCentredInColour(door, Colour::White, "Sorry, buster! You're out of money!");
     PutNewLine(door);
-    CentredInColour(door, Colour::Red,
-                    "The Quillon Software casino's bouncers come and throw you out!");
+    ShowCentredInColour(door, Colour::Red,
+                        "The Quillon Software casino's bouncers come and throw you out!");
     WaitForEnter(door);
     return true;
   }
@@ -75,13 +56,13 @@ std::string AskBet(Door& door) {
                {{Colour::White, "You currently have"},
                 {Colour::Magenta, FormatNumber(WholeMinutes(s.SecondsLeft))},
                 {Colour::White, " minutes to bet with."}},
-               true);
+               LineEnd::kNewLine);
     ShowPieces(door,
                {{Colour::White, "Your opponent, " + game.opponent.name + ", has"},
                 {Colour::Green, FormatNumber(game.opponent.balance)},
                 {Colour::White, " minutes to bet with."}},
-               true);
-    ShowPieces(door, {{Colour::Yellow, "Place your bet now "}}, false);
+               LineEnd::kNewLine);
+    ShowPieces(door, {{Colour::Yellow, "Place your bet now "}});
     ShowDefaultChoice(door);
     SelectColour(door, Colour::Yellow);
     return ReadReply(door, "=quit? ");
@@ -91,15 +72,15 @@ std::string AskBet(Door& door) {
              {{Colour::Red, "You currently have $"},
               {Colour::Yellow, FormatNumberBare(game.callerBalance)},
               {Colour::Red, " to bet with."}},
-             true);
+             LineEnd::kNewLine);
   ShowPieces(door,
              {{Colour::Red, "Your opponent, " + game.opponent.name + ", has $"},
               {Colour::White, FormatNumberBare(game.opponent.balance)},
               {Colour::Red, " left to play with."}},
-             true);
-  ShowPieces(door, {{Colour::Yellow, "Place your bet now "}}, false);
+             LineEnd::kNewLine);
+  ShowPieces(door, {{Colour::Yellow, "Place your bet now "}});
   ShowDefaultChoice(door);
-  ShowPieces(door, {{Colour::Yellow, "=quit? "}}, false);
+  ShowPieces(door, {{Colour::Yellow, "=quit? "}});
   SelectColour(door, Colour::Magenta);
   return ReadReply(door, "$");
 }
@@ -108,8 +89,7 @@ bool QuitConfirmed(Door& door) {
   PutNewLine(door);
   ShowPieces(
       door,
-      {{Colour::White, "Quit "}, {Colour::Blue, door.session.DoorName}, {Colour::White, " now "}},
-      false);
+      {{Colour::White, "Quit "}, {Colour::Blue, door.session.DoorName}, {Colour::White, " now "}});
   ShowDefaultChoice(door);
   SelectColour(door, Colour::White);
   ReadReply(door, "=no? ");
@@ -119,21 +99,16 @@ bool QuitConfirmed(Door& door) {
 }  // namespace
 
 void BeginTimeGame(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   s.StakeMode = StakeMode::kTime;
-  Opponent& dealer = s.Game.opponent;
-  dealer = Opponent{};
-  dealer.name = "The Dealer";
-  dealer.firstName = "him";
-  dealer.stopTotal = 9;
-  dealer.balance = static_cast<float>(RoundHalfEven(s.SecondsLeft * 1.5f / 60.0f));
-  dealer.startBalance = dealer.balance;
+  // The house stakes half as much again as the caller has minutes.
+  s.Game.opponent = TheDealer(static_cast<float>(RoundHalfEven(s.SecondsLeft * 1.5f / 60.0f)));
   s.Game.callerStartBalance = WholeMinutes(s.SecondsLeft);
 }
 
 void LoadCallerStake(Door& door, const PlayerRecord& record, int recordNumber) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   Game& game = s.Game;
   s.StakeMode = StakeMode::kScore;
@@ -147,7 +122,7 @@ void LoadCallerStake(Door& door, const PlayerRecord& record, int recordNumber) {
     PutNewLine(door);
     ShowPieces(door,
                {{Colour::White, "Uh-oh! You don't have any money, we'll LEND you $100 to start!"}},
-               true);
+               LineEnd::kNewLine);
     game.loan = kLoan;
     game.callerBalance = kLoan;
     WaitForEnter(door);
@@ -155,7 +130,7 @@ void LoadCallerStake(Door& door, const PlayerRecord& record, int recordNumber) {
 }
 
 void BettingLoop(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   Game& game = s.Game;
   for (;;) {
@@ -171,7 +146,7 @@ void BettingLoop(Door& door) {
     game.bet = BetFromReply(reply);
     if (game.bet > game.callerBalance) {
       ShowPieces(door, {{Colour::White, "I'm sorry, you don't have enough to place that bet!"}},
-                 true);
+                 LineEnd::kNewLine);
       WaitForEnter(door);
     } else if (game.bet > 0) {
       PlayRound(door);

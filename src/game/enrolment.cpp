@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -12,43 +13,36 @@
 namespace zendaro {
 namespace {
 
-constexpr int kEnrolmentLocation = 1;
 constexpr float kStartingDollars = 100;
-
-void Centred(Door& door, Colour colour, const std::string& text) {
-  SelectColour(door, colour);
-  PutCentredLine(door, text);
-}
-
-void Show(Door& door, Colour colour, const std::string& text) {
-  SelectColour(door, colour);
-  PutText(door, text);
-}
 
 void ShowWelcome(Door& door) {
   const std::string& first = door.session.CallerFirstName;
   const std::string indent =
       CentreNext(door, "Welcome to Quillon Software's casino, " + first + "!");
-  Show(door, Colour::White, indent + "Welcome to ");
-  Show(door, Colour::Green, "Quillon Software");
-  Show(door, Colour::White, "'s casino, ");
-  Show(door, Colour::Red, first);
+  ShowInColour(door, Colour::White, indent + "Welcome to ");
+  ShowInColour(door, Colour::Green, "Quillon Software");
+  ShowInColour(door, Colour::White, "'s casino, ");
+  ShowInColour(door, Colour::Red, first);
   SelectColour(door, Colour::White);
   PutNewLine(door, "!");
   PutNewLine(door);
-  Centred(door, Colour::Cyan,
-          "As a new player, we will GIVE you $100 to begin. The rest will be up to you to");
-  Centred(door, Colour::Cyan,
-          "to earn! It will be hard at first, but it'll get much easier when you win some");
-  Centred(door, Colour::Cyan,
-          "more money! You'll be allowed to play against other players and vice versa, so");
-  Centred(door, Colour::Cyan,
-          "please answer if you want to be played against, and when to stop taking cards.");
+  ShowCentredInColour(
+      door, Colour::Cyan,
+      "As a new player, we will GIVE you $100 to begin. The rest will be up to you to");
+  ShowCentredInColour(
+      door, Colour::Cyan,
+      "to earn! It will be hard at first, but it'll get much easier when you win some");
+  ShowCentredInColour(
+      door, Colour::Cyan,
+      "more money! You'll be allowed to play against other players and vice versa, so");
+  ShowCentredInColour(
+      door, Colour::Cyan,
+      "please answer if you want to be played against, and when to stop taking cards.");
   PutNewLine(door);
-  Centred(door, Colour::Blue,
-          " On some boards,  it may be required that you play against a real user!");
-  Centred(door, Colour::Blue,
-          "Not just a dealer.  It's more fun that way, and strange  things happen!");
+  ShowCentredInColour(door, Colour::Blue,
+                      " On some boards,  it may be required that you play against a real user!");
+  ShowCentredInColour(door, Colour::Blue,
+                      "Not just a dealer.  It's more fun that way, and strange  things happen!");
   PutNewLine(door);
 }
 
@@ -74,7 +68,7 @@ std::string AskStopTotal(Door& door) {
 }  // namespace
 
 void EnrolNewPlayer(Door& door) {
-  Section guard(door, kEnrolmentLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   ClearScreen(door);
   ShowWelcome(door);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -112,7 +113,7 @@ void OfferResults(Door& door) {
 }  // namespace
 
 void ShowOpeningScreens(Door& door) {
-  Section section(door, 1);
+  Section section(door, location::kVisit);
   ShowBanner(door);
   ShowTitle(door);
   OfferInstructions(door);
@@ -120,7 +121,7 @@ void ShowOpeningScreens(Door& door) {
 }
 
 StakeMode ChooseStake(Door& door) {
-  Section section(door, 1);
+  Section section(door, location::kVisit);
   ClearScreen(door);
   PutNewLine(door);
   SelectColour(door, Colour::Red);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -16,21 +17,14 @@
 namespace zendaro {
 namespace {
 
-constexpr int kGameLocation = 1;
 constexpr size_t kColumnWidth = 39;
 // The Dealer's entry and the header fill the first 5 counts, so the first pause comes after
 // 39 stored entries and every pause falls at the end of a row.
 constexpr int kListStartCount = 5;
 constexpr int kListPauseCount = 44;
 
-void ShowPiece(Door& door, Colour colour, const std::string& text) {
-  SelectColour(door, colour);
-  PutText(door, text);
-}
-
 void RedLineAndPause(Door& door, const std::string& text) {
-  SelectColour(door, Colour::Red);
-  PutNewLine(door, text);
+  ShowLineInColour(door, Colour::Red, text);
   WaitForEnter(door);
 }
 
@@ -68,8 +62,8 @@ void ShowStoredEntry(Door& door, int r, const PlayerRecord& record) {
   const std::string balance = "  $" + FormatNumberBare(record.balance);
   const size_t used = number.size() + balance.size();
   if (used + name.size() > kColumnWidth) name.resize(kColumnWidth > used ? kColumnWidth - used : 0);
-  ShowPiece(door, Colour::White, number);
-  ShowPiece(door, Colour::Red, name);
+  ShowInColour(door, Colour::White, number);
+  ShowInColour(door, Colour::Red, name);
   SelectColour(door, Colour::Yellow);
   PutText(door, FitField(balance, kColumnWidth - number.size() - name.size()));
 }
@@ -89,19 +83,23 @@ void LoadStoredOpponent(Door& door, int r, const PlayerRecord& record) {
 
 }  // namespace
 
-void SetDealerOpponent(Door& door) {
-  Game& game = door.session.Game;
-  Opponent& dealer = game.opponent;
-  dealer = Opponent{};
+Opponent TheDealer(float balance) {
+  Opponent dealer;
   dealer.name = "The Dealer";
   dealer.firstName = "him";
   dealer.stopTotal = 9;
-  dealer.balance = DealerBalance(game.callerBalance);
-  dealer.startBalance = dealer.balance;
+  dealer.balance = balance;
+  dealer.startBalance = balance;
+  return dealer;
+}
+
+void SetDealerOpponent(Door& door) {
+  Game& game = door.session.Game;
+  game.opponent = TheDealer(DealerBalance(game.callerBalance));
 }
 
 void ShowOpponentList(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   const Game& game = door.session.Game;
   ClearScreen(door);
   // Entries are decoded as they are shown, so the first page comes after one chunk of the
@@ -115,12 +113,12 @@ void ShowOpponentList(Door& door) {
 
   const std::string dealerNumber = "  0. ";
   const std::string dealerName = "The Dealer  ";
-  ShowPiece(door, Colour::White, dealerNumber);
-  ShowPiece(door, Colour::Red, dealerName);
-  ShowPiece(door, Colour::Yellow,
-            FitField("$" + FormatNumberBare(DealerBalance(game.callerBalance)),
-                     kColumnWidth - dealerNumber.size() - dealerName.size()));
-  ShowPiece(door, Colour::Magenta, "|");
+  ShowInColour(door, Colour::White, dealerNumber);
+  ShowInColour(door, Colour::Red, dealerName);
+  ShowInColour(door, Colour::Yellow,
+               FitField("$" + FormatNumberBare(DealerBalance(game.callerBalance)),
+                        kColumnWidth - dealerNumber.size() - dealerName.size()));
+  ShowInColour(door, Colour::Magenta, "|");
   bool leftColumn = false;  // where the next entry goes; The Dealer took the first left one
 
   int counter = kListStartCount;
@@ -129,7 +127,7 @@ void ShowOpponentList(Door& door) {
     if (r == game.callerRecordNumber) return true;
     ShowStoredEntry(door, r, DecodePlayer(bytes));
     if (leftColumn) {
-      ShowPiece(door, Colour::Magenta, "|");
+      ShowInColour(door, Colour::Magenta, "|");
     } else {
       PutNewLine(door);
     }
@@ -148,7 +146,7 @@ void ShowOpponentList(Door& door) {
 }
 
 void ChooseOpponent(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Game& game = door.session.Game;
   for (;;) {
     if (game.callerPlaysOthers == "n") {
@@ -157,7 +155,7 @@ void ChooseOpponent(Door& door) {
     }
     ShowOpponentList(door);
     ShowTimeLeftTag(door);
-    ShowPiece(door, Colour::Blue, "Choose your opponent's number ");
+    ShowInColour(door, Colour::Blue, "Choose your opponent's number ");
     ShowDefaultChoice(door);
     SelectColour(door, Colour::Blue);
     const double n = RoundDown(ReadNumber(ReadReply(door, "=0? ")));

@@ -7,6 +7,9 @@ namespace zendaro {
 
 void ChooseOpponent(Door& door);
 void ShowOpponentList(Door& door);
+// The Dealer ten times the caller's balance (at most the largest balance).
 void SetDealerOpponent(Door& door);
+// The house as an opponent holding `balance`: no record, stops at 9, "him" in the messages.
+Opponent TheDealer(float balance);
 
 }  // namespace zendaro

@@ -5,6 +5,7 @@
 #include <limits>
 #include <string>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/input.h"
 #include "console/output.h"
@@ -14,22 +15,9 @@
 namespace zendaro {
 namespace {
 
-constexpr int kGameLocation = 1;
-
 // Pieces in their colours; the last one ends the line.
 void ShowLine(Door& door, std::initializer_list<Piece> pieces) {
-  size_t i = 0;
-  for (const Piece& piece : pieces) {
-    SelectColour(door, piece.colour);
-    if (++i == pieces.size())
-      PutNewLine(door, piece.text);
-    else
-      PutText(door, piece.text);
-  }
-}
-
-float WholeMinutes(float seconds) {
-  return static_cast<float>(RoundHalfEven(seconds / 60.0f));
+  ShowPieces(door, pieces, LineEnd::kNewLine);
 }
 
 }  // namespace
@@ -46,7 +34,7 @@ ThirdCard OpponentThirdCard(float opponentTotal, float callerTotal, float stopTo
 }
 
 void PlayRound(Door& door) {
-  Section guard(door, kGameLocation);
+  Section guard(door, location::kVisit);
   Session& s = door.session;
   Game& game = s.Game;
   Opponent& opponent = game.opponent;

@@ -33,7 +33,56 @@ constexpr char32_t kHigh[128] = {
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
 
+// ASCII stand-ins, one a byte: 0-31, then 128-175 and 224-255 (the line and block
+// characters between them have their own table).
+constexpr char kLowAscii[] = " @@*****#o#o+dd*><|!PS_|^v><L-^v";
+constexpr char kHighAscii[] = "CueaaaaceeeiiiAAEaAooouuyOUcLYPfaiounNao?--%%!<>";
+constexpr char kTopAscii[] = "aBGpSsutFOOd8fen=+><()/~o..vn2# ";
+
+// 176-223: shades, single and double lines, blocks. A double line takes the single one of
+// the same shape, the closest the line-drawing set has.
+constexpr NarrowGlyph kLines[48] = {
+    {'h', ':'}, {'a', '%'}, {'0', '#'}, {'x', '|'}, {'u', '+'}, {'u', '+'},  // B0
+    {'u', '+'}, {'k', '+'}, {'k', '+'}, {'u', '+'}, {'x', '|'}, {'k', '+'},
+    {'j', '+'}, {'j', '+'}, {'j', '+'}, {'k', '+'},                          //
+    {'m', '+'}, {'v', '+'}, {'w', '+'}, {'t', '+'}, {'q', '-'}, {'n', '+'},  // C0
+    {'t', '+'}, {'t', '+'}, {'m', '+'}, {'l', '+'}, {'v', '+'}, {'w', '+'},
+    {'t', '+'}, {'q', '='}, {'n', '+'}, {'v', '+'},                          //
+    {'v', '+'}, {'w', '+'}, {'w', '+'}, {'m', '+'}, {'m', '+'}, {'l', '+'},  // D0
+    {'l', '+'}, {'n', '+'}, {'n', '+'}, {'j', '+'}, {'l', '+'}, {'0', '#'},
+    {'0', '#'}, {'0', '#'}, {'0', '#'}, {'0', '#'},
+};
+
+// Other characters the line-drawing set has.
+struct AcsSymbol {
+  unsigned char byte;
+  char acs;
+};
+constexpr AcsSymbol kAcsSymbols[] = {
+    {0x04, '`'}, {0x07, '~'}, {0x10, '+'}, {0x11, ','}, {0x18, '-'}, {0x19, '.'}, {0x1A, '+'},
+    {0x1B, ','}, {0x1E, '-'}, {0x1F, '.'}, {0x9C, '}'}, {0xE3, '{'}, {0xF1, 'g'}, {0xF2, 'z'},
+    {0xF3, 'y'}, {0xF8, 'f'}, {0xF9, '~'}, {0xFA, '~'}, {0xFE, '0'},
+};
+
 }  // namespace
+
+NarrowGlyph Cp437Narrow(unsigned char byte) {
+  if (byte >= 0xB0 && byte <= 0xDF) return kLines[byte - 0xB0];
+  char ascii;
+  if (byte < 32)
+    ascii = kLowAscii[byte];
+  else if (byte == 127)
+    ascii = '^';
+  else if (byte < 128)
+    ascii = static_cast<char>(byte);
+  else if (byte < 0xB0)
+    ascii = kHighAscii[byte - 0x80];
+  else
+    ascii = kTopAscii[byte - 0xE0];
+  for (const AcsSymbol& s : kAcsSymbols)
+    if (s.byte == byte) return {s.acs, ascii};
+  return {0, ascii};
+}
 
 char32_t Cp437ToUnicode(unsigned char byte) {
   if (byte < 32) return kLow[byte];
@@ -53,6 +102,12 @@ void AppendUtf8(std::string& out, char32_t c) {
     out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
     out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
   }
+}
+
+std::string Cp437ToUtf8(std::string_view bytes) {
+  std::string out;
+  for (unsigned char byte : bytes) AppendUtf8(out, Cp437ToUnicode(byte));
+  return out;
 }
 
 std::string SessionAreaText(const LocalScreen& screen) {

@@ -27,6 +27,16 @@ enum FailureCode : int {
   kPathNotFound = 76,
 };
 
+// What each code means, for the SysOp's messages and guide.
+struct FailureMeaning {
+  int code;
+  const char* meaning;
+};
+// Every code above once, in the order the SysOp's guide lists them.
+extern const FailureMeaning kFailureMeanings[17];
+// The meaning of `code`, or "" for a code not in the table.
+std::string MeaningOfFailure(int code);
+
 constexpr int kNoLocation = -1;
 
 // Thrown by the platform (files, line) and by the door itself. `location` is filled in by

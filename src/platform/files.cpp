@@ -294,4 +294,62 @@ std::optional<std::vector<std::string>> PosixFiles::ListDirectory(const std::str
   return names;
 }
 
+void PosixFiles::ReplaceWhole(const std::string& path, std::string_view contents) {
+  if (path.empty()) {
+    errno = ENOENT;
+    Fail(path);
+  }
+  // The new file keeps the old one's permissions; a first one gets what an ordinary create
+  // would give it.
+  mode_t mode = 0;
+  struct stat st;
+  if (::stat(path.c_str(), &st) == 0) {
+    if (S_ISDIR(st.st_mode)) {
+      errno = EISDIR;
+      Fail(path);
+    }
+    mode = st.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+  std::string temporary = path + ".XXXXXX";
+  int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
+  if (fd < 0) {
+    const int err = errno;
+    throw DoorFailure(FailureCodeForOpenErrno(err, path), path, ErrnoText(err));
+  }
+  auto failAndClean = [&] {
+    const int err = errno;
+    ::close(fd);
+    ::unlink(temporary.c_str());
+    errno = err;
+    Fail(path);
+  };
+  size_t done = 0;
+  while (done < contents.size()) {
+    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) {
+      if (n == 0) errno = ENOSPC;
+      failAndClean();
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0) failAndClean();
+  if (::close(fd) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    errno = err;
+    Fail(path);
+  }
+  if (::rename(temporary.c_str(), path.c_str()) != 0) {
+    const int err = errno;
+    ::unlink(temporary.c_str());
+    errno = err;
+    Fail(path);
+  }
+}
+
 }  // namespace zendaro

@@ -44,6 +44,11 @@ class Files {
   // The names in `directory` ("" is the current directory; "." and ".." left out), in no
   // particular order; nullopt when it is no directory that can be read. Never throws.
   virtual std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) = 0;
+  // Replaces the file at `path` as a whole (created when missing): `contents` go into a new
+  // file beside it, which then takes its place in one step. A reader, or another node
+  // replacing the same file at the same moment, sees the old file or one whole new one, never
+  // a mixture; on failure the old file stays as it was and nothing is left beside it.
+  virtual void ReplaceWhole(const std::string& path, std::string_view contents) = 0;
 };
 
 // Text helpers over Files. Lines end at CR LF, CR or LF; the ends are not part of the line.
@@ -56,6 +61,7 @@ std::string ReadWholeFile(Files& files, const std::string& path);
 class LineReader {
  public:
   static constexpr size_t kChunk = 256 * 1024;
+  // `file` must remain live (and open) while the reader is.
   explicit LineReader(File& file, size_t chunk = kChunk);
   // The next line without its end, valid until the next call; false after the last line.
   bool Next(std::string_view* line);
@@ -81,6 +87,7 @@ class PosixFiles : public Files {
  public:
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
+  void ReplaceWhole(const std::string& path, std::string_view contents) override;
 };
 
 }  // namespace zendaro

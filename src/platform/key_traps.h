@@ -16,6 +16,7 @@ enum class TrapKey { kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kAlt1, k
 
 class KeyTraps {
  public:
+  // `keyboard` must remain live while the traps are.
   explicit KeyTraps(Keyboard& keyboard) : keyboard_(keyboard) {}
 
   void Bind(TrapKey key, std::function<void()> handler) { slot(key).handler = std::move(handler); }

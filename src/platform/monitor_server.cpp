@@ -51,15 +51,15 @@ bool MakeMonitorDirectory(const std::string& dir) {
   return true;
 }
 
-// Whether a process answers on the socket at `path`: a node that is gone leaves a socket
-// nobody listens on.
-bool SocketAnswers(const sockaddr_un& addr) {
+// Whether the socket at `addr` was left by a node that is gone: nobody listens on it. Anything
+// else (a live node, a socket this user may not open) is left alone.
+bool SocketLeftBehind(const sockaddr_un& addr) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0) return false;
-  bool answers = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0 ||
-                 errno == EAGAIN || errno == EINPROGRESS;
+  bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
+                 errno == ECONNREFUSED;
   ::close(fd);
-  return answers;
+  return refused;
 }
 
 }  // namespace
@@ -85,7 +85,7 @@ bool MonitorServer::Publish(int node, const std::string& caller) {
 
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode) || SocketAnswers(addr)) return false;
+    if (!S_ISSOCK(st.st_mode) || !SocketLeftBehind(addr)) return false;
     if (::unlink(path.c_str()) != 0) return false;
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
@@ -174,6 +174,8 @@ void MonitorServer::ReadPending(Pending& p) {
     CloseFd(p.fd);
     return;
   }
+  // A monitor killed a moment ago may not have been noticed yet: it holds the node no longer.
+  if (Attached()) ReadAttached();
   if (Attached()) {
     SendOnce(p.fd, EncodeFrame(FrameType::kMessage, "Node " + std::to_string(node_) +
                                                         " is already watched by another monitor."));

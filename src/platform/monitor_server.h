@@ -37,6 +37,7 @@ class MonitorServer : public Monitor, public WaitSource {
   static constexpr size_t kMaxBacklog = LocalScreen::kSnapshotSize + 3 + 4096;
 
   // Serves `screen` (which must outlive the server) in `directory`/monitor.
+  // `screen` must remain live while the server is.
   MonitorServer(const LocalScreen& screen, std::string directory);
   ~MonitorServer() override;
   MonitorServer(const MonitorServer&) = delete;

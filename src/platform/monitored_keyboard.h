@@ -12,6 +12,7 @@ namespace zendaro {
 class MonitoredKeyboard : public Keyboard {
  public:
   // Both must outlive this keyboard.
+  // Both must remain live while this keyboard is.
   MonitoredKeyboard(Keyboard& local, MonitorServer& monitor) : local_(local), monitor_(monitor) {}
 
   std::string ReadKey() override {

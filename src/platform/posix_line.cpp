@@ -23,12 +23,6 @@ namespace zendaro {
 
 namespace {
 
-volatile sig_atomic_t g_hangUpSignal = 0;
-
-void OnHangUpSignal(int) {
-  g_hangUpSignal = 1;
-}
-
 // Enough for a burst from the caller; beyond it the kernel's own buffer holds the rest.
 constexpr size_t kMaxBuffered = 64 * 1024;
 // Bytes already read are dropped from the buffer's front once there are this many.
@@ -83,10 +77,6 @@ void PrepareLineSignals() {
   if (done) return;
   done = true;
   signal(SIGPIPE, SIG_IGN);
-  struct sigaction sa = {};
-  sa.sa_handler = OnHangUpSignal;
-  sigemptyset(&sa.sa_mask);
-  sigaction(SIGHUP, &sa, nullptr);
 }
 
 speed_t TermiosSpeed(long baud) {
@@ -139,8 +129,6 @@ bool FdLine::HangUpErrno(int err) const {
 }
 
 bool FdLine::HungUp() {
-  if (hungUp_) return true;
-  if (kind_ == Kind::kDescriptor && g_hangUpSignal) hungUp_ = true;
   return hungUp_;
 }
 

@@ -2,8 +2,9 @@
 // The caller's line on Linux: a serial tty opened by path, or a descriptor handed over by the
 // BBS host ("stdio": read standard input, write standard output; "fd:N": one descriptor both
 // ways). Bytes pass unchanged. Writes never block for good: a line that takes nothing for
-// kStuckSeconds is a device error. SIGPIPE is ignored and SIGHUP is caught into a flag once a
-// line exists, so a caller who hangs up shows as carrier loss instead of killing the door.
+// kStuckSeconds is a device error. SIGPIPE is ignored once a line exists, so a write to a
+// caller who hung up shows as carrier loss instead of killing the door (a host's SIGHUP is
+// the business of stop_signals.h).
 #include <sys/types.h>
 #include <termios.h>
 
@@ -18,7 +19,7 @@ namespace zendaro {
 class FdLine : public Line {
  public:
   enum class Kind {
-    kDescriptor,  // carrier: no hang-up, end of input or SIGHUP seen
+    kDescriptor,  // carrier: no hang-up or end of input seen
     kDevice,      // carrier: DCD where the device has modem lines, else as kDescriptor
   };
   static constexpr double kStuckSeconds = 5.0;
@@ -89,7 +90,7 @@ termios SerialSettings(const termios& base, long speed, int dataBits);
 // Opens a serial tty with SerialSettings. Throws DoorFailure (FailureCodeForLineErrno).
 std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int dataBits);
 
-// Ignores SIGPIPE and catches SIGHUP into the flag descriptor lines read. Idempotent.
+// Ignores SIGPIPE. Idempotent.
 void PrepareLineSignals();
 
 // Whether `fd` is a stream socket of the internet families (IPv4 or IPv6): a TCP connection.

@@ -8,9 +8,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <exception>
 
 #include "platform/cp437.h"
@@ -30,6 +32,7 @@ RestoreState g_restore;
 
 constexpr int kRestoreSignals[] = {SIGTERM, SIGINT, SIGQUIT};
 struct sigaction g_previous[3];
+bool g_installed[3] = {};
 std::terminate_handler g_previousTerminate = nullptr;
 
 void RestoreTerminalNow() {
@@ -108,6 +111,15 @@ bool TerminalConsole::Start() {
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) return false;
   std::setlocale(LC_ALL, "");
   wide_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // Another locale may still have some of the characters (a Latin-1 one has the accented
+  // letters); those show as themselves.
+  for (int b = 0; b < 256; ++b) {
+    char32_t u = Cp437ToUnicode(static_cast<unsigned char>(b));
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    inLocale_[b] =
+        u < 128 || std::wcrtomb(bytes, static_cast<wchar_t>(u), &state) != static_cast<size_t>(-1);
+  }
   if (tcgetattr(STDIN_FILENO, &g_restore.saved) != 0) return false;
   // newterm, unlike initscr, reports a terminal it cannot drive instead of exiting.
   if (newterm(nullptr, stdout, stdin) == nullptr) return false;
@@ -152,7 +164,14 @@ bool TerminalConsole::Start() {
   struct sigaction sa = {};
   sa.sa_handler = OnFatalSignal;
   sigemptyset(&sa.sa_mask);
-  for (int i = 0; i < 3; ++i) sigaction(kRestoreSignals[i], &sa, &g_previous[i]);
+  // A signal the door already handles itself (a host's SIGTERM ends the visit the orderly
+  // way, and the terminal is given back on that way out) keeps its handler.
+  for (int i = 0; i < 3; ++i) {
+    struct sigaction current;
+    g_installed[i] = sigaction(kRestoreSignals[i], nullptr, &current) == 0 &&
+                     !(current.sa_flags & SA_SIGINFO) && current.sa_handler == SIG_DFL;
+    if (g_installed[i]) sigaction(kRestoreSignals[i], &sa, &g_previous[i]);
+  }
   g_previousTerminate = std::set_terminate(OnTerminate);
   g_restore.active = 1;
 
@@ -172,32 +191,52 @@ short TerminalConsole::PairFor(unsigned char attr, bool* bold) {
   return 0;
 }
 
+void TerminalConsole::PaintCell(int r, int c) {
+  const Cell& cell = screen_.At(r, c);
+  bool bold = false;
+  short pair = PairFor(cell.attr, &bold);
+  attr_t attrs = bold ? A_BOLD : A_NORMAL;
+  if (colours_ == 0) {
+    if (cell.attr & 0x08) attrs |= A_BOLD;
+    if (cell.attr & 0x70) attrs |= A_REVERSE;
+  }
+  char32_t u = Cp437ToUnicode(cell.ch);
+  if (!wide_ && u >= 128 && !inLocale_[cell.ch]) {
+    // Lines and blocks from the terminal's own line-drawing set, the rest as ASCII.
+    NarrowGlyph g = Cp437Narrow(cell.ch);
+    chtype ch = static_cast<unsigned char>(g.ascii);
+    if (g.acs != 0 && (NCURSES_ACS(g.acs) & A_CHARTEXT) != 0) ch = NCURSES_ACS(g.acs);
+    mvaddch(r - 1, c - 1, ch | attrs | COLOR_PAIR(pair));
+    return;
+  }
+  wchar_t text[2] = {static_cast<wchar_t>(u), 0};
+  cchar_t cc;
+  setcchar(&cc, text, attrs, pair, nullptr);
+  mvadd_wch(r - 1, c - 1, &cc);
+}
+
 void TerminalConsole::Paint() {
-  int rows = LINES < LocalScreen::kRows ? LINES : LocalScreen::kRows;
+  // Too small for the whole screen: the top left part, and a last row that says why.
+  const bool small = LINES < LocalScreen::kRows || COLS < LocalScreen::kCols;
+  const int usable = small ? LINES - 1 : LINES;
+  int rows = usable < LocalScreen::kRows ? usable : LocalScreen::kRows;
   int cols = COLS < LocalScreen::kCols ? COLS : LocalScreen::kCols;
   if (LINES != paintedLines_ || COLS != paintedCols_) {
     erase();
     clearok(curscr, TRUE);
   }
-  for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= cols; ++c) {
-      const Cell& cell = screen_.At(r, c);
-      bool bold = false;
-      short pair = PairFor(cell.attr, &bold);
-      attr_t attrs = bold ? A_BOLD : A_NORMAL;
-      if (colours_ == 0) {
-        if (cell.attr & 0x08) attrs |= A_BOLD;
-        if (cell.attr & 0x70) attrs |= A_REVERSE;
-      }
-      wchar_t text[2] = {0, 0};
-      char32_t u = Cp437ToUnicode(cell.ch);
-      text[0] = wide_ || u < 128 ? static_cast<wchar_t>(u) : L'?';
-      cchar_t cc;
-      setcchar(&cc, text, attrs, pair, nullptr);
-      mvadd_wch(r - 1, c - 1, &cc);
-    }
+  for (int r = 1; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) PaintCell(r, c);
+  if (small && LINES > 0) {
+    const std::string message = "Zendaro needs 80x25; this terminal is " + std::to_string(COLS) +
+                                "x" + std::to_string(LINES);
+    move(LINES - 1, 0);
+    clrtoeol();
+    attrset(A_REVERSE);
+    addnstr(message.c_str(), COLS);
+    attrset(A_NORMAL);
   }
-  if (LINES > LocalScreen::kRows) {
+  if (usable > LocalScreen::kRows) {
     move(LocalScreen::kRows, 0);
     clrtoeol();
     attrset(A_REVERSE);
@@ -256,7 +295,10 @@ void TerminalConsole::Stop() {
   if (keyboard_) keyboard_->Stop();
   g_restore.active = 0;
   if (!suspended_) endwin();
-  for (int i = 0; i < 3; ++i) sigaction(kRestoreSignals[i], &g_previous[i], nullptr);
+  for (int i = 0; i < 3; ++i) {
+    if (g_installed[i]) sigaction(kRestoreSignals[i], &g_previous[i], nullptr);
+    g_installed[i] = false;
+  }
   std::set_terminate(g_previousTerminate);
   g_previousTerminate = nullptr;
   started_ = false;

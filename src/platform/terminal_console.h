@@ -2,9 +2,12 @@
 // The local screen shown on the SysOp's terminal with ncursesw. The LocalScreen model stays
 // the truth: the view only paints it (cell by cell, code page 437 as Unicode, PC colours as
 // curses colours), so it can always repaint from scratch (after the shell, after a resize).
-// A terminal smaller than 80x25 shows the top left part. The terminal is given back on Stop,
-// on destruction, on SIGTERM, SIGINT and SIGQUIT (restored from the signal handler with
-// async-signal-safe calls only, then the signal's default action) and on std::terminate.
+// A terminal smaller than 80x25 shows the top left part and, on its last row, that it is too
+// small. In a locale that is not UTF-8 the line and block characters come from the
+// terminal's line-drawing set, and what the locale lacks shows as ASCII stand-ins. The terminal is
+// given back on Stop, on destruction, on SIGTERM, SIGINT and SIGQUIT that nothing else handles
+// (restored from the signal handler with async-signal-safe calls only, then the signal's default
+// action) and on std::terminate.
 #include <cstdint>
 #include <string>
 
@@ -25,7 +28,8 @@ CursesColour CursesColourFor(unsigned char attr, int colours);
 
 class TerminalConsole : public LocalConsole {
  public:
-  // `keyboard` (may be null) is started and stopped with the view.
+  // `keyboard` (may be null) is started and stopped with the view. Both must remain live
+  // while the console is.
   TerminalConsole(const LocalScreen& screen, TerminalKeyboard* keyboard);
   ~TerminalConsole() override;
   TerminalConsole(const TerminalConsole&) = delete;
@@ -42,6 +46,7 @@ class TerminalConsole : public LocalConsole {
 
  private:
   void Paint();
+  void PaintCell(int row, int col);
   short PairFor(unsigned char attr, bool* bold);
 
   const LocalScreen& screen_;
@@ -49,7 +54,8 @@ class TerminalConsole : public LocalConsole {
   bool started_ = false;
   bool suspended_ = false;
   bool painted_ = false;
-  bool wide_ = true;  // the locale can show Unicode
+  bool wide_ = true;         // the locale can show Unicode
+  bool inLocale_[256] = {};  // without it: the locale still has that byte's character
   uint64_t paintedVersion_ = 0;
   std::string footer_;
   bool footerPainted_ = true;

@@ -1,5 +1,6 @@
 #include "records/drop_file_io.h"
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "platform/failure.h"
 #include "platform/files.h"
@@ -7,7 +8,7 @@
 namespace zendaro {
 
 void ReadDropFile(Door& door) {
-  Section section(door, 10040);
+  Section section(door, location::kStartUp);
   Session& s = door.session;
   std::string bytes;
   {

@@ -4,17 +4,20 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "platform/failure.h"
 
 namespace zendaro {
 namespace {
 
-constexpr int kPlayerFileLocation = 1;
 // A lock that covers the end of the file and whatever is written past it.
 constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
 // Another node's write lasts a moment; wait this long for its lock before giving up.
 constexpr double kLockWaitSeconds = 5.0;
+// A finished game is the one thing that must not be lost to a lock held somewhere else for a
+// while (a backup, an editor, a node stuck on a slow share): its settlement waits this long.
+constexpr double kSettlementLockWaitSeconds = 60.0;
 constexpr double kLockPollSeconds = 0.1;
 // Records per read of a walk through the file: about half a megabyte at a time.
 constexpr int kScanChunkRecords = 16384;
@@ -28,8 +31,8 @@ int WholeRecords(uint64_t length) {
 }
 
 // Takes a write lock, waiting a bounded time for another node to let go of it.
-void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length) {
-  const int polls = static_cast<int>(kLockWaitSeconds / kLockPollSeconds);
+void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
+  const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
   for (int i = 0;; ++i) {
     if (file.TryLock(offset, length)) return;
     if (i >= polls) throw DoorFailure(kPermissionDenied);
@@ -37,12 +40,14 @@ void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length) {
   }
 }
 
-// Holds a lock (NetworkMode only) for the life of one write.
+// Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while
+// the lock is held.
 class WriteLock {
  public:
-  WriteLock(Door& door, File& file, uint64_t offset, uint64_t length)
+  WriteLock(Door& door, File& file, uint64_t offset, uint64_t length,
+            double waitSeconds = kLockWaitSeconds)
       : file_(file), offset_(offset), length_(length), held_(door.session.NetworkMode) {
-    if (held_) LockWaiting(door, file, offset, length);
+    if (held_) LockWaiting(door, file, offset, length, waitSeconds);
   }
   // Unlocks on the way out of an ordinary write; a failed write unwinds past it and the
   // closing of the file drops the lock.
@@ -70,6 +75,24 @@ PlayerRecord ReadRecord(File& file, int recordNumber) {
 void RequireWholeRecord(File& file, int recordNumber) {
   if (RecordOffset(recordNumber) + kPlayerRecordSize > file.Length())
     throw DoorFailure(kInputPastEnd);
+}
+
+// The record re-read under its lock, changed and written back in one positioned write.
+PlayerRecord UpdateRecord(Door& door, File& file, int recordNumber,
+                          const std::function<void(PlayerRecord&)>& change,
+                          double waitSeconds = kLockWaitSeconds) {
+  WriteLock lock(door, file, RecordOffset(recordNumber), kPlayerRecordSize, waitSeconds);
+  PlayerRecord record = ReadRecord(file, recordNumber);
+  change(record);
+  file.WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
+  lock.Release();
+  return record;
+}
+
+// The SysOp's commands lock as a node in NetworkMode does, and find the file, never make it.
+std::unique_ptr<File> OpenExistingLocking(Door& door) {
+  door.session.NetworkMode = true;
+  return door.files().Open(kPlayerFileName, OpenMode::kReadWrite);
 }
 
 // The name a stored field must spell, spaces aside and without regard to case (hosts differ
@@ -130,19 +153,19 @@ int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& vi
 }
 
 int WholePlayerCount(Door& door) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return WholeRecords(file->Length());
 }
 
 std::optional<FoundPlayer> FindCaller(Door& door) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return FindByName(*file, door.session.CallerFirstName, door.session.CallerLastName);
 }
 
 FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   // The number comes from the length as it stands while the end of the file is locked, so a
   // node enrolling at the same moment sees this record and takes the next number. A torn
@@ -162,13 +185,13 @@ FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
 }
 
 PlayerRecord ReadPlayer(Door& door, int recordNumber) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return ReadRecord(*file, recordNumber);
 }
 
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
   RequireWholeRecord(*file, recordNumber);
@@ -178,14 +201,32 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
 
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change) {
-  Section guard(door, kPlayerFileLocation);
+  Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
-  WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
-  PlayerRecord record = ReadRecord(*file, recordNumber);
-  change(record);
-  file->WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
-  lock.Release();
-  return record;
+  return UpdateRecord(door, *file, recordNumber, change, kSettlementLockWaitSeconds);
+}
+
+std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {
+  Section guard(door, location::kVisit);
+  auto file = OpenExistingLocking(door);
+  std::vector<PlayerRecord> players;
+  const int count = WholeRecords(file->Length());
+  for (int n = 1; n <= count; ++n) {
+    WriteLock lock(door, *file, RecordOffset(n), kPlayerRecordSize);
+    players.push_back(ReadRecord(*file, n));
+    lock.Release();
+  }
+  return players;
+}
+
+int ResetAllBalances(Door& door, float amount) {
+  Section guard(door, location::kVisit);
+  auto file = OpenExistingLocking(door);
+  int n = 0;
+  // The count is taken again after every record, so one enrolled meanwhile is reached too.
+  while (n < WholeRecords(file->Length()))
+    UpdateRecord(door, *file, ++n, [amount](PlayerRecord& r) { r.balance = amount; });
+  return n;
 }
 
 }  // namespace zendaro

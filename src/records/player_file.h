@@ -35,7 +35,8 @@ PlayerRecord ReadPlayer(Door& door, int recordNumber);
 void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 // Applies `change` to record n as it stands in the file now: re-read under the record's lock
 // (NetworkMode), changed, written with one positioned write, unlocked. Returns what was
-// written. Keeps another node's change made since this visit read the record.
+// written. Keeps another node's change made since this visit read the record. Settlement's
+// own write: it waits up to a minute for a lock held elsewhere, the others 5 seconds.
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change);
 
@@ -47,5 +48,17 @@ std::unique_ptr<File> OpenPlayerFile(Door& door);
 // chunk that comes back short (the file was cut under the walk) is failure 62. Returns the
 // number of records the file held.
 int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit);
+
+// For the SysOp's commands, run beside nodes that play: the file must exist (it is never
+// created here), and every record is taken under its record lock, whatever NetworkMode says.
+//
+// Every whole record in file order, each read under its lock, so that a record another node
+// is writing at that moment is seen as it was before or after the write, never half of each.
+std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door);
+// Sets the balance of every whole record to `amount`, record by record: each is re-read under
+// its lock, changed and written before the lock goes, so a settlement that lands meanwhile
+// applies its own change to the record as it then stands and none is lost. Records enrolled
+// while this runs are reset too. Returns the number of records reset.
+int ResetAllBalances(Door& door, float amount);
 
 }  // namespace zendaro

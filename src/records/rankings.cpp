@@ -2,6 +2,7 @@
 
 #include <utility>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "console/paging.h"
@@ -11,10 +12,11 @@
 namespace zendaro {
 namespace {
 
-constexpr int kRankingsLocation = 1;
 constexpr size_t kNameColumn = 36;  // the dots fill a name out to this width
 constexpr int kBulletinPlaces = 10;
 const std::string kRule(79, '_');
+// The colour bulletin starts on a clear screen.
+constexpr const char* kAnsiClearScreen = "\x1b[2J";
 
 std::string Dots(const std::string& name) {
   return std::string(name.size() < kNameColumn ? kNameColumn - name.size() : 0, '.');
@@ -36,33 +38,31 @@ void DoubleRule(Door& door) {
 }
 
 std::string BulletinText(Door& door, const RankingTable& table, bool colour) {
-  auto esc = [colour](const char* sequence) {
-    return colour ? "\x1b" + std::string(sequence) : std::string();
-  };
+  auto esc = [colour](Colour c) { return colour ? AnsiColour(c) : std::string(); };
   const std::string end = "\r\n";
   const std::string title =
       "Top ten players and scores for " + door.session.DoorName + " (from highest to lowest)";
   std::string text;
-  if (colour) text += esc("[2J") + end;
-  for (int i = 0; i < 2; ++i) text += esc("[0;34m") + kRule + end;
+  if (colour) text += kAnsiClearScreen + end;
+  for (int i = 0; i < 2; ++i) text += esc(Colour::DarkBlue) + kRule + end;
   text += end;
-  text += esc("[1;31m") + CentreNext(door, title) + title + end;
-  for (int i = 0; i < 2; ++i) text += esc("[0;34m") + kRule + end;
+  text += esc(Colour::Red) + CentreNext(door, title) + title + end;
+  for (int i = 0; i < 2; ++i) text += esc(Colour::DarkBlue) + kRule + end;
   text += end;
   for (int place = 1; place <= kBulletinPlaces; ++place) {
     const RankingEntry entry = RankingPlace(table, static_cast<size_t>(place));
-    text += esc("[1;36m") + PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". " +
-            esc("[1;37m") + entry.name + "  " + esc("[1;35m") + Dots(entry.name) + esc("[1;32m") +
-            "  $" + FormatNumberBare(entry.balance) + end;
+    text += esc(Colour::Cyan) + PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". " +
+            esc(Colour::White) + entry.name + "  " + esc(Colour::Magenta) + Dots(entry.name) +
+            esc(Colour::Green) + "  $" + FormatNumberBare(entry.balance) + end;
   }
   return text;
 }
 
 void WriteBulletinFile(Door& door, const RankingTable& table, const std::string& path,
                        bool colour) {
-  const std::string text = BulletinText(door, table, colour);
-  auto file = door.files().Open(path, OpenMode::kReplace);
-  file->WriteAt(0, text);
+  // Nodes finishing at the same moment each post a whole bulletin; the BBS never shows one
+  // torn between two of them, nor an emptied one after a full disk.
+  door.files().ReplaceWhole(path, BulletinText(door, table, colour));
 }
 
 // No bulletin path at all is taken as none configured: writing a stray file named "g" and
@@ -95,7 +95,7 @@ void SortRankingTable(std::vector<RankingKey>& keys) {
 }
 
 RankingTable LoadRankingTable(Door& door) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   RankingTable table;
   table.file = OpenPlayerFile(door);
   table.keys.reserve(static_cast<size_t>(table.file->Length() / kPlayerRecordSize));
@@ -118,7 +118,7 @@ RankingEntry RankingPlace(const RankingTable& table, size_t place) {
 }
 
 RankingTable RankPlayers(Door& door) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   PutNewLine(door);
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, "Ranking users ...");
@@ -131,41 +131,34 @@ RankingTable RankPlayers(Door& door) {
 }
 
 void ShowRankings(Door& door, const RankingTable& table) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   ClearScreen(door);
-  int lines = 7;
   DoubleRule(door);
   SelectColour(door, Colour::Red);
   PutCentredLine(
       door, "All players and scores for " + door.session.DoorName + " (from highest to lowest)");
   DoubleRule(door);
+  // The heading's seven lines count toward the first page. NonStop is not reset: a caller
+  // who chose non-stop earlier sees the ranking without pauses.
+  door.paging.LinesShown = 7;
   const size_t count = table.size();
   for (size_t k = 0; k < count; ++k) {
     const int place = static_cast<int>(k + 1);
     const RankingEntry entry = RankingPlace(table, k + 1);
-    ++lines;
-    SelectColour(door, Colour::Cyan);
-    PutText(door, PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". ");
-    SelectColour(door, Colour::White);
-    PutText(door, entry.name + "  ");
-    SelectColour(door, Colour::Magenta);
-    PutText(door, Dots(entry.name));
-    SelectColour(door, Colour::Green);
-    PutNewLine(door, "  $" + FormatNumberBare(entry.balance));
-    if (!door.paging.NonStop && lines == 22) {
-      MorePrompt(door);
-      lines = 0;
-      if (door.paging.StopRequested) {
-        door.paging.StopRequested = false;
-        return;
-      }
-    }
+    ++door.paging.LinesShown;
+    ShowPieces(door,
+               {{Colour::Cyan, PlacePad(place) + FormatNumber(static_cast<float>(place)) + ". "},
+                {Colour::White, entry.name + "  "},
+                {Colour::Magenta, Dots(entry.name)},
+                {Colour::Green, "  $" + FormatNumberBare(entry.balance)}},
+               LineEnd::kNewLine);
+    if (PageLineShown(door)) return;
   }
   WaitForEnter(door);
 }
 
 void ClosingScreen(Door& door, const RankingTable& table) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   const Session& s = door.session;
   ClearScreen(door);
   SelectColour(door, Colour::Cyan);
@@ -185,7 +178,7 @@ void ClosingScreen(Door& door, const RankingTable& table) {
 }
 
 void WriteBulletins(Door& door, const RankingTable& table) {
-  Section guard(door, kRankingsLocation);
+  Section guard(door, location::kVisit);
   const std::string& path = door.session.BulletinPath;
   WriteBulletinFile(door, table, path + "g", true);
   WriteBulletinFile(door, table, path, false);

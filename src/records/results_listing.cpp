@@ -2,6 +2,7 @@
 
 #include <string_view>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "console/paging.h"
@@ -12,8 +13,6 @@
 namespace zendaro {
 
 namespace {
-
-constexpr int kPageLines = 22;
 
 // `count` characters of `text` from `from` on (0-based); what lies past the end is absent.
 std::string_view Part(std::string_view text, size_t from, size_t count) {
@@ -45,12 +44,9 @@ bool OnOrAfter(const std::string& log, const std::string& start) {
 }
 
 void ListResults(Door& door) {
-  Section section(door, 1);
+  Section section(door, location::kVisit);
   Session& s = door.session;
-  PagingState& p = door.paging;
-  p.NonStop = false;
-  p.LinesShown = 0;
-  p.StopRequested = false;
+  StartPaging(door);
   // The log is read a chunk at a time: a log of any length costs the same memory.
   auto file = door.files().Open(kGameLogName, OpenMode::kRead);
   LineReader lines(*file);
@@ -80,7 +76,7 @@ void ListResults(Door& door) {
         PutNewLine(door);
         SelectColour(door, Colour::Cyan);
         PutNewLine(door, line);
-        p.LinesShown = 2;
+        door.paging.LinesShown = 2;
         break;
       }
     }
@@ -91,15 +87,7 @@ void ListResults(Door& door) {
       WaitForEnter(door);
       return;
     }
-    ++p.LinesShown;
-    SelectColour(door, Colour::Cyan);
-    PutNewLine(door, line);
-    if (p.LinesShown >= kPageLines && !p.NonStop) {
-      MorePrompt(door);
-      p.LinesShown = 0;
-    }
-    if (p.StopRequested) {
-      p.StopRequested = false;
+    if (ShowPagedLine(door, line)) {
       WaitForEnter(door);
       return;
     }

@@ -2,14 +2,13 @@
 
 #include <functional>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
 
 namespace zendaro {
 namespace {
-
-constexpr int kSettlementLocation = 1;
 
 // The game's change laid onto the record as it stands now, so that what another node wrote
 // into it meanwhile (a game against the same stored player) is kept. When the record still
@@ -50,7 +49,7 @@ void WriteRecords(Door& door) {
 }  // namespace
 
 void SettleGame(Door& door) {
-  Section guard(door, kSettlementLocation);
+  Section guard(door, location::kVisit);
   // Once per visit: the ways out that settle an unfinished game may come here after the
   // normal end already did, and a change must never be applied twice.
   if (door.settled) return;

@@ -16,11 +16,13 @@ struct Option {
 constexpr Option kOptions[] = {
     {"--help", CommandKind::kHelp, false},
     {"--version", CommandKind::kVersion, false},
+    {"--players", CommandKind::kPlayers, true},
     {"--monitor", CommandKind::kMonitor, true},
 };
 
 constexpr const char* kSynopsis =
     "usage: zendaro DROPFILE [/N]\n"
+    "       zendaro --players [reset AMOUNT]\n"
     "       zendaro --help | --version\n"
     "       zendaro --monitor [NODE]\n";
 
@@ -80,6 +82,10 @@ std::string HelpText() {
          "user or root, shows that node's local screen and status line and sends the SysOp's\n"
          "keys (F1..F10, Alt-1 and typing) to it; Ctrl-] detaches and the visit goes on.\n"
          "'zendaro --monitor' alone lists the running nodes.\n"
+         "\n"
+         "--players lists the player file of the current directory, one player a line;\n"
+         "--players reset AMOUNT sets every balance to AMOUNT for a new season. Both take\n"
+         "the record locks a visit takes, so they are safe while nodes play.\n"
          "\n"
          "The manual page: man 6 zendaro. The SysOp's guide: SYSOP.md in share/doc/zendaro\n"
          "under the installation prefix (/usr/local/share/doc/zendaro by default).\n";

@@ -12,6 +12,7 @@ enum class CommandKind {
   kVisit,       // a visit: the drop file and "/N"
   kHelp,        // --help
   kVersion,     // --version
+  kPlayers,     // --players [reset AMOUNT]
   kMonitor,     // --monitor [NODE]: the operands are checked by the monitor
   kUsageError,  // nothing at all, or an option the door does not know
 };

@@ -1,5 +1,6 @@
 #include "visit/failure_handler.h"
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "visit/ways_out.h"
@@ -55,7 +56,7 @@ std::string FailureName(const Door& door, int code, int location) {
       // The one failure the SysOp can put right at once; an empty line would hide what it was.
       return "Disk full";
     case kDeviceIoError:
-      if (IsSerialConsoleSection(location) && door.failure.IoRetryCount >= 10)
+      if (location::IsSerialConsole(location) && door.failure.IoRetryCount >= 10)
         return "Comm Port I/O Error";
       return "";
     default:
@@ -81,7 +82,7 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
 void ReportFailure(Door& door) {
   FailureState& f = door.failure;
   {
-    Section section(door, 10020);
+    Section section(door, location::kFailureReport);
     bool lineUsable = LineOpen(door);
     std::string name = FailureName(door, f.code, f.location);
     ShowReportLine(door, name.empty() ? f.shownText : name, lineUsable);

@@ -22,19 +22,7 @@ constexpr double kAnswerSeconds = 3;
 
 std::string Utf8(const std::string& pcText) {
   std::string s;
-  for (unsigned char b : pcText) {
-    char32_t u = b < 128 ? b : Cp437ToUnicode(b);
-    if (u < 0x80) {
-      s.push_back(static_cast<char>(u));
-    } else if (u < 0x800) {
-      s.push_back(static_cast<char>(0xC0 | (u >> 6)));
-      s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    } else {
-      s.push_back(static_cast<char>(0xE0 | (u >> 12)));
-      s.push_back(static_cast<char>(0x80 | ((u >> 6) & 0x3F)));
-      s.push_back(static_cast<char>(0x80 | (u & 0x3F)));
-    }
-  }
+  for (unsigned char b : pcText) AppendUtf8(s, Cp437ToUnicode(b));
   return s;
 }
 

@@ -1,4 +1,5 @@
 // F6 (the SysOp's shell) and F8 (the caller's statistics on the status rows).
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "console/status_line.h"
@@ -43,18 +44,18 @@ std::string UserStatsRow25(Door& door) {
   std::string allowance;
   if (s.DropFileKind == DropFileKind::kPcBoard)
     allowance = WholeNumber(1024LL * DropFileInteger(s.DropFile.downloadAllowance));
-  float minutes = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
+  float minutes = WholeMinutes(s.SecondsLeft);
   return "  Allowed download bytes:" + allowance + "  " + "Time left:" + FormatNumber(minutes) +
          " min.  (Alt-!) returns?";
 }
 
 void ShowUserStats(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   ShowStatusOverlay(door, TrapKey::kF8, TrapKey::kF3, UserStatsRow24(door), UserStatsRow25(door));
 }
 
 void ShellToDos(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   Session& s = door.session;
   LocalScreen& screen = door.screen();
   PutNewLine(door);
@@ -63,14 +64,14 @@ void ShellToDos(Door& door) {
   // Lets the caller's terminal show the message before the SysOp's screen goes away.
   door.clock().Pause(0.25);
   {
-    Section display(door, 0);
+    Section display(door, location::kDisplays);
     const std::string blank(79, ' ');
     screen.SetScrollRegion(1, 25);
-    WriteStatusRow(door, 24, 1, 0x07, blank);
-    WriteStatusRow(door, 25, 1, 0x07, blank);
+    WriteStatusRow(door, 24, 1, kLocalGrey, blank);
+    WriteStatusRow(door, 25, 1, kLocalGrey, blank);
     screen.MoveCursor(24, 1);
     screen.NewLine();
-    screen.SetAttribute(15);
+    screen.SetAttribute(kLocalWhite);
     screen.Write("Just type EXIT to return to " + s.DoorName + ".");
     screen.NewLine();
     // The hint stands on the terminal when the shell takes it over (and gives it back).
@@ -84,7 +85,7 @@ void ShellToDos(Door& door) {
   door.console.StatusOverlay = true;
   RedrawStatus(door);
   SelectColour(door, Colour::White);
-  door.console.localColour = 15;
+  door.console.localColour = kLocalWhite;
   PutNewLine(door, "I'm back! Thanks for waiting, " + s.CallerFirstName + "!");
   RestoreOverlayColour(door);
 }

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
 #include "formats/door32_sys.h"
@@ -113,7 +114,7 @@ long LineSpeed(const std::string& speedText) {
 }
 
 void SetUpLine(Door& door) {
-  Section section(door, 10120);
+  Section section(door, location::kLineSetUp);
   Session& s = door.session;
   const DropFile& d = s.DropFile;
   std::string port = s.PortName;
@@ -163,15 +164,15 @@ void SetUpLine(Door& door) {
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
   door.line = door.platform.lineOpener->Open(settings);
   s.PortOpen = true;
-  // Under a BBS host nobody sees this node's local screen: offer it to a monitor. The node
-  // number is not known yet, so the node goes by its process id.
-  if (door.platform.monitor) door.platform.monitor->Publish(0, s.CallerName);
+  // Under a BBS host nobody sees this node's local screen: offer it to a monitor, under the
+  // node number the drop file gave (the process id where it gave none).
+  if (door.platform.monitor) door.platform.monitor->Publish(s.NodeNumber, s.CallerName);
 }
 
 }  // namespace
 
 void StartUp(Door& door) {
-  Section section(door, 10040);
+  Section section(door, location::kStartUp);
   Session& s = door.session;
   s.DoorName = kDoorName;
   s.DoorVersion = kDoorVersion;

@@ -1,5 +1,6 @@
 #include "visit/sysop_keys.h"
 
+#include "base/locations.h"
 #include "base/text.h"
 #include "console/chat.h"
 #include "console/output.h"
@@ -25,30 +26,30 @@ void SetLocalColour(Door& door, unsigned char colour) {
 
 // F1 and F2: the minute on row 1 of the session area, over whatever stood there.
 void ChangeTime(Door& door, int minutes) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   LocalScreen& screen = door.screen();
   Session& s = door.session;
   int row = screen.CursorRow(), col = screen.CursorCol();
   screen.MoveCursor(1, 1);
   s.SecondsLeft += 60.0f * static_cast<float>(minutes);
   s.CreditMinutes += static_cast<float>(minutes);
-  float left = static_cast<float>(RoundHalfEven(s.SecondsLeft / 60.0f));
+  float left = WholeMinutes(s.SecondsLeft);
   // Back above the warning range: the warnings are given again as the time runs down.
   if (minutes > 0 && left >= 5 && door.console.WarningLevel > 0) door.console.WarningLevel = 0;
   screen.SetAttribute(kTempTimeColour);
   screen.Write("Temp time remaining:" + FormatNumber(left) + " min.");
   screen.NewLine();
-  SetLocalColour(door, 13);
+  SetLocalColour(door, kLocalMagenta);
   screen.MoveCursor(row, col);
 }
 
 // F4 and F5. A flag the BBS left in neither form counts as off.
 bool ToggleFlag(Door& door, std::string& flag, const char* onMessage, const char* offMessage) {
-  Section section(door, 10420);
-  bool on = flag != "-1";
-  flag = on ? "-1" : " 0";
+  Section section(door, location::kEndVisit);
+  bool on = flag != kFlagOn;
+  flag = on ? kFlagOn : kFlagOff;
   LocalScreen& screen = door.screen();
-  SetLocalColour(door, 15);
+  SetLocalColour(door, kLocalWhite);
   screen.NewLine();
   screen.Write(on ? onMessage : offMessage);
   screen.NewLine();
@@ -80,7 +81,7 @@ void SubtractMinute(Door& door) {
 }
 
 void RestoreOverlayColour(Door& door) {
-  SetLocalColour(door, door.session.DropFile.graphicsMode == "Y" ? 13 : 7);
+  SetLocalColour(door, door.session.DropFile.graphicsMode == "Y" ? kLocalMagenta : kLocalGrey);
 }
 
 void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::string& row24,
@@ -89,7 +90,7 @@ void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::strin
   door.traps.Enable(other);
   int row = screen.CursorRow(), col = screen.CursorCol();
   {
-    Section display(door, 0);
+    Section display(door, location::kDisplays);
     const std::string blank(79, ' ');
     screen.SetScrollRegion(1, 25);
     WriteStatusRow(door, 24, 1, kStatusWhite, blank);
@@ -106,7 +107,7 @@ void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::strin
 }
 
 void ShowKeyHelp(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   ShowStatusOverlay(door, TrapKey::kF3, TrapKey::kF8, kKeyHelpRow24, kKeyHelpRow25);
 }
 
@@ -120,7 +121,7 @@ void TogglePageBell(Door& door) {
 }
 
 void SysOpReturn(Door& door) {
-  Section section(door, 10391);
+  Section section(door, location::kReturnKey);
   Session& s = door.session;
   door.console.PendingColour.clear();
   PutNewLine(door);
@@ -142,7 +143,7 @@ void SysOpReturn(Door& door) {
 }
 
 void ToggleDisplay(Door& door) {
-  Section section(door, 10390);
+  Section section(door, location::kDisplayKey);
   Session& s = door.session;
   LocalScreen& screen = door.screen();
   if (!s.DisplayOn) {

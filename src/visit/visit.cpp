@@ -1,5 +1,6 @@
 #include "visit/visit.h"
 
+#include "base/locations.h"
 #include "console/output.h"
 #include "game/betting.h"
 #include "game/enrolment.h"
@@ -16,7 +17,7 @@ namespace zendaro {
 namespace {
 
 void PlayTheVisit(Door& door) {
-  Section section(door, 1);
+  Section section(door, location::kVisit);
   Session& s = door.session;
   StartUp(door);
   s.Game.inProgress = 0;

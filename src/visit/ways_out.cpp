@@ -1,5 +1,6 @@
 #include "visit/ways_out.h"
 
+#include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
 #include "records/drop_file_io.h"
@@ -49,7 +50,7 @@ void CarrierDroppedExit(Door& door) {
 }  // namespace
 
 std::string PartOfDay(Door& door) {
-  Section section(door, 0);
+  Section section(door, location::kDisplays);
   // Compared as text, which for hh:mm:ss is the order of the day. Noon itself belongs to
   // the afternoon.
   const std::string now = TimeText(door.clock().Now());
@@ -59,7 +60,7 @@ std::string PartOfDay(Door& door) {
 }
 
 void RewriteDropFileAfterCarrierLoss(Door& door) {
-  Section section(door, 10410);
+  Section section(door, location::kLeaveDoor);
   LeavingState& l = door.leaving;
   l.begun = true;
   if (l.dropFileRewritten) return;
@@ -68,7 +69,7 @@ void RewriteDropFileAfterCarrierLoss(Door& door) {
 }
 
 void LeaveDoor(Door& door) {
-  Section section(door, 10410);
+  Section section(door, location::kLeaveDoor);
   LeavingState& l = door.leaving;
   l.begun = true;
   // Once the caller is gone the carrier-dropped exit hands the drop file back itself.
@@ -87,13 +88,17 @@ void LeaveDoor(Door& door) {
 }
 
 void EndVisit(Door& door) {
-  Section section(door, 10420);
+  Section section(door, location::kEndVisit);
   LeavingState& l = door.leaving;
   l.begun = true;
   AppendErrorLog(door);
-  // A local visit has no line, and a line that never opened has no carrier to lose.
-  if (!door.session.LocalMode && door.line) {
-    if (!l.lineReleased) {
+  // A local visit has no line, and a line that never opened has no carrier to lose; but a
+  // host that stops the door means the caller is gone whatever the line says.
+  const bool hasLine = !door.session.LocalMode && door.line;
+  const bool stopped = StopRequested(door);
+  if (stopped) l.carrierLost = true;
+  if (hasLine || stopped) {
+    if (hasLine && !l.lineReleased) {
       l.lineReleased = true;
       door.session.PortOpen = false;
       door.line->Close();
@@ -102,7 +107,7 @@ void EndVisit(Door& door) {
     }
     // A carrier seen lost once counts as lost even if it is back now: the drop file must
     // still go back and an open game still be settled.
-    if (!l.carrierLost && !CarrierPresent(door)) l.carrierLost = true;
+    if (hasLine && !l.carrierLost && !CarrierPresent(door)) l.carrierLost = true;
     if (l.carrierLost) CarrierDroppedExit(door);
   }
   throw VisitEnded{0};

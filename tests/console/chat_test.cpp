@@ -1,5 +1,6 @@
 #include "console/chat.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/input.h"
@@ -49,8 +50,7 @@ TEST(Chat, BothSidesTypeOnBothScreens) {
   std::string out = f.TakeOutput();
   std::string typed = kMagenta + "H" + kMagenta + "i" + kMagenta + "!" + kMagenta + "\r\n\r" +
                       kMagenta + "o" + kMagenta + "\r\n\r" + kMagenta + "k";
-  EXPECT_NE(out.find("Hello, JOHN. " + typed + "\x1b[1;37m\r\nSysOp chat ended"),
-            std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("Hello, JOHN. " + typed + "\x1b[1;37m\r\nSysOp chat ended"));
   EXPECT_EQ(f.screen.RowText(5, 1, 16), "Hello, JOHN. Hi!");
   EXPECT_EQ(f.screen.At(5, 14).attr, 7);  // the chat's Normal colour
   EXPECT_EQ(f.screen.RowText(6, 1, 2), "o ");
@@ -64,8 +64,8 @@ TEST(Chat, EraseWithNothingTypedAndTheCallersEscIgnored) {
   t.OnLine(1, "\b").OnLine(2, kEsc).OnLine(3, "a\x7f").OnKey(4, "z").OnKey(5, kEsc);
   StartChat(*f.door);
   std::string out = f.TakeOutput();
-  EXPECT_NE(out.find("Hello, JOHN. \b \b" + kMagenta + "a\b \b" + kMagenta + "z\x1b[1;37m"),
-            std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("Hello, JOHN. \b \b" + kMagenta + "a\b \b" + kMagenta +
+                                      "z\x1b[1;37m"));
   // The BS erased the space after the greeting, "a" came and went, "z" took its place.
   EXPECT_EQ(f.screen.RowText(5, 1, 14), "Hello, JOHN.z ");
 }

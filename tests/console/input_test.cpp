@@ -1,5 +1,6 @@
 #include "console/input.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/output.h"
@@ -79,7 +80,7 @@ TEST(ReadReply, EraseOnAnEmptyReplyDoesNothingAndIsNoActivity) {
   EXPECT_NEAR(t.Elapsed(), 300.0, 0.05);
   std::string out = f.TakeOutput();
   EXPECT_EQ(out.find('\b'), std::string::npos);
-  EXPECT_NE(out.find("Keyboard timeout!"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("Keyboard timeout!"));
   EXPECT_EQ(f.screen.RowText(1, 1, 3), "?  ");
 }
 
@@ -118,7 +119,7 @@ TEST(ReadReply, TerminalKeysAreNoActivity) {
   EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
   EXPECT_TRUE(t.Done());
   EXPECT_NEAR(t.Elapsed(), 310.0, 0.05);
-  EXPECT_NE(f.TakeOutput().find("Keyboard timeout!"), std::string::npos);
+  EXPECT_THAT(f.TakeOutput(), testing::HasSubstr("Keyboard timeout!"));
 }
 
 // The caller's line wrapped as start-up wraps it for `settings`.
@@ -136,7 +137,10 @@ TEST(ReadReply, OverATelnetLine) {
   f.Remote(true);
   WrapLine(f, TelnetMode::kOn, false);
   EXPECT_EQ(f.TakeOutput(), "\xff\xfb\x01\xff\xfb\x03");
-  f.line.Type(std::string("a\xff\xf1" "b\xff\xfa\x1f\0\x50\0\x18\xff\xf0\r\0", 17));
+  f.line.Type(
+      std::string("a\xff\xf1"
+                  "b\xff\xfa\x1f\0\x50\0\x18\xff\xf0\r\0",
+                  17));
   f.line.Type("c\r\nd\ne\xff\xff\r");
   EXPECT_EQ(ReadReply(*f.door), "ab");
   EXPECT_EQ(f.TakeOutput(), kGreen + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
@@ -157,7 +161,7 @@ TEST(ReadReply, TelnetKeepAlivesAreNoActivity) {
     t.OnLine(at, at % 60 ? "\xff\xf1" : "\xff\xf6\xff\xfd\x01");
   EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
   EXPECT_NEAR(t.Elapsed(), 305.0, 0.05);
-  EXPECT_NE(f.TakeOutput().find("Keyboard timeout!"), std::string::npos);
+  EXPECT_THAT(f.TakeOutput(), testing::HasSubstr("Keyboard timeout!"));
 }
 
 // On a UTF-8 terminal an "é" is one key the door cannot take, ignored like any byte above
@@ -166,7 +170,9 @@ TEST(ReadReply, OverAUtf8Line) {
   DoorFixture f;
   f.Remote(true);
   WrapLine(f, TelnetMode::kOff, true);
-  f.line.Type("n\xc3\xa9" "e\xe2\x82\xac\r");
+  f.line.Type(
+      "n\xc3\xa9"
+      "e\xe2\x82\xac\r");
   EXPECT_EQ(ReadReply(*f.door, "Name\xC4? "), "ne");
   EXPECT_EQ(f.TakeOutput(),
             kGreen + "Name─? " + kMagenta + "n" + kMagenta + "e" + kMagenta + "\r\r\n\r");

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -54,7 +55,7 @@ TEST(TimeCheck, TimeOutThroughAWait) {
     EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door); }));
     EXPECT_GT(t.Elapsed(), 300.0);
     EXPECT_LT(t.Elapsed(), 300.02);
-    EXPECT_NE(f.TakeOutput().find("Keyboard timeout!"), std::string::npos);
+    EXPECT_THAT(f.TakeOutput(), testing::HasSubstr("Keyboard timeout!"));
   }
 }
 
@@ -116,7 +117,7 @@ TEST(TimeWarnings, ChoosingByTheTable) {
     EXPECT_EQ(d.console.WarningLevel, c.levelAfter) << c.secondsLeft;
     EXPECT_EQ(d.console.WarningPending, *c.text != 0) << c.secondsLeft;
     if (*c.text) {
-      EXPECT_NE(d.console.WarningText.find(c.text), std::string::npos);
+      EXPECT_THAT(d.console.WarningText, testing::HasSubstr(c.text));
     }
   }
 }

@@ -72,7 +72,7 @@ TEST(CommandLine, UsageErrorsEndWithTheHintAtHelp) {
   for (const std::vector<std::string>& args :
        std::vector<std::vector<std::string>>{{}, {"--bogus"}}) {
     ProgramResult r = RunProgram(dir.path(), args);
-    EXPECT_THAT(r.err, HasSubstr("zendaro --help | --version\n"));
+    EXPECT_THAT(r.err, HasSubstr("zendaro --players [reset AMOUNT]\n"));
     EXPECT_THAT(r.err, ::testing::EndsWith("Run 'zendaro --help' for more.\n"));
   }
 }
@@ -81,7 +81,7 @@ TEST(CommandLine, HelpNamesWhatTheSysOpNeeds) {
   DoorDirectory dir;
   ProgramResult r = RunProgram(dir.path(), {"--help"});
   for (const char* needed : {"PCBOARD.SYS", "/N", "ZENDARO.INI", "ZENUSERS", "ZENDARO.LOG",
-                             "DoorErro.rs!", "man 6 zendaro", "SYSOP.md"})
+                             "DoorErro.rs!", "--players", "man 6 zendaro", "SYSOP.md"})
     EXPECT_THAT(r.out, HasSubstr(needed));
 }
 

@@ -1,6 +1,7 @@
 // The built door over a real line: a pseudo-terminal plays the caller's modem. Each test sets
 // up a scratch door directory, answers the door's first screens as a caller would, hangs up,
 // and checks the drop file the door hands back to the BBS.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -111,7 +112,8 @@ TEST(EndToEnd, FailureBeforeTheDropFileLeavesItAlone) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
   EXPECT_EQ(dir.Read("PCBOARD.SYS"), RemoteDropFile());
-  EXPECT_EQ(door.Output().find("Tell the SysOp"), std::string::npos)  // the line never opened
+  EXPECT_THAT(door.Output(),
+              testing::Not(testing::HasSubstr("Tell the SysOp")))  // the line never opened
       << door.Output();
 }
 

@@ -1,6 +1,7 @@
 // The SysOp's monitor with the built door: a remote visit over a pseudo-terminal line (the
 // door has no terminal of its own, as under a BBS host) and `zendaro --monitor` in a terminal
 // the test reads (tmux), or a socket the test holds and never reads.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/ioctl.h>
@@ -30,19 +31,22 @@ namespace {
 constexpr double kWait = 20;
 const std::string kSettings = "BbsName = Test BBS\r\nSysOpFirstName = Sam\r\n";
 
-// A remote visit of JOHN SMITH (or `first` `last`) on COM`port`, whose drop file is in
-// `dropDir` of the door directory. The test names each visit's line in the shared settings.
+// A remote visit of JOHN SMITH (or `first` `last`) on node `node` and COM`port`, whose drop
+// file is in `dropDir` of the door directory. The test names each visit's line in the shared
+// settings.
 class RemoteVisit {
  public:
-  explicit RemoteVisit(const DoorDirectory& dir, char port = '1', const std::string& dropDir = ".",
-                       const std::string& first = "JOHN", const std::string& last = "SMITH")
-      : dir_(dir), door_(PtyDoor::Mode::kDevice), port_(port) {
+  explicit RemoteVisit(const DoorDirectory& dir, char node = '1', char port = '1',
+                       const std::string& dropDir = ".", const std::string& first = "JOHN",
+                       const std::string& last = "SMITH")
+      : dir_(dir), door_(PtyDoor::Mode::kDevice), node_(1, node), port_(port) {
     dir.Write("ZENDARO", "ZENTOP\r\nYes\r\nNo\r\n");
     ::mkdir((dir.path() + "/" + dropDir).c_str(), 0755);
     drop_ = dropDir + "/PCBOARD.SYS";
     dir.Write(drop_, SampleDropFile()
                          .Minutes(30)
                          .Port(port)
+                         .Set(111, node_)
                          .FirstName(Padded(first, 15))
                          .FullName(Padded(first + " " + last, 25))
                          .bytes);
@@ -53,7 +57,7 @@ class RemoteVisit {
   }
   bool Start() { return door_.Start(dir_.path(), {drop_}, {"PATH=/usr/bin:/bin"}); }
   PtyDoor& door() { return door_; }
-  std::string node() const { return std::to_string(door_.pid()); }
+  const std::string& node() const { return node_; }
   std::string socket() const { return "monitor/node" + node(); }
   // Polls until the door offers its monitor.
   bool Published() const {
@@ -89,6 +93,7 @@ class RemoteVisit {
  private:
   const DoorDirectory& dir_;
   PtyDoor door_;
+  std::string node_;
   char port_;
   std::string drop_;
 };
@@ -112,15 +117,20 @@ class MonitorEndToEnd : public ::testing::Test {
   void SetUp() override {
     if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
   }
+  // One visit, offering its monitor, at the first question after the opening screens.
+  void StartVisit() {
+    dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
+    ASSERT_TRUE(visit.Start());
+    ASSERT_TRUE(visit.Published()) << visit.door().Output();
+    ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  }
+
+  DoorDirectory dir;
+  RemoteVisit visit{dir};
 };
 
 TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
 
   TmuxTerminal monitor(dir.path());
   ASSERT_TRUE(monitor.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
@@ -147,7 +157,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   EXPECT_TRUE(monitor.WaitFor("hello sysop", kWait)) << monitor.Screen();
   monitor.Keys({"Escape"});
   ASSERT_TRUE(visit.door().Expect("SysOp chat ended at ", kWait)) << visit.door().Output();
-  EXPECT_EQ(visit.door().Output().find("has dropped to"), std::string::npos)
+  EXPECT_THAT(visit.door().Output(), testing::Not(testing::HasSubstr("has dropped to")))
       << "the shell never starts for a monitor";
 
   ASSERT_TRUE(visit.ToFirstBet()) << visit.door().Output();
@@ -155,8 +165,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   ASSERT_TRUE(visit.door().Expect("Sam\x1b[1;37m has returned you back to ", kWait))
       << visit.door().Output();
   EXPECT_EQ(visit.door().WaitExit(kWait), 0);
-  EXPECT_NE(dir.Read("ZENDARO.LOG").find("JOHN Smith played The Dealer for score"),
-            std::string::npos)
+  EXPECT_THAT(dir.Read("ZENDARO.LOG"), testing::HasSubstr("JOHN Smith played The Dealer for score"))
       << "the game is settled and logged";
   EXPECT_EQ(dir.Read("ZENUSERS").substr(0, 4), "JOHN");
   EXPECT_FALSE(dir.Exists(visit.socket())) << "the socket goes with the visit";
@@ -165,12 +174,7 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
 }
 
 TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
 
   TmuxTerminal first(dir.path());
   ASSERT_TRUE(first.Start(dir.path(), MonitorAtShell(visit.node()), 80, 26));
@@ -180,21 +184,58 @@ TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
       first.WaitFor("Detached from node " + visit.node() + "; the visit goes on.\n[exit 0]", kWait))
       << first.Screen();
 
-  // Killed outright while the screen changes under it, then a monitor that attaches again.
-  for (int round = 0; round < 3; ++round) {
+  // Killed outright, or its terminal closed, while the screen changes under it: each time the
+  // next monitor can attach, so the door let the last one go.
+  for (bool closeTerminal : {false, true, false}) {
     TmuxTerminal monitor(dir.path());
     ASSERT_TRUE(monitor.Start(dir.path(), {ZENDARO_BINARY, "--monitor", visit.node()}, 80, 26));
     ASSERT_TRUE(monitor.WaitFor("(F3)=Help?", kWait)) << monitor.Screen();
     visit.door().Send("abc\b\b\b");
-    ::kill(monitor.CommandPid(), SIGKILL);
-    EXPECT_TRUE(monitor.WaitEnded(kWait));
+    if (closeTerminal) {
+      monitor.Close();
+    } else {
+      ::kill(monitor.CommandPid(), SIGKILL);
+      EXPECT_TRUE(monitor.WaitEnded(kWait));
+    }
   }
+  TmuxTerminal last(dir.path());
+  ASSERT_TRUE(last.Start(dir.path(), {ZENDARO_BINARY, "--monitor", visit.node()}, 80, 26));
+  EXPECT_TRUE(last.WaitFor("(F3)=Help?", kWait)) << last.Screen();
   visit.door().Send("y");
   EXPECT_TRUE(visit.door().Expect("y", kWait)) << "the caller's echo goes on";
   ASSERT_TRUE(dir.Exists(visit.socket()));
   visit.door().HangUp();
   EXPECT_EQ(visit.door().WaitExit(kWait), 0);
   EXPECT_FALSE(dir.Exists(visit.socket()));
+}
+
+TEST_F(MonitorEndToEnd, AnotherUserIsTurnedAway) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the monitor as another user";
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
+  auto asNobody = [&] {
+    return RunProgram(dir.path(),
+                      {"--reuid=65534", "--regid=65534", "--clear-groups", ZENDARO_BINARY,
+                       "--monitor", visit.node()},
+                      {"PATH=/usr/bin:/bin"}, "/usr/bin/setpriv");
+  };
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ProgramResult r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Node 1 cannot be reached: Permission denied.\n");
+
+  // With the directory opened up by hand, the door's own check still turns it away.
+  ASSERT_EQ(::chmod((dir.path() + "/monitor").c_str(), 0711), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/" + visit.socket()).c_str(), 0666), 0);
+  r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "Node 1 refuses this monitor: only the door's own user and root may watch it.\n");
+
+  visit.door().Send("y");
+  EXPECT_TRUE(visit.door().Expect(Echoed("y"), kWait)) << "the visit goes on";
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
 }
 
 // How long each of `keys` takes to come back to the caller, slowest first.
@@ -212,12 +253,7 @@ std::vector<double> EchoTimes(PtyDoor& door, int keys) {
 }
 
 TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
-  DoorDirectory dir;
-  RemoteVisit visit(dir);
-  dir.Write("ZENDARO.INI", kSettings + visit.LineSetting());
-  ASSERT_TRUE(visit.Start());
-  ASSERT_TRUE(visit.Published()) << visit.door().Output();
-  ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
   constexpr int kKeys = 200;
   std::vector<double> alone = EchoTimes(visit.door(), kKeys);
   ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
@@ -250,8 +286,8 @@ TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
 }
 
 TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
-  DoorDirectory dir;
-  RemoteVisit john(dir, '1', "node1"), mary(dir, '2', "node2", "MARY", "JONES");
+  RemoteVisit& john = visit;
+  RemoteVisit mary(dir, '7', '2', "node7", "MARY", "JONES");
   dir.Write("ZENDARO.INI", kSettings + john.LineSetting() + mary.LineSetting());
   ASSERT_TRUE(john.Start());
   ASSERT_TRUE(mary.Start());

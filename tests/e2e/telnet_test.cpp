@@ -2,6 +2,7 @@
 // BBS host hands over a telnet caller, against the same visit on a pseudo-terminal: the
 // caller's client negotiates, ends lines as telnet clients do, sends commands in the middle of
 // replies and split across sends, and the visit runs byte for byte as it does on the pty.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <map>
@@ -177,16 +178,14 @@ TEST(TelnetEndToEnd, AVisitOverTelnetRunsAsOnAPty) {
   std::vector<std::string> expected = {kWill + kEcho, kWill + kSga, kDo + kSga, kDont + kNaws,
                                        kDont + kTtype};
   EXPECT_EQ(wire.commands, expected);
-  EXPECT_NE(tcp.received.find("Zen\xff\xff"
-                              "Board"),
-            std::string::npos);
-  EXPECT_NE(pty.received.find("Zen\xff"
-                              "Board"),
-            std::string::npos);
+  EXPECT_THAT(tcp.received, testing::HasSubstr("Zen\xff\xff"
+                                               "Board"));
+  EXPECT_THAT(pty.received, testing::HasSubstr("Zen\xff"
+                                               "Board"));
   EXPECT_EQ(tcp.players, pty.players);
   EXPECT_EQ(tcp.players.size(), 36u);
   EXPECT_EQ(tcp.log, pty.log);
-  EXPECT_NE(tcp.log.find("JOHN Smith played The Dealer"), std::string::npos);
+  EXPECT_THAT(tcp.log, testing::HasSubstr("JOHN Smith played The Dealer"));
 }
 
 // A host that writes DOOR32.SYS names the connection by its handle (comm type 2): telnet is
@@ -218,12 +217,12 @@ TEST(TelnetEndToEnd, AUtf8CallerSeesTheVisitAsACodePage437TerminalDoes) {
       RunScoreVisit(PtyDoor::Mode::kSocket, "CallerCharset = utf8\r\n", kClientHello, steps);
   ASSERT_EQ(tcp.exitCode, 0) << testing::PrintToString(tcp.received);
   Telnet wire = FromTelnet(tcp.received);
-  EXPECT_NE(wire.text.find(" <──┘ "), std::string::npos);
-  EXPECT_NE(wire.text.find("╔══╗\r\n\r"), std::string::npos);
-  EXPECT_NE(wire.text.find("║░▒║"), std::string::npos);
-  EXPECT_NE(wire.text.find("Zen\u00a0Board"), std::string::npos);
+  EXPECT_THAT(wire.text, testing::HasSubstr(" <──┘ "));
+  EXPECT_THAT(wire.text, testing::HasSubstr("╔══╗\r\n\r"));
+  EXPECT_THAT(wire.text, testing::HasSubstr("║░▒║"));
+  EXPECT_THAT(wire.text, testing::HasSubstr("Zen\u00a0Board"));
   EXPECT_EQ(wire.text.find('\x0c'), std::string::npos) << "the screen is cleared the ANSI way";
-  EXPECT_NE(wire.text.find("\x1b[2J\x1b[H"), std::string::npos);
+  EXPECT_THAT(wire.text, testing::HasSubstr("\x1b[2J\x1b[H"));
   EXPECT_EQ(FromUtf8(wire.text), pty.received);
   EXPECT_EQ(tcp.players, pty.players);
   EXPECT_EQ(tcp.log, pty.log);

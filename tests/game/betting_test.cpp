@@ -1,5 +1,6 @@
 #include "game/betting.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "game/opponents.h"
@@ -48,12 +49,12 @@ TEST(Betting, OpponentBrokeIsCheckedBeforeTheCaller) {
   std::string out = f.Run(caller);
   std::string congrats = "Congratulations! You have just cleaned out your opponent!";
   std::string reopen = "Re-open this door and play someone else!";
-  EXPECT_NE(out.find("\x1b[1;37m" + std::string((80 - congrats.size()) / 2, ' ') + congrats +
-                     "\r\n\r\x1b[1;32m\r\n\r\x1b[1;31m" +
-                     std::string((80 - reopen.size()) / 2, ' ') + reopen + "\r\n\r"),
-            std::string::npos)
+  EXPECT_THAT(out,
+              testing::HasSubstr("\x1b[1;37m" + std::string((80 - congrats.size()) / 2, ' ') +
+                                 congrats + "\r\n\r\x1b[1;32m\r\n\r\x1b[1;31m" +
+                                 std::string((80 - reopen.size()) / 2, ' ') + reopen + "\r\n\r"))
       << Plain(out);
-  EXPECT_EQ(out.find("buster"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("buster")));
   EXPECT_EQ(f.door->session.Game.inProgress, 1);
 }
 
@@ -65,15 +66,14 @@ TEST(Betting, CallerBrokeEndsTheGame) {
   caller.Answer(kPause, "");
   std::string out = f.Run(caller);
   std::string text = Plain(out);
-  EXPECT_NE(out.find("\x1b[1;37m                      Sorry, buster! You're out of money!\r\n\r"),
-            std::string::npos)
+  EXPECT_THAT(out, testing::HasSubstr(
+                       "\x1b[1;37m                      Sorry, buster! You're out of money!\r\n\r"))
       << text;
   const std::string bouncers = "The Quillon Software casino's bouncers come and throw you out!";
-  EXPECT_NE(
-      out.find("\x1b[1;31m" + std::string((80 - bouncers.size()) / 2, ' ') + bouncers + "\r\n\r"),
-      std::string::npos)
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[1;31m" + std::string((80 - bouncers.size()) / 2, ' ') +
+                                      bouncers + "\r\n\r"))
       << text;
-  EXPECT_EQ(text.find("Place your bet"), std::string::npos);
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Place your bet")));
 }
 
 TEST(Betting, ScoreScreenAndWholeBets) {
@@ -91,20 +91,20 @@ TEST(Betting, ScoreScreenAndWholeBets) {
       .Answer(kQuitPrompt, " Yes");
   std::string out = f.Run(caller);
   std::string text = Plain(out);
-  EXPECT_NE(text.find("\\ 30 min. left \\ You currently have $100 to bet with.\r\n\r"
-                      "Your opponent, The Dealer, has $1000 left to play with.\r\n\r"
-                      "Place your bet now ( <\xC4\xC4\xD9 )=quit? $"),
-            std::string::npos)
+  EXPECT_THAT(text,
+              testing::HasSubstr("\\ 30 min. left \\ You currently have $100 to bet with.\r\n\r"
+                                 "Your opponent, The Dealer, has $1000 left to play with.\r\n\r"
+                                 "Place your bet now ( <\xC4\xC4\xD9 )=quit? $"))
       << text;
-  EXPECT_NE(out.find("\x1b[1;31mYou currently have $\x1b[1;33m100\x1b[1;31m to bet with.\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;31mYour opponent, The Dealer, has $\x1b[1;37m1000\x1b[1;31m left to "
-                     "play with.\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(text.find("You currently have $112 to bet with."), std::string::npos);
-  EXPECT_NE(text.find("Your opponent, The Dealer, has $988 left to play with."), std::string::npos);
-  EXPECT_NE(out.find("\r\n\r\x1b[1;37mQuit \x1b[1;34mZendaro\x1b[1;37m now \x1b[1;36m("),
-            std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr(
+                       "\x1b[1;31mYou currently have $\x1b[1;33m100\x1b[1;31m to bet with.\r\n\r"));
+  EXPECT_THAT(out, testing::HasSubstr(
+                       "\x1b[1;31mYour opponent, The Dealer, has $\x1b[1;37m1000\x1b[1;31m left to "
+                       "play with.\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr("You currently have $112 to bet with."));
+  EXPECT_THAT(text, testing::HasSubstr("Your opponent, The Dealer, has $988 left to play with."));
+  EXPECT_THAT(
+      out, testing::HasSubstr("\r\n\r\x1b[1;37mQuit \x1b[1;34mZendaro\x1b[1;37m now \x1b[1;36m("));
   EXPECT_EQ(Count(text, "Quit Zendaro now"), 2);
   EXPECT_EQ(Count(out, "\f"), 3);  // a clear screen for every pass
   EXPECT_EQ(f.door->session.Game.bet, 0);
@@ -130,8 +130,8 @@ TEST(Betting, BetAboveTheCallersBalanceIsRefused) {
         .Answer(kBetPrompt, "")
         .Answer(kQuitPrompt, "y");
     std::string out = f.Run(caller);
-    EXPECT_NE(out.find("\x1b[1;37mI'm sorry, you don't have enough to place that bet!\r\n\r"),
-              std::string::npos);
+    EXPECT_THAT(out, testing::HasSubstr(
+                         "\x1b[1;37mI'm sorry, you don't have enough to place that bet!\r\n\r"));
     EXPECT_EQ(deck.deals, 0);
     EXPECT_EQ(f.door->session.Game.callerBalance, c.balance);
   }
@@ -143,8 +143,8 @@ TEST(Betting, BalancesOfTenMillionTakeExponentForm) {
   ScriptedCaller caller(f.line);
   caller.Answer(kBetPrompt, "").Answer(kQuitPrompt, "y");
   std::string text = Plain(f.Run(caller));
-  EXPECT_NE(text.find("You currently have $1E+07 to bet with."), std::string::npos) << text;
-  EXPECT_NE(text.find("The Dealer, has $1E+08 left to play with."), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("You currently have $1E+07 to bet with.")) << text;
+  EXPECT_THAT(text, testing::HasSubstr("The Dealer, has $1E+08 left to play with."));
 }
 
 TEST(Betting, TimeGameDealerHoldsOneAndAHalfTimesTheMinutes) {
@@ -174,8 +174,8 @@ TEST(Betting, TimeGameWithTwentySecondsEndsWithTheCongratulations) {
   ScriptedCaller caller(f.line);
   caller.Answer(kPause, "");
   std::string text = Plain(f.Run(caller));
-  EXPECT_NE(text.find("Congratulations! You have just cleaned out your opponent!"),
-            std::string::npos);
+  EXPECT_THAT(text,
+              testing::HasSubstr("Congratulations! You have just cleaned out your opponent!"));
 }
 
 TEST(Betting, TimeStakeIsRecomputedEveryPass) {
@@ -191,18 +191,17 @@ TEST(Betting, TimeStakeIsRecomputedEveryPass) {
       .Answer(kQuitPrompt, "y");
   std::string out = f.Run(caller);
   std::string text = Plain(out);
-  EXPECT_NE(text.find("\f\r\n\rYou currently have 40 minutes to bet with.\r\n\r"
-                      "Your opponent, The Dealer, has 60 minutes to bet with.\r\n\r"
-                      "Place your bet now ( <\xC4\xC4\xD9 )=quit? "),
-            std::string::npos)
+  EXPECT_THAT(text,
+              testing::HasSubstr("\f\r\n\rYou currently have 40 minutes to bet with.\r\n\r"
+                                 "Your opponent, The Dealer, has 60 minutes to bet with.\r\n\r"
+                                 "Place your bet now ( <\xC4\xC4\xD9 )=quit? "))
       << text;
-  EXPECT_NE(out.find("\x1b[1;37mYou currently have\x1b[1;35m 40\x1b[1;37m minutes to bet with."),
-            std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;37mYour opponent, The Dealer, has\x1b[1;32m 60\x1b[1;37m minutes"),
-            std::string::npos);
-  EXPECT_NE(text.find("\f\r\n\rYou currently have 45 minutes to bet with.\r\n\r"
-                      "Your opponent, The Dealer, has 55 minutes to bet with."),
-            std::string::npos)
+  EXPECT_THAT(out, testing::HasSubstr(
+                       "\x1b[1;37mYou currently have\x1b[1;35m 40\x1b[1;37m minutes to bet with."));
+  EXPECT_THAT(out, testing::HasSubstr(
+                       "\x1b[1;37mYour opponent, The Dealer, has\x1b[1;32m 60\x1b[1;37m minutes"));
+  EXPECT_THAT(text, testing::HasSubstr("\f\r\n\rYou currently have 45 minutes to bet with.\r\n\r"
+                                       "Your opponent, The Dealer, has 55 minutes to bet with."))
       << text;
   EXPECT_EQ(f.door->session.CreditMinutes, 5);
 
@@ -213,7 +212,7 @@ TEST(Betting, TimeStakeIsRecomputedEveryPass) {
   g.door->session.SecondsLeft = 30;
   ScriptedCaller second(g.line);
   second.Answer(kPause, "");
-  EXPECT_NE(Plain(g.Run(second)).find("Sorry, buster! You're out of money!"), std::string::npos);
+  EXPECT_THAT(Plain(g.Run(second)), testing::HasSubstr("Sorry, buster! You're out of money!"));
   EXPECT_EQ(g.door->session.Game.callerBalance, 0);
 }
 
@@ -230,7 +229,7 @@ TEST(Betting, LoanForABrokeReturningCaller) {
                               "start!\r\n\r"),
               0u)
         << Plain(out);
-    EXPECT_NE(out.find("\x1b[1;37mUh-oh!"), std::string::npos);
+    EXPECT_THAT(out, testing::HasSubstr("\x1b[1;37mUh-oh!"));
     const Game& g = f.door->session.Game;
     EXPECT_EQ(g.loan, 100);
     EXPECT_EQ(g.callerBalance, 100);

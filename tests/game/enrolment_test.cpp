@@ -1,5 +1,6 @@
 #include "game/enrolment.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "records/player_file.h"
@@ -39,28 +40,28 @@ TEST(Enrolment, WelcomeScreenAndTheNewRecord) {
   std::string text = Plain(out);
   const std::string welcome = "Welcome to Quillon Software's casino, JOHN!";
   const std::string indent((80 - welcome.size()) / 2, ' ');
-  EXPECT_NE(out.find("\x1b[1;37m" + indent +
-                     "Welcome to \x1b[1;32mQuillon Software\x1b[1;37m's "
-                     "casino, \x1b[1;31mJOHN\x1b[1;37m!\r\n\r"),
-            std::string::npos)
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[1;37m" + indent +
+                                      "Welcome to \x1b[1;32mQuillon Software\x1b[1;37m's "
+                                      "casino, \x1b[1;31mJOHN\x1b[1;37m!\r\n\r"))
       << text;
-  EXPECT_NE(out.find("\x1b[1;36m As a new player, we will GIVE you $100 to begin. The rest will be "
-                     "up to you to\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(text.find("please answer if you want to be played against, and when to stop taking "
-                      "cards.\r\n\r\r\n\r"),
-            std::string::npos);
+  EXPECT_THAT(out,
+              testing::HasSubstr(
+                  "\x1b[1;36m As a new player, we will GIVE you $100 to begin. The rest will be "
+                  "up to you to\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr(
+                        "please answer if you want to be played against, and when to stop taking "
+                        "cards.\r\n\r\r\n\r"));
   const std::string boards =
       " On some boards,  it may be required that you play against a real user!";
-  EXPECT_NE(out.find("\x1b[1;34m" + std::string((80 - boards.size()) / 2, ' ') + boards),
-            std::string::npos);
-  EXPECT_NE(
-      text.find("Not just a dealer.  It's more fun that way, and strange  things happen!\r\n\r"
-                "\r\n\r\\ 30 min. left \\ " +
-                kPlayable + "( <\xC4\xC4\xD9 )=yes? "),
-      std::string::npos)
+  EXPECT_THAT(
+      out, testing::HasSubstr("\x1b[1;34m" + std::string((80 - boards.size()) / 2, ' ') + boards));
+  EXPECT_THAT(text,
+              testing::HasSubstr(
+                  "Not just a dealer.  It's more fun that way, and strange  things happen!\r\n\r"
+                  "\r\n\r\\ 30 min. left \\ " +
+                  kPlayable + "( <\xC4\xC4\xD9 )=yes? "))
       << text;
-  EXPECT_NE(text.find("\\ 30 min. left \\ " + kStop + "( <\xC4\xC4\xD9 )=9? "), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("\\ 30 min. left \\ " + kStop + "( <\xC4\xC4\xD9 )=9? "));
 
   std::string bytes = f.files.Get(kPlayerFileName);
   ASSERT_EQ(bytes.size(), 72u);

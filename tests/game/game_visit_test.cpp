@@ -1,5 +1,6 @@
 // A Score game from the first visit's enrolment to the end of betting, over the real player
 // file code and a stacked deck.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "game/betting.h"
@@ -48,10 +49,10 @@ TEST(GameVisit, NewPlayerEnrolsChoosesAStoredPlayerAndPlays) {
   EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();
   std::string text = Plain(f.TakeOutput());
   // The caller's new record 3 is not in the list.
-  EXPECT_NE(text.find("\r\n\r  2. BOB Jones  $40"), std::string::npos);
-  EXPECT_EQ(text.find("  3. JOHN"), std::string::npos);
-  EXPECT_NE(text.find("MARYANN Vandyke takes another card!"), std::string::npos);
-  EXPECT_NE(text.find("MARYANN Vandyke declines to take a third card."), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("\r\n\r  2. BOB Jones  $40"));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("  3. JOHN")));
+  EXPECT_THAT(text, testing::HasSubstr("MARYANN Vandyke takes another card!"));
+  EXPECT_THAT(text, testing::HasSubstr("MARYANN Vandyke declines to take a third card."));
 
   const Game& g = f.door->session.Game;
   EXPECT_EQ(g.callerRecordNumber, 3);
@@ -59,7 +60,7 @@ TEST(GameVisit, NewPlayerEnrolsChoosesAStoredPlayerAndPlays) {
   EXPECT_EQ(g.callerBalance, 0);
   EXPECT_EQ(g.opponent.balance, 400);
   EXPECT_EQ(g.inProgress, 1);
-  EXPECT_NE(text.find("Sorry, buster! You're out of money!"), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("Sorry, buster! You're out of money!"));
   // Nothing but the new record was written during the game.
   EXPECT_EQ(f.files.lockCalls, 1);
   EXPECT_EQ(ReadPlayer(*f.door, 1).balance, 300);

@@ -1,5 +1,6 @@
 #include "game/opening_screens.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/door_fixture.h"
@@ -65,7 +66,7 @@ TEST(OpeningScreens, BannerWithColour) {
   const std::string out = f.TakeOutput();
   EXPECT_EQ(out.substr(0, banner.size()), banner);
   const std::string version = "\x1b[1;34m" + std::string(34, ' ') + "Version\x1b[1;33m 1.0\r\n\r";
-  EXPECT_NE(out.find(version), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr(version));
 }
 
 TEST(OpeningScreens, InstructionsOffer) {
@@ -158,8 +159,8 @@ TEST(OpeningScreens, AWayOutDuringTheListingIsNotSwallowed) {
       EXPECT_EQ(f.door->failure.failLocation, 10410);
     }
     const std::string out = f.TakeOutput();
-    EXPECT_NE(out.find("Keyboard timeout!"), std::string::npos);
-    EXPECT_EQ(out.find("there isn't currently a log"), std::string::npos);
+    EXPECT_THAT(out, testing::HasSubstr("Keyboard timeout!"));
+    EXPECT_THAT(out, testing::Not(testing::HasSubstr("there isn't currently a log")));
   }
 }
 
@@ -195,11 +196,10 @@ TEST(ChooseStake, QuestionColours) {
   EXPECT_EQ(ChooseStake(*f.door), StakeMode::kTime);
   const std::string red = "\x1b[1;31m", yellow = "\x1b[1;33m", blue = "\x1b[1;34m";
   const std::string out = f.TakeOutput();
-  EXPECT_NE(out.find(red + "Shuffling the six decks of cards " + red + "." + red + "."),
-            std::string::npos);
-  EXPECT_NE(out.find(yellow + "Play for extra (" + blue + "T" + yellow + ")ime, or for (" + blue +
-                     "S" + yellow + ")core "),
-            std::string::npos);
+  EXPECT_THAT(
+      out, testing::HasSubstr(red + "Shuffling the six decks of cards " + red + "." + red + "."));
+  EXPECT_THAT(out, testing::HasSubstr(yellow + "Play for extra (" + blue + "T" + yellow +
+                                      ")ime, or for (" + blue + "S" + yellow + ")core "));
 }
 
 }  // namespace

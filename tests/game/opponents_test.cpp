@@ -1,5 +1,6 @@
 #include "game/opponents.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -102,12 +103,11 @@ TEST(Opponents, TwoColumnListCellExact) {
   for (const auto& c : cells) EXPECT_EQ(screen.At(4, c.col).attr, Attr(c.colour)) << c.col;
 
   std::string text = Plain(out);
-  EXPECT_NE(
-      text.find(Column(" 12. P12 X  $12") + "\r\n\r\r\n\r\\ 30 min. left \\ "
-                                            "Choose your opponent's number ( <\xC4\xC4\xD9 )=0? "),
-      std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;34mChoose your opponent's number \x1b[1;36m("), std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;34m=0? "), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr(Column(" 12. P12 X  $12") +
+                                       "\r\n\r\r\n\r\\ 30 min. left \\ "
+                                       "Choose your opponent's number ( <\xC4\xC4\xD9 )=0? "));
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[1;34mChoose your opponent's number \x1b[1;36m("));
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[1;34m=0? "));
 
   const Opponent& o = f.door->session.Game.opponent;
   EXPECT_EQ(o.name, "MARYANN Vandyke");
@@ -128,10 +128,10 @@ TEST(Opponents, ControlBytesInAStoredNameAreShownAsSpaces) {
   ScriptedCaller caller(f.line);
   caller.Answer(kChoice, "1");
   std::string out = f.Choose(caller);
-  EXPECT_EQ(out.find("\x1b[2J"), std::string::npos);
-  EXPECT_EQ(out.find("\x1b]"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("\x1b[2J")));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("\x1b]")));
   EXPECT_EQ(out.find('\x07'), std::string::npos);
-  EXPECT_NE(out.find("  1. \x1b[1;31mEVIL [2J X ]0;t "), std::string::npos) << Plain(out);
+  EXPECT_THAT(out, testing::HasSubstr("  1. \x1b[1;31mEVIL [2J X ]0;t ")) << Plain(out);
   const Opponent& o = f.door->session.Game.opponent;
   EXPECT_EQ(o.name, "EVIL [2J X ]0;t ");
   EXPECT_EQ(o.firstName, "EVIL\x1b[2J       ");  // the record keeps its bytes
@@ -174,7 +174,7 @@ TEST(Opponents, TheNumberIsReadAsA32BitReal) {
   ScriptedCaller caller(f.line);
   caller.Answer(kChoice, "4.99999999");  // 5 as a 32-bit real, not SUE's 4
   const std::string out = f.Choose(caller);
-  EXPECT_EQ(out.find("not playing live users"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("not playing live users")));
   EXPECT_EQ(f.door->session.Game.opponent.recordNumber, 5);
 }
 
@@ -203,7 +203,7 @@ TEST(Opponents, TheDealerOfAHugeBalanceStaysFinite) {
     ScriptedCaller caller(f.line);
     caller.Answer(kChoice, "");
     const std::string text = Plain(f.Choose(caller));
-    EXPECT_NE(text.find("The Dealer  $3.402823E+38"), std::string::npos) << text;
+    EXPECT_THAT(text, testing::HasSubstr("The Dealer  $3.402823E+38")) << text;
     EXPECT_EQ(f.door->session.Game.opponent.balance, std::numeric_limits<float>::max());
   }
 }
@@ -226,8 +226,8 @@ TEST(Opponents, OnlyTheCallerListsTheDealerAlone) {
   ScriptedCaller caller(f.line);
   caller.Answer(kChoice, "");
   std::string text = Plain(f.Choose(caller));
-  EXPECT_NE(text.find("-\r\n\r" + Column("  0. The Dealer  $1000") + "|\r\n\r\r\n\r\\ 30 min."),
-            std::string::npos)
+  EXPECT_THAT(text, testing::HasSubstr("-\r\n\r" + Column("  0. The Dealer  $1000") +
+                                       "|\r\n\r\r\n\r\\ 30 min."))
       << text;
 }
 
@@ -255,8 +255,8 @@ TEST(Opponents, TornLastRecordIsNeitherListedNorChosen) {
   ScriptedCaller caller(f.line);
   caller.Answer(kChoice, "13").Answer(kPause, "").Answer(kChoice, "");
   std::string out = f.Choose(caller);
-  EXPECT_EQ(out.find("TORN"), std::string::npos);
-  EXPECT_NE(out.find("That is not a valid opponent's number!"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("TORN")));
+  EXPECT_THAT(out, testing::HasSubstr("That is not a valid opponent's number!"));
 }
 
 std::vector<PlayerRecord> Numbered(int count) {
@@ -276,10 +276,9 @@ TEST(Opponents, FortyFiveStoredPlayersPauseOnceAtTheEndOfARow) {
   std::string text = Plain(f.Choose(caller));
   EXPECT_EQ(Count(text, "More: (H)elp? "), 1);
   // The 39th entry shown is record 40 (the caller's 10 is left out), in the right column.
-  EXPECT_NE(text.find("|" + Column(" 40. P40 X  $40") + "\r\n\r" + kMore), std::string::npos)
-      << text;
-  EXPECT_NE(text.find(")elp? \r\r\n\r" + Column(" 41. P41 X  $41") + "|"), std::string::npos);
-  EXPECT_NE(text.find(Column(" 45. P45 X  $45") + "|\r\n\r\r\n\r\\ 30 min."), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("|" + Column(" 40. P40 X  $40") + "\r\n\r" + kMore)) << text;
+  EXPECT_THAT(text, testing::HasSubstr(")elp? \r\r\n\r" + Column(" 41. P41 X  $41") + "|"));
+  EXPECT_THAT(text, testing::HasSubstr(Column(" 45. P45 X  $45") + "|\r\n\r\r\n\r\\ 30 min."));
 }
 
 TEST(Opponents, PausesEveryFortyFourMoreUntilStopped) {
@@ -290,51 +289,38 @@ TEST(Opponents, PausesEveryFortyFourMoreUntilStopped) {
   caller.Answer(")elp? ", "").Answer(")elp? ", " N ").Answer(kChoice, "");
   std::string text = Plain(f.Choose(caller));
   EXPECT_EQ(Count(text, "More: (H)elp? "), 2);
-  EXPECT_NE(text.find(Column(" 39. P39 X  $39") + "\r\n\r" + kMore), std::string::npos);
-  EXPECT_NE(text.find(Column(" 83. P83 X  $83") + "\r\n\r" + kMore), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr(Column(" 39. P39 X  $39") + "\r\n\r" + kMore));
+  EXPECT_THAT(text, testing::HasSubstr(Column(" 83. P83 X  $83") + "\r\n\r" + kMore));
   // Stopped: nothing after record 83, the row was already ended, then the empty line.
-  EXPECT_EQ(text.find(" 84. P84"), std::string::npos);
-  EXPECT_NE(text.find(")elp?  N \r\r\n\r\r\n\r\\ 30 min. left \\ Choose"), std::string::npos)
-      << text;
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr(" 84. P84")));
+  EXPECT_THAT(text, testing::HasSubstr(")elp?  N \r\r\n\r\r\n\r\\ 30 min. left \\ Choose")) << text;
   EXPECT_FALSE(f.door->paging.StopRequested);
   EXPECT_FALSE(f.door->paging.NonStop);
 }
 
 // Counts the bytes read through it, to show how much of a file a step takes in.
-class ReadCountingFiles : public Files {
+class ReadCountingFiles : public test::FilesWrapper {
  public:
-  explicit ReadCountingFiles(Files& inner) : inner_(inner) {}
+  explicit ReadCountingFiles(Files& inner) : FilesWrapper(inner) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
-    return std::make_unique<CountingFile>(inner_.Open(path, mode), bytesRead);
-  }
-  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
-    return inner_.ListDirectory(directory);
+    return std::make_unique<CountingFile>(FilesWrapper::Open(path, mode), bytesRead);
   }
   uint64_t bytesRead = 0;
 
  private:
-  class CountingFile : public File {
+  class CountingFile : public test::FileWrapper {
    public:
     CountingFile(std::unique_ptr<File> inner, uint64_t& count)
-        : inner_(std::move(inner)), count_(count) {}
+        : FileWrapper(std::move(inner)), count_(count) {}
     std::string ReadAt(uint64_t offset, size_t size) override {
-      std::string bytes = inner_->ReadAt(offset, size);
+      std::string bytes = FileWrapper::ReadAt(offset, size);
       count_ += bytes.size();
       return bytes;
     }
-    void WriteAt(uint64_t offset, std::string_view data) override { inner_->WriteAt(offset, data); }
-    void Append(std::string_view data) override { inner_->Append(data); }
-    uint64_t Length() override { return inner_->Length(); }
-    bool TryLock(uint64_t offset, uint64_t length) override {
-      return inner_->TryLock(offset, length);
-    }
-    void Unlock(uint64_t offset, uint64_t length) override { inner_->Unlock(offset, length); }
 
    private:
-    std::unique_ptr<File> inner_;
     uint64_t& count_;
   };
-  Files& inner_;
 };
 
 // A big board stopped at its first pause: the list took in a small part of the file, not
@@ -347,8 +333,8 @@ TEST(Opponents, AListStoppedAtItsFirstPauseReadsLittleOfTheFile) {
   ScriptedCaller caller(f.line);
   caller.Answer(")elp? ", "N").Answer(kChoice, "");
   std::string text = Plain(f.Choose(caller));
-  EXPECT_NE(text.find(Column(" 40. P40 X  $40") + "\r\n\r" + kMore), std::string::npos);
-  EXPECT_EQ(text.find(" 41. P41"), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr(Column(" 40. P40 X  $40") + "\r\n\r" + kMore));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr(" 41. P41")));
   EXPECT_LT(counting.bytesRead, 100000u * kPlayerRecordSize / 4);
 }
 
@@ -361,11 +347,11 @@ TEST(Opponents, NonStopListsTheRestAndThreeDigitNumbersAlign) {
   std::string out = f.Choose(caller);
   std::string text = Plain(out);
   EXPECT_EQ(Count(text, "More: (H)elp? "), 1);
-  EXPECT_NE(text.find(Column("  7. P7 X  $7")), std::string::npos);
-  EXPECT_NE(text.find(Column(" 12. P12 X  $12")), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr(Column("  7. P7 X  $7")));
+  EXPECT_THAT(text, testing::HasSubstr(Column(" 12. P12 X  $12")));
   // 122 entries shown: record 123 is the last, in the left column, and its row is ended.
-  EXPECT_NE(text.find("\r\n\r" + Column("123. P123 X  $123") + "|\r\n\r\r\n\r\\ 30 min."),
-            std::string::npos);
+  EXPECT_THAT(
+      text, testing::HasSubstr("\r\n\r" + Column("123. P123 X  $123") + "|\r\n\r\r\n\r\\ 30 min."));
   EXPECT_FALSE(f.door->paging.NonStop);
 }
 

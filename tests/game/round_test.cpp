@@ -1,5 +1,6 @@
 #include "game/round.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <limits>
@@ -58,31 +59,30 @@ TEST(Round, CallerTakesAThirdCard) {
   StackedDeck deck(*f.door, {HandOf(7, 8, 9), HandOf(0, 2)});
   std::string out = f.Play("  Yes");
   std::string text = Plain(out);
-  EXPECT_NE(text.find("\r\n\rYour first card is a seven of Spades.\r\n\r"
-                      "Your second card is an eight of Spades.\r\n\r"
-                      "The total for your two cards is 5.\r\n\r\r\n\r"),
-            std::string::npos)
+  EXPECT_THAT(text, testing::HasSubstr("\r\n\rYour first card is a seven of Spades.\r\n\r"
+                                       "Your second card is an eight of Spades.\r\n\r"
+                                       "The total for your two cards is 5.\r\n\r\r\n\r"))
       << text;
-  EXPECT_NE(out.find("\x1b[1;34mYour first card is \x1b[1;37ma seven of Spades\x1b[1;34m.\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;36mThe total for your two cards is\x1b[1;31m 5\x1b[1;36m.\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(text.find("Take another (third) card ( <\xC4\xC4\xD9 )=no? "), std::string::npos);
-  EXPECT_NE(text.find("You take a third card, it's a nine of Spades.\r\n\r"
-                      "The final total this round for you is 4.\r\n\r\r\n\r"
-                      "The Dealer's first card is a ten of Spades.\r\n\r"
-                      "The Dealer's second card is a two of Spades.\r\n\r"
-                      "The Dealer takes another card!\r\n\r"
-                      "It is a ten of Spades.\r\n\r"
-                      "The total after this round for him is 2.\r\n\r\r\n\r"
-                      "The winner this round is ... you!\r\n\r"),
-            std::string::npos)
+  EXPECT_THAT(out,
+              testing::HasSubstr(
+                  "\x1b[1;34mYour first card is \x1b[1;37ma seven of Spades\x1b[1;34m.\r\n\r"));
+  EXPECT_THAT(out, testing::HasSubstr(
+                       "\x1b[1;36mThe total for your two cards is\x1b[1;31m 5\x1b[1;36m.\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr("Take another (third) card ( <\xC4\xC4\xD9 )=no? "));
+  EXPECT_THAT(text, testing::HasSubstr("You take a third card, it's a nine of Spades.\r\n\r"
+                                       "The final total this round for you is 4.\r\n\r\r\n\r"
+                                       "The Dealer's first card is a ten of Spades.\r\n\r"
+                                       "The Dealer's second card is a two of Spades.\r\n\r"
+                                       "The Dealer takes another card!\r\n\r"
+                                       "It is a ten of Spades.\r\n\r"
+                                       "The total after this round for him is 2.\r\n\r\r\n\r"
+                                       "The winner this round is ... you!\r\n\r"))
       << text;
-  EXPECT_NE(
-      out.find("\x1b[1;37mThe Dealer's first card is \x1b[1;32ma ten of Spades\x1b[1;37m.\r\n\r"),
-      std::string::npos);
-  EXPECT_NE(out.find("\x1b[1;37mThe winner this round is ... \x1b[1;35myou\x1b[1;37m!\r\n\r"),
-            std::string::npos);
+  EXPECT_THAT(
+      out, testing::HasSubstr(
+               "\x1b[1;37mThe Dealer's first card is \x1b[1;32ma ten of Spades\x1b[1;37m.\r\n\r"));
+  EXPECT_THAT(out, testing::HasSubstr(
+                       "\x1b[1;37mThe winner this round is ... \x1b[1;35myou\x1b[1;37m!\r\n\r"));
   EXPECT_EQ(f.door->session.Game.callerTotal, 4);
   EXPECT_EQ(f.door->session.Game.opponentTotal, 2);
   EXPECT_EQ(f.door->session.Game.callerBalance, 110);
@@ -114,13 +114,12 @@ TEST(Round, OpponentThirdCardRules) {
     StackedDeck deck(*f.door, {c.callerHand, c.opponentHand});
     std::string out = f.Play("");
     const std::string& name = f.door->session.Game.opponent.name;
-    EXPECT_NE(out.find(kRed + name + c.line + "\r\n\r"), std::string::npos) << c.what;
+    EXPECT_THAT(out, testing::HasSubstr(kRed + name + c.line + "\r\n\r")) << c.what;
     const bool took = c.line == " takes another card!";
     EXPECT_EQ(Plain(out).find("It is ") != std::string::npos, took) << c.what;
     if (took) {
-      EXPECT_NE(
-          out.find("\x1b[1;37mIt is \x1b[1;32m" + c.opponentHand[2].text + "\x1b[1;37m.\r\n\r"),
-          std::string::npos)
+      EXPECT_THAT(out, testing::HasSubstr("\x1b[1;37mIt is \x1b[1;32m" + c.opponentHand[2].text +
+                                          "\x1b[1;37m.\r\n\r"))
           << c.what;
     }
     EXPECT_EQ(f.door->session.Game.opponentTotal, c.finalOpponent) << c.what;
@@ -137,8 +136,8 @@ TEST(Round, StoredOpponentsFirstNameLosesItsSpaces) {
   f.StoredOpponent(5);
   StackedDeck deck(*f.door, {HandOf(3, 4), HandOf(4, 4)});
   std::string text = Plain(f.Play("n"));
-  EXPECT_NE(text.find("The total after this round for MARYANN is 8.\r\n\r"), std::string::npos);
-  EXPECT_NE(text.find("The winner this round is ... MARY Vandyke!"), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("The total after this round for MARYANN is 8.\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr("The winner this round is ... MARY Vandyke!"));
   EXPECT_EQ(f.door->session.Game.callerBalance, 90);
   EXPECT_EQ(f.door->session.Game.opponent.balance, 1010);
 }
@@ -148,7 +147,7 @@ TEST(Round, RepliesOtherThanYKeepTwoCards) {
     RoundFixture f;
     StackedDeck deck(*f.door, {HandOf(7, 8, 9), HandOf(0, 0, 0)});
     std::string text = Plain(f.Play(reply));
-    EXPECT_EQ(text.find("You take a third card"), std::string::npos) << reply;
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("You take a third card"))) << reply;
     EXPECT_EQ(f.door->session.Game.callerTotal, 5) << reply;
   }
 }
@@ -160,7 +159,7 @@ TEST(Round, TieMovesNothing) {
     f.door->session.Game.callerBalance = mode == StakeMode::kTime ? 30 : 100;
     StackedDeck deck(*f.door, {HandOf(3, 3), HandOf(6, 0, 0)});
     std::string out = f.Play("");
-    EXPECT_NE(out.find("\x1b[1;35mno one, it's a tie\x1b[1;37m!"), std::string::npos);
+    EXPECT_THAT(out, testing::HasSubstr("\x1b[1;35mno one, it's a tie\x1b[1;37m!"));
     EXPECT_EQ(f.door->session.Game.callerBalance, mode == StakeMode::kTime ? 30 : 100);
     EXPECT_EQ(f.door->session.Game.opponent.balance, 1000);
     EXPECT_EQ(f.door->session.SecondsLeft, 1800);
@@ -226,9 +225,10 @@ TEST(Round, BetAboveTheOpponentsBalanceIsRefusedBeforeAnyCard) {
   PlayRound(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   std::string out = f.TakeOutput();
-  EXPECT_NE(out.find("\x1b[1;37mSorry, your opponent doesn't have enough to match your bet!\r\n\r"),
-            std::string::npos);
-  EXPECT_EQ(Plain(out).find("card"), std::string::npos);
+  EXPECT_THAT(out,
+              testing::HasSubstr(
+                  "\x1b[1;37mSorry, your opponent doesn't have enough to match your bet!\r\n\r"));
+  EXPECT_THAT(Plain(out), testing::Not(testing::HasSubstr("card")));
   EXPECT_EQ(deck.deals, 0);
   EXPECT_EQ(g.callerBalance, 100);
   EXPECT_EQ(g.opponent.balance, 9);

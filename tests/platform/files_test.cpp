@@ -13,6 +13,7 @@
 #include <csignal>
 #include <filesystem>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -281,6 +282,57 @@ TEST(PosixFilesTest, AWriteThatFillsTheDiskLeavesTheFileAsItWas) {
       EXPECT_EQ(ReadWholeFile(files, path), expected) << c.what;
     }
   }
+}
+
+TYPED_TEST(FilesContract, ReplaceWholeSwapsInTheNewFile) {
+  this->Make("BLT", "old bulletin, longer than the new one");
+  auto reader = this->files().Open(this->Path("BLT"), OpenMode::kRead);
+  this->files().ReplaceWhole(this->Path("BLT"), "new");
+  EXPECT_EQ(this->Contents("BLT"), "new");
+  // One already reading goes on with the old file to its end.
+  EXPECT_EQ(reader->ReadAt(0, 100), "old bulletin, longer than the new one");
+  this->files().ReplaceWhole(this->Path("FRESH"), "first");
+  EXPECT_EQ(this->Contents("FRESH"), "first");
+  EXPECT_EQ(this->CodeOf([&] { this->files().ReplaceWhole("", "x"); }), kFileNotFound);
+}
+
+TEST(PosixFilesTest, ReplaceWholeKeepsThePermissionsAndLeavesNothingBeside) {
+  RealFiles env;
+  PosixFiles files;
+  files.Open(env.Path("blt5"), OpenMode::kReplace)->Append("old");
+  chmod(env.Path("blt5").c_str(), 0640);
+  files.ReplaceWhole(env.Path("blt5"), "new");
+  struct stat st;
+  ASSERT_EQ(stat(env.Path("blt5").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 07777, 0640u);
+  EXPECT_EQ(*files.ListDirectory(env.dir), std::vector<std::string>{"blt5"});
+  try {
+    files.ReplaceWhole(env.Path("nodir/blt5"), "x");
+    ADD_FAILURE() << "no failure";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.code, kPathNotFound);
+  }
+
+  // No room for the new bulletin: the old one stays whole and no temporary is left.
+  pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {8, 8};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    int code = 0;
+    try {
+      files.ReplaceWhole(env.Path("blt5"), "a bulletin far longer than eight bytes");
+    } catch (const DoorFailure& failure) {
+      code = failure.code;
+    }
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(WEXITSTATUS(status), kDiskFull);
+  EXPECT_EQ(ReadWholeFile(files, env.Path("blt5")), "new");
+  EXPECT_EQ(*files.ListDirectory(env.dir), std::vector<std::string>{"blt5"});
 }
 
 TEST(FailureCodeTest, ErrnoTable) {

@@ -141,12 +141,17 @@ mode_t ModeOf(const std::string& path) {
   return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
 }
 
-// A socket file at `path` that nobody listens on: what a node killed outright leaves behind.
-void LeaveStaleSocket(const std::string& path) {
-  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+sockaddr_un AddressOf(const std::string& path) {
   sockaddr_un addr = {};
   addr.sun_family = AF_UNIX;
   std::strcpy(addr.sun_path, path.c_str());
+  return addr;
+}
+
+// A socket file at `path` that nobody listens on: what a node killed outright leaves behind.
+void LeaveStaleSocket(const std::string& path) {
+  int fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = AddressOf(path);
   ASSERT_EQ(bind(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
   close(fd);
 }
@@ -179,13 +184,18 @@ class MonitorServerTest : public ::testing::Test {
     WaitUntil([&] { return (got = conn.Next(f)) || conn.Closed(); });
     return got;
   }
-  // A monitor attached and holding its first screen.
-  void Attach(MonitorConnection& conn, Frame* screen = nullptr) {
+  // Connected and greeted.
+  void Greet(MonitorConnection& conn) {
     std::string error;
     ASSERT_TRUE(conn.Connect(server_.SocketPath(), &error)) << error;
     Frame f;
     ASSERT_TRUE(NextFrame(conn, &f));
     ASSERT_EQ(f.type, FrameType::kHello);
+  }
+  // A monitor attached and holding its first screen.
+  void Attach(MonitorConnection& conn, Frame* screen = nullptr) {
+    Greet(conn);
+    Frame f;
     conn.Send(FrameType::kAttach);
     ASSERT_TRUE(NextFrame(conn, &f));
     ASSERT_EQ(f.type, FrameType::kScreen);
@@ -295,15 +305,12 @@ TEST_F(MonitorServerTest, KeysReachTheTrapsAsLocalKeysAndTheShellKeyIsRefused) {
   EXPECT_EQ(f.type, FrameType::kBeep);
 }
 
-TEST_F(MonitorServerTest, SecondMonitorIsRefusedWithAMessage) {
-  MonitorConnection first, second;
+TEST_F(MonitorServerTest, OneMonitorAtATime) {
+  MonitorConnection first, second, third;
   Attach(first);
-  std::string error;
-  ASSERT_TRUE(second.Connect(server_.SocketPath(), &error)) << error;
-  Frame f;
-  ASSERT_TRUE(NextFrame(second, &f));
-  EXPECT_EQ(f.type, FrameType::kHello) << "it may still learn who is on";
+  Greet(second);  // it may still learn who is on
   second.Send(FrameType::kAttach);
+  Frame f;
   ASSERT_TRUE(NextFrame(second, &f));
   EXPECT_EQ(f.type, FrameType::kMessage);
   EXPECT_EQ(f.payload, "Node 3 is already watched by another monitor.");
@@ -311,6 +318,14 @@ TEST_F(MonitorServerTest, SecondMonitorIsRefusedWithAMessage) {
   screen_.Write("x");
   ASSERT_TRUE(NextFrame(first, &f)) << "the first monitor still watches";
   EXPECT_EQ(f.type, FrameType::kScreen);
+
+  // The first goes and the next asks before the door has waited again: both reach it in the
+  // same wait, and the one that is gone no longer holds the node.
+  Greet(third);
+  first.Close();
+  third.Send(FrameType::kAttach);
+  ASSERT_TRUE(NextFrame(third, &f));
+  EXPECT_EQ(f.type, FrameType::kScreen) << f.payload;
 }
 
 TEST_F(MonitorServerTest, AnotherUserIsToldWhyAndNoneOfItsKeysIsRead) {
@@ -384,9 +399,7 @@ TEST_F(MonitorServerTest, MonitorKilledAtAnyMomentLeavesTheDoorServing) {
   // Gone before its hello, before attaching, mid-snapshot and while keys are on their way.
   for (int stage = 0; stage < 4; ++stage) {
     int fd = socket(AF_UNIX, SOCK_STREAM, 0);
-    sockaddr_un addr = {};
-    addr.sun_family = AF_UNIX;
-    std::strcpy(addr.sun_path, server_.SocketPath().c_str());
+    sockaddr_un addr = AddressOf(server_.SocketPath());
     ASSERT_EQ(connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
     if (stage >= 1) {
       std::string attach = EncodeFrame(FrameType::kAttach);

@@ -2,6 +2,7 @@
 #include "support/pty_door.h"
 
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <stdlib.h>
 #include <termios.h>
@@ -57,7 +58,7 @@ TEST(PtyDoorTest, DeviceLineIsOpenedByPathWithStandardStreamsElsewhere) {
   child.Send("yes\n");
   EXPECT_TRUE(child.Expect("got:yes.", 10)) << child.Output();
   EXPECT_EQ(child.WaitExit(10), 3);
-  EXPECT_EQ(child.Output().find("stdout-is-elsewhere"), std::string::npos);
+  EXPECT_THAT(child.Output(), testing::Not(testing::HasSubstr("stdout-is-elsewhere")));
 }
 
 TEST(PtyDoorTest, AChildStillRunningIsKilledWithTheHarness) {

@@ -1,6 +1,7 @@
 // The terminal view, the shell and their pieces. What needs a terminal runs in a child
 // process whose controlling terminal is a pty, so it works with or without one here.
 #include <fcntl.h>
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,7 @@
 #include "platform/cp437.h"
 #include "platform/local_screen.h"
 #include "platform/posix_shell.h"
+#include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
 #include "support/pty_pair.h"
 #include "support/terminal_child.h"
@@ -43,6 +45,33 @@ TEST(Cp437Test, EveryByteHasItsOwnVisibleGlyph) {
       {0xE3, U'π'}, {0xF8, U'°'}, {0xFE, U'■'}, {0xFF, U'\u00A0'},
   };
   for (const auto& c : cases) EXPECT_EQ(Cp437ToUnicode(c.byte), c.glyph) << int(c.byte);
+}
+
+TEST(Cp437Test, WithoutUnicodeLinesAndBlocksUseTheLineDrawingSet) {
+  for (int b = 0; b < 256; ++b) {
+    const NarrowGlyph g = Cp437Narrow(static_cast<unsigned char>(b));
+    EXPECT_TRUE(g.ascii >= 32 && g.ascii < 127) << "byte " << b;
+    const bool lineOrBlock = (b >= 0xB0 && b <= 0xDF) || b == 0xFE;
+    if (lineOrBlock) {
+      EXPECT_NE(g.acs, 0) << "byte " << b;
+      EXPECT_NE(g.ascii, '?') << "byte " << b;
+    }
+  }
+  struct Case {
+    unsigned char byte;
+    char acs, ascii;
+  } cases[] = {
+      {0xC4, 'q', '-'}, {0xB3, 'x', '|'}, {0xDA, 'l', '+'}, {0xBF, 'k', '+'}, {0xC0, 'm', '+'},
+      {0xD9, 'j', '+'}, {0xC3, 't', '+'}, {0xB4, 'u', '+'}, {0xC2, 'w', '+'}, {0xC1, 'v', '+'},
+      {0xC5, 'n', '+'}, {0xC9, 'l', '+'}, {0xBB, 'k', '+'}, {0xC8, 'm', '+'}, {0xBC, 'j', '+'},
+      {0xCD, 'q', '='}, {0xBA, 'x', '|'}, {0xCE, 'n', '+'}, {0xDB, '0', '#'}, {0xB0, 'h', ':'},
+      {0xB1, 'a', '%'}, {0xF8, 'f', 'o'}, {0x82, 0, 'e'},   {'A', 0, 'A'},    {0x00, 0, ' '},
+  };
+  for (const auto& c : cases) {
+    const NarrowGlyph g = Cp437Narrow(c.byte);
+    EXPECT_EQ(g.acs, c.acs) << int(c.byte);
+    EXPECT_EQ(g.ascii, c.ascii) << int(c.byte);
+  }
 }
 
 TEST(CursesColourTest, PcAttributesOnSixteenAndEightColourTerminals) {
@@ -121,14 +150,14 @@ TEST(TerminalConsoleTest, PaintsGlyphsAndColoursAndGivesTheTerminalBack) {
       },
       &out);
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("☺ Zendaro ╔═╗"), std::string::npos) << out;
-  EXPECT_NE(out.find("\x1b[44m"), std::string::npos) << "blue background";
+  EXPECT_THAT(out, testing::HasSubstr("☺ Zendaro ╔═╗")) << out;
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[44m")) << "blue background";
 }
 
 TEST(TerminalConsoleTest, AKeyboardWhoseTerminalHangsUpIsNoLongerPolled) {
   test::PtyPair pty;
   pid_t pid = test::StartOnTerminal(pty, [] {
-    PrepareLineSignals();  // as the door does: a hang-up signal must not kill it
+    PosixStopSignals stop;  // as the door does: a hang-up signal must not kill it
     LocalScreen screen;
     TerminalKeyboard keyboard;
     TerminalConsole console(screen, &keyboard);
@@ -179,23 +208,6 @@ TEST(TerminalConsoleTest, AltShiftOneIsOneKeyNothingTyped) {
   }
 }
 
-TEST(DescriptorLineTest, HangUpSignalIsCarrierLoss) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int fds[2];
-    socketpair(AF_UNIX, SOCK_STREAM, 0, fds);
-    FdLine line(fds[0], fds[0], FdLine::Kind::kDescriptor, true);
-    if (!line.CarrierPresent()) _exit(1);
-    raise(SIGHUP);
-    if (line.CarrierPresent()) _exit(2);
-    if (line.Write("x", nullptr) != 1) _exit(3);
-    _exit(0);
-  }
-  int status = 0;
-  waitpid(pid, &status, 0);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
-}
-
 TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
   test::PtyPair pty;
   int slave = pty.HoldSlave();
@@ -218,8 +230,63 @@ TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
       },
       &out);
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("visible"), std::string::npos);
-  EXPECT_EQ(out.find("far outside"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("visible"));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("far outside")));
+}
+
+TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
+  struct Case {
+    unsigned short cols, rows;
+  } cases[] = {{60, 20}, {79, 25}, {80, 24}};
+  for (const Case& c : cases) {
+    const std::string message = "Zendaro needs 80x25; this terminal is " + std::to_string(c.cols) +
+                                "x" + std::to_string(c.rows);
+    SCOPED_TRACE(message);
+    test::PtyPair pty;
+    int slave = pty.HoldSlave();
+    struct winsize ws = {c.rows, c.cols, 0, 0};
+    ioctl(slave, TIOCSWINSZ, &ws);
+    std::string out;
+    int code = RunOnTerminal(
+        pty,
+        [] {
+          LocalScreen screen;
+          TerminalConsole console(screen, nullptr);
+          if (!console.Start()) return 10;
+          screen.Write("top row");
+          console.Present();
+          return 0;
+        },
+        &out);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_THAT(out, testing::HasSubstr(message)) << out;
+    EXPECT_THAT(out, testing::HasSubstr("top row")) << out;
+  }
+}
+
+TEST(TerminalConsoleTest, WithoutUnicodeLinesAreDrawnNeverQuestionMarks) {
+  test::PtyPair pty;
+  int slave = pty.HoldSlave();
+  struct winsize ws = {25, 80, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &ws);
+  std::string out;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        setenv("LC_ALL", "C", 1);  // ASCII only
+        LocalScreen screen;
+        TerminalConsole console(screen, nullptr);
+        if (!console.Start()) return 10;
+        screen.Write("\xC9\xCD\xBB caf\x82");
+        console.Present();
+        return 0;
+      },
+      &out);
+  EXPECT_EQ(code, 0) << out;
+  // xterm's line-drawing set: l, q and k are the corner, the line and the other corner.
+  EXPECT_THAT(out, testing::HasSubstr("lqk")) << out;
+  EXPECT_THAT(out, testing::HasSubstr("cafe")) << out;
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("???"))) << out;
 }
 
 TEST(PosixShellTest, ChoosesTheInterpreterWithoutBuildingACommand) {
@@ -268,7 +335,7 @@ TEST(PosixShellTest, RunsOnTheSysOpsTerminalAndWaits) {
         sent = true;
       });
   EXPECT_EQ(code, 0) << out;
-  EXPECT_NE(out.find("answer=42"), std::string::npos) << out;
+  EXPECT_THAT(out, testing::HasSubstr("answer=42")) << out;
 }
 
 TEST(PosixShellTest, RefusesATerminalThatIsTheCallersLine) {

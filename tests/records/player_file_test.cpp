@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <vector>
 
 #include "support/door_fixture.h"
 
@@ -25,20 +26,16 @@ std::string Records(int count) {
 }
 
 // A clock that runs a hook at each pause, so another node can act while the door waits.
-class HookedClock : public Clock {
+class HookedClock : public test::ClockWrapper {
  public:
-  explicit HookedClock(test::FakeClock& inner) : inner_(inner) {}
-  TimeOfDay Now() override { return inner_.Now(); }
+  explicit HookedClock(test::FakeClock& inner) : ClockWrapper(inner) {}
   void Pause(double seconds) override {
     ++pauses;
-    inner_.Pause(seconds);
+    ClockWrapper::Pause(seconds);
     if (onPause) onPause();
   }
   int pauses = 0;
   std::function<void()> onPause;
-
- private:
-  test::FakeClock& inner_;
 };
 
 TEST(PlayerFile, RecordBytes) {
@@ -316,6 +313,71 @@ TEST(PlayerFile, FileFailuresCarryTheirCode) {
     EXPECT_EQ(failure.code, kDiskFull);
   }
   EXPECT_EQ(f.door->failure.failLocation, 1);
+}
+
+// The SysOp's listing while another node is half-way through writing record 2 under its lock:
+// it waits for the lock and shows the record as written, never the half of it.
+TEST(PlayerFile, LockedListingWaitsForARecordBeingWritten) {
+  DoorFixture f;
+  HookedClock clock(f.clock);
+  f.door->platform.clock = &clock;
+  f.files.Put(kPlayerFileName, Records(3) + "TORN");  // a partial record is never listed
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  const std::string settled = EncodePlayer(Player("NEWNAME", "Y", 777, "4", "n"));
+  otherNode->WriteAt(36, settled.substr(0, 20));
+  clock.onPause = [&] {
+    otherNode->WriteAt(36, settled);
+    otherNode->Unlock(36, 36);
+  };
+  std::vector<PlayerRecord> players = ReadAllPlayersLocked(*f.door);
+  EXPECT_EQ(clock.pauses, 1);
+  ASSERT_EQ(players.size(), 3u);
+  EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(Player("P1", "X", 1)));
+  EXPECT_EQ(EncodePlayer(players[1]), settled);
+  EXPECT_EQ(EncodePlayer(players[2]), EncodePlayer(Player("P3", "X", 3)));
+  EXPECT_TRUE(f.files.Data(kPlayerFileName).locks.empty()) << "every lock let go";
+}
+
+// A new season while another node settles record 2 and a third enrols a player: each record
+// is reset as it stands once its lock is free, only the balance changes, and the record
+// enrolled meanwhile is reached too.
+TEST(PlayerFile, ResetSetsEveryBalanceUnderTheRecordLocks) {
+  DoorFixture f;
+  HookedClock clock(f.clock);
+  f.door->platform.clock = &clock;
+  f.files.Put(kPlayerFileName, Records(3));
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  clock.onPause = [&] {
+    otherNode->WriteAt(36, EncodePlayer(Player("P2", "Settled", 55, "7", "n")));
+    otherNode->Unlock(36, 36);
+    otherNode->WriteAt(108, EncodePlayer(Player("P4", "New", 100)));
+  };
+  EXPECT_EQ(ResetAllBalances(*f.door, 250), 4);
+  const std::vector<PlayerRecord> players = ReadAllPlayersLocked(*f.door);
+  ASSERT_EQ(players.size(), 4u);
+  EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(Player("P1", "X", 250)));
+  EXPECT_EQ(EncodePlayer(players[1]), EncodePlayer(Player("P2", "Settled", 250, "7", "n")));
+  EXPECT_EQ(EncodePlayer(players[2]), EncodePlayer(Player("P3", "X", 250)));
+  EXPECT_EQ(EncodePlayer(players[3]), EncodePlayer(Player("P4", "New", 250)));
+  EXPECT_TRUE(f.files.Data(kPlayerFileName).locks.empty()) << "every lock let go";
+}
+
+TEST(PlayerFile, SysOpCommandsNeverCreateThePlayerFile) {
+  for (bool reset : {false, true}) {
+    DoorFixture f;
+    try {
+      if (reset)
+        ResetAllBalances(*f.door, 100);
+      else
+        ReadAllPlayersLocked(*f.door);
+      ADD_FAILURE() << "no failure";
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, kFileNotFound);
+    }
+    EXPECT_FALSE(f.files.Has(kPlayerFileName));
+  }
 }
 
 }  // namespace

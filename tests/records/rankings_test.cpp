@@ -1,10 +1,17 @@
 #include "records/rankings.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <random>
 
+#include "platform/files.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/settlement.h"
@@ -194,11 +201,9 @@ TEST(Rankings, PlaceLineColours) {
   caller.Answer("=yes? ", "y").Answer(") to continue? ", "");
   const RankingTable table = RankPlayers(*f.door);
   const std::string line = f.TakeOutput();
-  EXPECT_NE(line.find("\x1b[1;36m   1. \x1b[1;37mMARYANN Vandyke  \x1b[1;35m" +
-                      std::string(21, '.') + "\x1b[1;32m  $500\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(line.find("\x1b[0;34m" + kRule + kEnd + "\x1b[0;34m" + kRule + kEnd),
-            std::string::npos);
+  EXPECT_THAT(line, testing::HasSubstr("\x1b[1;36m   1. \x1b[1;37mMARYANN Vandyke  \x1b[1;35m" +
+                                       std::string(21, '.') + "\x1b[1;32m  $500\r\n\r"));
+  EXPECT_THAT(line, testing::HasSubstr("\x1b[0;34m" + kRule + kEnd + "\x1b[0;34m" + kRule + kEnd));
 }
 
 TEST(Rankings, DeclinedOfferShowsNothingMore) {
@@ -210,7 +215,7 @@ TEST(Rankings, DeclinedOfferShowsNothingMore) {
   const RankingTable table = RankPlayers(*f.door);
   const std::string out = f.TakeOutput();
   EXPECT_TRUE(out.ends_with("=yes?  No thanks\r" + kEnd));
-  EXPECT_EQ(out.find("All players"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("All players")));
   // The table is still filled and sorted for the bulletins.
   EXPECT_EQ(Names(table),
             (std::vector<std::string>{"MARYANN Vandyke", "JOHN Smith", "ANNE Other"}));
@@ -226,9 +231,9 @@ TEST(Rankings, StopAtTheFirstMorePromptSkipsThePause) {
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Seven lines of heading and fifteen places fill the first screen.
-  EXPECT_NE(out.find(" 15. P15 X"), std::string::npos);
-  EXPECT_EQ(out.find(" 16. "), std::string::npos);
-  EXPECT_EQ(out.find("to continue?"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr(" 15. P15 X"));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr(" 16. ")));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("to continue?")));
   EXPECT_TRUE(out.ends_with(")elp? N\r" + kEnd));
   EXPECT_FALSE(f.door->paging.StopRequested);
 }
@@ -246,9 +251,9 @@ TEST(Rankings, PausesEveryTwentyTwoLinesThenWaitsForEnter) {
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
   // Pauses after places 15 and 37, each right after the place's line.
-  EXPECT_NE(out.find("$985" + kEnd + kEnd + "\\"), std::string::npos);
-  EXPECT_NE(out.find("$963" + kEnd + kEnd + "\\"), std::string::npos);
-  EXPECT_NE(out.find("  40. P40 X"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("$985" + kEnd + kEnd + "\\"));
+  EXPECT_THAT(out, testing::HasSubstr("$963" + kEnd + kEnd + "\\"));
+  EXPECT_THAT(out, testing::HasSubstr("  40. P40 X"));
   EXPECT_EQ(std::count(out.begin(), out.end(), '\f'), 1);
 }
 
@@ -286,12 +291,11 @@ TEST(Rankings, PlacePadsUpTo250Players) {
   const RankingTable table = RankPlayers(*f.door);
   EXPECT_EQ(caller.Pending(), 0u);
   const std::string out = f.TakeOutput();
-  EXPECT_EQ(out.find("More:"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("More:")));
   for (const char* line : {"\r   9. P9 X  ", "\r  10. P10 X  ", "\r  99. P99 X  ",
                            "\r 100. P100 X  ", "\r 250. P250 X  "})
-    EXPECT_NE(out.find(line), std::string::npos) << line;
-  EXPECT_NE(out.find("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd),
-            std::string::npos);
+    EXPECT_THAT(out, testing::HasSubstr(line)) << line;
+  EXPECT_THAT(out, testing::HasSubstr("\r 250. P250 X  " + std::string(30, '.') + "  $750" + kEnd));
   EXPECT_EQ(table.size(), 250u);
 }
 
@@ -381,7 +385,7 @@ TEST(Bulletins, RankingAndBothBulletinsFollowTheGapProcedure) {
       const RankingTable table = RankPlayers(*f.door);
       ClosingScreen(*f.door, table);
       const std::string what = std::string(pattern) + ", " + std::to_string(n) + " players";
-      EXPECT_NE(f.TakeOutput().find(kRule + kEnd + kEnd + shown + kEnd), std::string::npos) << what;
+      EXPECT_THAT(f.TakeOutput(), testing::HasSubstr(kRule + kEnd + kEnd + shown + kEnd)) << what;
       EXPECT_EQ(f.files.Get("blt5"), bulletin[0]) << what;
       EXPECT_EQ(f.files.Get("blt5g"), bulletin[1]) << what;
     }
@@ -410,7 +414,7 @@ TEST(Bulletins, ThreePlayerBoardByteForByteAfterTheClosingScreen) {
   auto at = [&](const std::string& entry) {
     return std::find(f.files.log.begin(), f.files.log.end(), entry) - f.files.log.begin();
   };
-  EXPECT_LT(at("open /bbs/gen/blt5g"), at("open /bbs/gen/blt5"));
+  EXPECT_LT(at("replace /bbs/gen/blt5g"), at("replace /bbs/gen/blt5"));
 }
 
 // A name planted with terminal commands is ranked and posted with them as spaces: the colour
@@ -424,17 +428,69 @@ TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
   caller.Answer("=yes? ", "").Answer(") to continue? ", "");
   const RankingTable table = RankPlayers(*f.door);
   const std::string screen = f.TakeOutput();
-  EXPECT_EQ(screen.find("\x1b[2J"), std::string::npos);
-  EXPECT_NE(screen.find("   1. \x1b[1;37mEVIL [2J Name    "), std::string::npos) << screen;
+  EXPECT_THAT(screen, testing::Not(testing::HasSubstr("\x1b[2J")));
+  EXPECT_THAT(screen, testing::HasSubstr("   1. \x1b[1;37mEVIL [2J Name    ")) << screen;
   WriteBulletins(*f.door, table);
   const std::string colour = f.files.Get("blt5g");
   EXPECT_EQ(colour.find("\x1b[2J"), 0u);
   EXPECT_EQ(colour.find("\x1b[2J", 1), std::string::npos);
-  EXPECT_NE(colour.find(BulletinPlace(1, "EVIL [2J Name  ", "900", true)), std::string::npos);
+  EXPECT_THAT(colour, testing::HasSubstr(BulletinPlace(1, "EVIL [2J Name  ", "900", true)));
   const std::string plain = f.files.Get("blt5");
   EXPECT_EQ(plain.find('\x1b'), std::string::npos);
-  EXPECT_NE(plain.find(BulletinPlace(1, "EVIL [2J Name  ", "900", false)), std::string::npos);
+  EXPECT_THAT(plain, testing::HasSubstr(BulletinPlace(1, "EVIL [2J Name  ", "900", false)));
   EXPECT_EQ(std::count(plain.begin(), plain.end(), '\n'), 17);  // no line of its own
+}
+
+// Eight nodes post the bulletins over and over on the real file system while a reader reads
+// them: every read is one node's whole bulletin, and nothing is left beside it.
+TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
+  char pattern[] = "/tmp/zendaro-blt-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  const std::string path = dir + "/blt5";
+  PosixFiles files;
+  auto post = [&](int node) {
+    DoorFixture f;
+    // A name of a different length per node, so that a mixture of two cannot pass for either.
+    f.files.Put(kPlayerFileName, Record(std::string(static_cast<size_t>(3 + 3 * node),
+                                                    static_cast<char>('A' + node)),
+                                        "X", static_cast<float>(node)));
+    const RankingTable table = LoadRankingTable(*f.door);
+    f.door->platform.files = &files;
+    f.door->session.BulletinPath = path;
+    WriteBulletins(*f.door, table);
+  };
+  std::map<std::string, int> versions;
+  for (int node = 0; node <= 8; ++node) {
+    post(node);
+    versions[ReadWholeFile(files, path)] = node;
+  }
+  std::vector<pid_t> nodes;
+  for (int node = 1; node <= 8; ++node) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      for (int i = 0; i < 60; ++i) post(node);
+      _exit(0);
+    }
+    nodes.push_back(child);
+  }
+  int reads = 0;
+  for (bool running = true; running;) {
+    const std::string text = ReadWholeFile(files, path);
+    ++reads;
+    ASSERT_TRUE(versions.count(text)) << "torn after " << reads << " reads:\n" << text;
+    running = false;
+    for (pid_t& pid : nodes) {
+      int status = 0;
+      if (pid > 0 && waitpid(pid, &status, WNOHANG) == pid) {
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "a node failed";
+        pid = 0;
+      }
+      if (pid > 0) running = true;
+    }
+  }
+  EXPECT_EQ(files.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g alone
+  std::filesystem::remove_all(dir);
 }
 
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
@@ -456,7 +512,7 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.files.Put("blt5", "kept");
     ClosingScreen(*f.door, table);
     const std::string out = f.TakeOutput();
-    EXPECT_EQ(out.find("Updating"), std::string::npos) << c.path;
+    EXPECT_THAT(out, testing::Not(testing::HasSubstr("Updating"))) << c.path;
     EXPECT_TRUE(out.ends_with("Software" + kEnd + kEnd + kEnd + kEnd)) << c.path;
     EXPECT_EQ(f.files.Get("blt5"), "kept");
     EXPECT_FALSE(f.files.Has("blt5g"));

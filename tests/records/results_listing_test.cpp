@@ -1,5 +1,6 @@
 #include "records/results_listing.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "support/door_fixture.h"
@@ -102,7 +103,7 @@ TEST(ResultsListing, Colours) {
   const std::string red = "\x1b[1;31m" + std::string(11, ' ') +
                           "No matches were played on or after the date you specified!\r\n\r";
   EXPECT_EQ(out.substr(0, red.size()), red);
-  EXPECT_EQ(out.find("JOE"), std::string::npos);
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("JOE")));
 
   // Found: the empty line in the colour then in effect, the entry's lines in cyan.
   f.door->session.ListFromDate = "05-31-1989";

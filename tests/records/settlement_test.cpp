@@ -1,5 +1,6 @@
 #include "records/settlement.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/output.h"
@@ -222,6 +223,49 @@ TEST(Settlement, NetworkModeLocksEachRecordWrite) {
                                               EncodePlayer(Player("JOHN", "Smith", 250, "3")));
 }
 
+// Another program holds the opponent's record for a while: the finished game waits for it
+// rather than being lost; only a lock held past a minute is given up on, and reported.
+TEST(Settlement, ARecordLockedElsewhereForLongIsWaitedFor) {
+  for (double heldFor : {30.0, 1e9}) {
+    DoorFixture f;
+    f.door->session.NetworkMode = true;
+    f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                                     EncodePlayer(Player("JOHN", "Smith", 200)));
+    StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+    auto otherProgram = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+    ASSERT_TRUE(otherProgram->TryLock(0, 36));
+    struct ReleasingClock : Clock {
+      test::FakeClock& inner;
+      File& holder;
+      double releaseAt;
+      ReleasingClock(test::FakeClock& c, File& h, double at) : inner(c), holder(h), releaseAt(at) {}
+      TimeOfDay Now() override { return inner.Now(); }
+      void Pause(double seconds) override {
+        inner.Pause(seconds);
+        if (inner.paused >= releaseAt) holder.Unlock(0, 36);
+      }
+    } clock(f.clock, *otherProgram, heldFor);
+    f.door->platform.clock = &clock;
+    if (heldFor < 60) {
+      SettleGame(*f.door);
+      EXPECT_NEAR(f.clock.paused, heldFor, 0.2);
+      EXPECT_EQ(f.files.Get(kPlayerFileName),
+                EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
+                    EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+      EXPECT_THAT(f.files.Get(kGameLogName),
+                  testing::HasSubstr("JOHN Smith played MARYANN Vandyke"));
+    } else {
+      try {
+        SettleGame(*f.door);
+        ADD_FAILURE() << "no failure";
+      } catch (const DoorFailure& failure) {
+        EXPECT_EQ(failure.code, kPermissionDenied);
+      }
+      EXPECT_NEAR(f.clock.paused, 60, 0.2);
+    }
+  }
+}
+
 TEST(Settlement, SettlingTwiceDoesNothingTheSecondTime) {
   DoorFixture f;
   f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
@@ -372,16 +416,15 @@ TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
             "\r\nOn 06-01-1989 at 14:30:00 -\r\n"
             "JOHN Smith played The Dealer for score and lost $60.\r\n");
   const std::string plain = f.files.Get("blt5");
-  EXPECT_NE(plain.find("\r\n   1. MARYANN Vandyke  " + std::string(21, '.') +
-                       "  $300\r\n"
-                       "   2. JOHN Smith  " +
-                       std::string(26, '.') +
-                       "  $-60\r\n"
-                       "   3.   " +
-                       std::string(36, '.') + "  $0\r\n"),
-            std::string::npos);
-  EXPECT_NE(Plain(f.TakeOutput()).find("Updating bulletins with the latest top ten scores ..."),
-            std::string::npos);
+  EXPECT_THAT(plain, testing::HasSubstr("\r\n   1. MARYANN Vandyke  " + std::string(21, '.') +
+                                        "  $300\r\n"
+                                        "   2. JOHN Smith  " +
+                                        std::string(26, '.') +
+                                        "  $-60\r\n"
+                                        "   3.   " +
+                                        std::string(36, '.') + "  $0\r\n"));
+  EXPECT_THAT(Plain(f.TakeOutput()),
+              testing::HasSubstr("Updating bulletins with the latest top ten scores ..."));
 }
 
 }  // namespace

@@ -69,7 +69,7 @@ size_t FaultyLine::Write(std::string_view bytes, int* error) {
   if (failAfterBytes >= 0 && failCount != 0 && written + bytes.size() > uint64_t(failAfterBytes)) {
     size_t through = static_cast<size_t>(std::max<int64_t>(0, failAfterBytes - int64_t(written)));
     through = std::min(bytes.size(), through + partialBytes);
-    size_t n = through ? inner_.Write(bytes.substr(0, through), error) : 0;
+    size_t n = through ? inner().Write(bytes.substr(0, through), error) : 0;
     written += n;
     if (failCount > 0) --failCount;
     ++failures;
@@ -83,7 +83,7 @@ size_t FaultyLine::Write(std::string_view bytes, int* error) {
   if (dropCarrierAfterBytes >= 0)
     through =
         std::min<uint64_t>(through, std::max<int64_t>(0, dropCarrierAfterBytes - int64_t(written)));
-  size_t n = through ? inner_.Write(bytes.substr(0, through), error) : 0;
+  size_t n = through ? inner().Write(bytes.substr(0, through), error) : 0;
   written += n;
   if (n < through) return n;  // the inner line failed
   if (dropCarrierAfterBytes >= 0 && written >= uint64_t(dropCarrierAfterBytes)) {
@@ -96,18 +96,8 @@ size_t FaultyLine::Write(std::string_view bytes, int* error) {
 std::unique_ptr<Line> FakeLineOpener::Open(const LineSettings& settings) {
   opened.push_back(settings);
   if (failCode) throw DoorFailure(failCode);
-  struct Borrowed : Line {
-    explicit Borrowed(Line& l) : l(l) {}
-    size_t Write(std::string_view b, int* e) override { return l.Write(b, e); }
-    size_t BytesWaiting() override { return l.BytesWaiting(); }
-    int ReadByte() override { return l.ReadByte(); }
-    bool CarrierPresent() override { return l.CarrierPresent(); }
-    void RaiseDtr() override { l.RaiseDtr(); }
-    void Close() override { l.Close(); }
-    int PollFd() const override { return l.PollFd(); }
-    Line& l;
-  };
-  return std::make_unique<Borrowed>(line_);
+  // The door owns what it opens; the line it gets is only lent.
+  return std::make_unique<LineWrapper>(line_);
 }
 
 std::string FakeKeyboard::ReadKey() {
@@ -234,6 +224,15 @@ std::optional<std::vector<std::string>> FakeFiles::ListDirectory(const std::stri
   return std::vector<std::string>(names.begin(), names.end());
 }
 
+void FakeFiles::ReplaceWhole(const std::string& path, std::string_view contents) {
+  log.push_back("replace " + path);
+  if (path.empty()) FailWith(ENOENT);
+  // A new file takes the name: whoever still has the old one open keeps reading the old one.
+  auto fresh = std::make_shared<FileData>();
+  fresh->contents = std::string(contents);
+  data_[path] = fresh;
+}
+
 // ---- FaultyFiles ----
 
 void FaultyFiles::Step(const std::string& path) {
@@ -288,7 +287,7 @@ class FaultyFile : public File {
 
 std::unique_ptr<File> FaultyFiles::Open(const std::string& path, OpenMode mode) {
   Step(path);
-  return std::make_unique<FaultyFile>(*this, path, inner_.Open(path, mode));
+  return std::make_unique<FaultyFile>(*this, path, FilesWrapper::Open(path, mode));
 }
 
 }  // namespace zendaro::test

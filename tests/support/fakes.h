@@ -13,7 +13,9 @@
 #include "platform/keyboard.h"
 #include "platform/line.h"
 #include "platform/shell.h"
+#include "platform/stop_signals.h"
 #include "platform/waiter.h"
+#include "support/wrappers.h"
 
 namespace zendaro::test {
 
@@ -76,16 +78,11 @@ class FakeLine : public Line {
 // Wraps a line: fails writes (after `failAfterBytes` bytes went through, `failCount` times)
 // or drops the carrier once `dropCarrierAfterBytes` bytes went through (nothing past that
 // point reaches the inner line; writes then report all bytes written, as a real line does).
-class FaultyLine : public Line {
+class FaultyLine : public LineWrapper {
  public:
-  explicit FaultyLine(Line& inner) : inner_(inner) {}
+  explicit FaultyLine(Line& inner) : LineWrapper(inner) {}
   size_t Write(std::string_view bytes, int* error) override;
-  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
-  int ReadByte() override { return inner_.ReadByte(); }
-  bool CarrierPresent() override { return !dropped_ && inner_.CarrierPresent(); }
-  void RaiseDtr() override { inner_.RaiseDtr(); }
-  void Close() override { inner_.Close(); }
-  int PollFd() const override { return inner_.PollFd(); }
+  bool CarrierPresent() override { return !dropped_ && LineWrapper::CarrierPresent(); }
 
   int64_t failAfterBytes = -1;  // -1: never
   int failCount = 0;            // how many writes fail; -1 for good
@@ -98,24 +95,17 @@ class FaultyLine : public Line {
   int failures = 0;
 
  private:
-  Line& inner_;
   bool dropped_ = false;
 };
 
 // A caller who hangs up once the door lets go of the line (after the farewell).
-class HangsUpAtClose : public Line {
+class HangsUpAtClose : public LineWrapper {
  public:
-  explicit HangsUpAtClose(FakeLine& inner) : inner_(inner) {}
-  size_t Write(std::string_view b, int* e) override { return inner_.Write(b, e); }
-  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
-  int ReadByte() override { return inner_.ReadByte(); }
-  bool CarrierPresent() override { return inner_.CarrierPresent(); }
-  void RaiseDtr() override { inner_.RaiseDtr(); }
+  explicit HangsUpAtClose(FakeLine& inner) : LineWrapper(inner), inner_(inner) {}
   void Close() override {
     inner_.Close();
     inner_.carrier = false;
   }
-  int PollFd() const override { return -1; }
 
  private:
   FakeLine& inner_;
@@ -160,6 +150,21 @@ class FakeWaiter : public Waiter {
   FakeClock& clock_;
 };
 
+// A host's stop signal, arriving when told (`requested`) or the first time `arrives` says so
+// when the door looks.
+class FakeStopSignals : public StopSignals {
+ public:
+  bool Requested() override {
+    ++looks;
+    if (!requested && arrives && arrives()) requested = true;
+    return requested;
+  }
+  int PollFd() const override { return -1; }
+  bool requested = false;
+  std::function<bool()> arrives;
+  int looks = 0;
+};
+
 class FakeShell : public Shell {
  public:
   explicit FakeShell(FakeClock& clock) : clock_(clock) {}
@@ -181,6 +186,7 @@ class FakeFiles : public Files {
   // A directory is any path that some file's path starts with, followed by '/'; "" holds
   // the files named without one.
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
+  void ReplaceWhole(const std::string& path, std::string_view contents) override;
   void Put(const std::string& path, std::string contents) {
     Data(path).contents = std::move(contents);
   }
@@ -212,13 +218,15 @@ class FakeFiles : public Files {
 // Wraps Files: fails the Nth operation (1-based, counting opens, reads, writes, appends,
 // lengths, locks and unlocks) with `failErrno`, once or for good; or every operation on one
 // path. `operations` counts what went through, so a test can sweep N.
-class FaultyFiles : public Files {
+// Listing a directory never fails: a directory that cannot be listed is no failure of the
+// door's.
+class FaultyFiles : public FilesWrapper {
  public:
-  explicit FaultyFiles(Files& inner) : inner_(inner) {}
+  explicit FaultyFiles(Files& inner) : FilesWrapper(inner) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
-  // Never fails: a directory that cannot be listed is no failure of the door's.
-  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
-    return inner_.ListDirectory(directory);
+  void ReplaceWhole(const std::string& path, std::string_view contents) override {
+    Step(path);
+    FilesWrapper::ReplaceWhole(path, contents);
   }
 
   int failAt = 0;  // 0: never
@@ -232,7 +240,6 @@ class FaultyFiles : public Files {
   void Step(const std::string& path);  // throws when this operation is to fail
 
  private:
-  Files& inner_;
 };
 
 }  // namespace zendaro::test

@@ -25,21 +25,6 @@ int OpenPidFd(pid_t pid) {
 #endif
 }
 
-void WriteAll(int fd, const std::string& bytes) {
-  size_t done = 0;
-  while (done < bytes.size() && fd >= 0) {
-    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n > 0) {
-      done += static_cast<size_t>(n);
-    } else if (errno == EAGAIN) {
-      struct pollfd p = {fd, POLLOUT, 0};
-      poll(&p, 1, 1000);
-    } else if (errno != EINTR) {
-      break;
-    }
-  }
-}
-
 }  // namespace
 
 PtyDoor::PtyDoor(Mode mode) : mode_(mode) {

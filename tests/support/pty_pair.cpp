@@ -72,19 +72,23 @@ std::string PtyPair::ReadMaster(size_t count, double timeoutSeconds) {
   return out;
 }
 
-void PtyPair::WriteMaster(const std::string& bytes) {
+void WriteAll(int fd, const std::string& bytes) {
   size_t done = 0;
-  while (done < bytes.size() && master_ >= 0) {
-    ssize_t n = ::write(master_, bytes.data() + done, bytes.size() - done);
+  while (done < bytes.size() && fd >= 0) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
     } else if (errno == EAGAIN) {
-      struct pollfd p = {master_, POLLOUT, 0};
+      struct pollfd p = {fd, POLLOUT, 0};
       poll(&p, 1, 1000);
     } else if (errno != EINTR) {
       break;
     }
   }
+}
+
+void PtyPair::WriteMaster(const std::string& bytes) {
+  WriteAll(master_, bytes);
 }
 
 }  // namespace zendaro::test

@@ -30,4 +30,7 @@ class PtyPair {
   std::string slavePath_;
 };
 
+// Writes all of `bytes` to `fd` (blocking or not), unless it fails for good.
+void WriteAll(int fd, const std::string& bytes);
+
 }  // namespace zendaro::test

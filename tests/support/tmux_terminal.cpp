@@ -32,9 +32,14 @@ TmuxTerminal::TmuxTerminal(const std::string& workDir)
 }
 
 TmuxTerminal::~TmuxTerminal() {
-  if (started_) Tmux({"kill-server"});
+  Close();
   ::unlink(socket_.c_str());
   ::unlink(config_.c_str());
+}
+
+void TmuxTerminal::Close() {
+  if (started_) Tmux({"kill-server"});
+  started_ = false;
 }
 
 std::string TmuxTerminal::Tmux(const std::vector<std::string>& args) const {

@@ -40,6 +40,8 @@ class TmuxTerminal {
   int CommandPid() const;
   // Polls until the command has ended; false at the deadline.
   bool WaitEnded(double timeoutSeconds) const;
+  // Closes the terminal under the command, as a SysOp closing the window does.
+  void Close();
 
  private:
   std::string Tmux(const std::vector<std::string>& args) const;

@@ -8,28 +8,24 @@ namespace zendaro::test {
 
 namespace {
 
-struct RecordedFile : File {
-  RecordedFile(std::unique_ptr<File> f, std::vector<std::string>& w) : f(std::move(f)), w(w) {}
-  std::string ReadAt(uint64_t o, size_t n) override { return f->ReadAt(o, n); }
+struct RecordedFile : FileWrapper {
+  RecordedFile(std::unique_ptr<File> f, std::vector<std::string>& w)
+      : FileWrapper(std::move(f)), w(w) {}
   void WriteAt(uint64_t o, std::string_view d) override {
-    f->WriteAt(o, d);
+    FileWrapper::WriteAt(o, d);
     w.emplace_back(d);
   }
   void Append(std::string_view d) override {
-    f->Append(d);
+    FileWrapper::Append(d);
     w.emplace_back(d);
   }
-  uint64_t Length() override { return f->Length(); }
-  bool TryLock(uint64_t o, uint64_t n) override { return f->TryLock(o, n); }
-  void Unlock(uint64_t o, uint64_t n) override { f->Unlock(o, n); }
-  std::unique_ptr<File> f;
   std::vector<std::string>& w;
 };
 
 }  // namespace
 
 std::unique_ptr<File> RecordingFiles::Open(const std::string& path, OpenMode mode) {
-  auto file = inner_.Open(path, mode);
+  auto file = FilesWrapper::Open(path, mode);
   if (path != path_) return file;
   return std::make_unique<RecordedFile>(std::move(file), writes);
 }

@@ -12,18 +12,18 @@
 namespace zendaro::test {
 
 // Keeps every write made to one file, so that two write-backs can be compared byte for byte.
-class RecordingFiles : public Files {
+class RecordingFiles : public FilesWrapper {
  public:
   explicit RecordingFiles(Files& inner, std::string path = "PCBOARD.SYS")
-      : inner_(inner), path_(std::move(path)) {}
+      : FilesWrapper(inner), path_(std::move(path)) {}
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
-  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
-    return inner_.ListDirectory(directory);
+  void ReplaceWhole(const std::string& path, std::string_view contents) override {
+    if (path == path_) writes.emplace_back(contents);
+    FilesWrapper::ReplaceWhole(path, contents);
   }
   std::vector<std::string> writes;
 
  private:
-  Files& inner_;
   std::string path_;
 };
 

@@ -1,5 +1,6 @@
 #include "visit/failure_handler.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <cerrno>
@@ -231,7 +232,7 @@ TEST(FailureHandler, DiskFullWhileF7SettlesIsTheSettlementsFailure) {
 
   EXPECT_EQ(RunFailing(f, [&] { PutText(*f.door, "Your bet?"); }), 0);
   EXPECT_TRUE(f.door->leaving.sysOpReturned);
-  EXPECT_NE(f.line.output.find(kGreen + "Number 61 occurred, line 1.\r\n\r"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::HasSubstr(kGreen + "Number 61 occurred, line 1.\r\n\r"));
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
 }

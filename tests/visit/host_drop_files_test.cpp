@@ -2,6 +2,7 @@
 // as a PCBOARD.SYS does, and neither is written back.
 #include "visit/host_drop_files.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "records/drop_file_io.h"
@@ -123,7 +124,7 @@ TEST(HostDropFiles, Door32UnknownCommTypeIsABadCom) {
   EXPECT_TRUE(f.RunUntilEnd([&] { StartUp(*f.door); }));
   std::string screen;
   for (int row = 1; row <= 23; ++row) screen += f.screen.RowText(row) + "\n";
-  EXPECT_NE(screen.find("Bad Com (5) given!"), std::string::npos) << screen;
+  EXPECT_THAT(screen, testing::HasSubstr("Bad Com (5) given!")) << screen;
   EXPECT_TRUE(f.opener.opened.empty());
 }
 
@@ -206,12 +207,12 @@ TEST(HostDropFiles, NeitherIsWrittenBack) {
 TEST(HostDropFiles, StatisticsShowWhatTheFileHas) {
   HostFixture f("DOOR32.SYS", Door32("0", "Ann Lee", ""));
   StartUp(*f.door);
-  EXPECT_NE(UserStatsRow24(*f.door).find("Record number: 1234 "), std::string::npos);
+  EXPECT_THAT(UserStatsRow24(*f.door), testing::HasSubstr("Record number: 1234 "));
   EXPECT_EQ(UserStatsRow25(*f.door).rfind("  Allowed download bytes:  Time left:", 0), 0u)
       << UserStatsRow25(*f.door);
   HostFixture none("DOOR32.SYS", Lines({"0", "0", "0", "B", "", "Ann Lee", "", "", "9"}));
   StartUp(*none.door);
-  EXPECT_NE(UserStatsRow24(*none.door).find("Record number:    Password"), std::string::npos)
+  EXPECT_THAT(UserStatsRow24(*none.door), testing::HasSubstr("Record number:    Password"))
       << UserStatsRow24(*none.door);
 }
 

@@ -2,6 +2,7 @@
 // files were left in the door directory, a visit ends by VisitEnded, never crashes or hangs,
 // and leaves the player file and the drop file whole. Every run has a fixed seed, so a failure
 // names the case that shows it.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <bit>
@@ -349,10 +350,10 @@ TEST(Robustness, AnyFilesLeftInTheDoorDirectory) {
     EXPECT_EQ(outcome.exitCode, 0);
     EXPECT_EQ(f.door->failure.pending, !errors.empty()) << errors;
     if (which == 0 && configLines < 3) {
-      EXPECT_NE(errors.find(" error 62 "), std::string::npos) << errors;
+      EXPECT_THAT(errors, testing::HasSubstr(" error 62 ")) << errors;
     }
     if (f.dropAsWritten.size() < 128) {
-      EXPECT_NE(errors.find(" error 62 on line 10040 "), std::string::npos) << errors;
+      EXPECT_THAT(errors, testing::HasSubstr(" error 62 on line 10040 ")) << errors;
       EXPECT_EQ(f.DropFileWrites(), 0);
       EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), f.dropAsWritten);
     } else if (f.door->session.DropFileRead && f.DropFileWrites() > 0) {
@@ -393,8 +394,8 @@ TEST(Robustness, OddBalancesInPlay) {
     ExpectDropFileWrittenBack(f);
     // Every settled game tells its outcome, and a damaged balance shows as no money.
     const std::string log = f.files.Get("ZENDARO.LOG");
-    EXPECT_EQ(log.find("and  $"), std::string::npos) << log;
-    EXPECT_EQ(f.line.output.find("NaN"), std::string::npos);
+    EXPECT_THAT(log, testing::Not(testing::HasSubstr("and  $"))) << log;
+    EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("NaN")));
   }
 }
 

@@ -1,3 +1,4 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <string>
@@ -95,8 +96,8 @@ TEST(UserStats, ThePasswordIsNeverShown) {
   StatsDoor f;
   f.Press(kScanF8);
   for (int row = 1; row <= 25; ++row)
-    EXPECT_EQ(f.screen.RowText(row).find("SWORDFISH"), std::string::npos) << row;
-  EXPECT_EQ(f.line.output.find("SWORDFISH"), std::string::npos);
+    EXPECT_THAT(f.screen.RowText(row), testing::Not(testing::HasSubstr("SWORDFISH"))) << row;
+  EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("SWORDFISH")));
 }
 
 // Records the order of what the SysOp's terminal goes through around the shell, and what the
@@ -138,7 +139,7 @@ TEST(Shell, FiveMinutesInTheShellAreChargedAndTheTimeOutCountsFromTheReturn) {
   const std::string before =
       "\x1b[1;32m\r\n\r\x1b[1;32mThe has dropped to DOS, please wait ... \r\n\r";
   EXPECT_EQ(out.substr(0, before.size()), before);
-  EXPECT_NE(out.find("\x1b[1;37mI'm back! Thanks for waiting, John!\r\n\r"), std::string::npos);
+  EXPECT_THAT(out, testing::HasSubstr("\x1b[1;37mI'm back! Thanks for waiting, John!\r\n\r"));
   // The status line is back without either screen being cleared.
   EXPECT_EQ(out.find('\f'), std::string::npos);
   EXPECT_EQ(f.screen.RowText(24, 1, 12), "  (F3)=Help?");
@@ -150,10 +151,10 @@ TEST(Shell, FiveMinutesInTheShellAreChargedAndTheTimeOutCountsFromTheReturn) {
 
   TimeCheck(*f.door);  // no keyboard time-out: the idle time counts from the return
   EXPECT_NEAR(f.door->session.SecondsLeft, 900, 0.5);
-  EXPECT_EQ(f.line.output.find("Keyboard timeout!"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("Keyboard timeout!")));
   f.clock.Advance(301);
   EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
-  EXPECT_NE(f.line.output.find("Keyboard timeout!"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::HasSubstr("Keyboard timeout!"));
 }
 
 // The view is painted with the hint before the shell runs; the shell itself hands the terminal
@@ -169,7 +170,7 @@ TEST(Shell, RunsOnTheSysOpsTerminalOnceTheHintIsShown) {
   EXPECT_EQ(rec.row24, exitHint + std::string(79 - exitHint.size(), ' '));
   EXPECT_EQ(rec.row25, std::string(79, ' '));
   // Nothing of the SysOp's screen went to the caller.
-  EXPECT_EQ(f.line.output.find("Just type EXIT"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("Just type EXIT")));
 }
 
 TEST(Shell, TheInterpreterComesFromTheSettingThenTheEnvironment) {

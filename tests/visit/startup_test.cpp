@@ -1,5 +1,6 @@
 #include "visit/startup.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "platform/failure.h"
@@ -291,7 +292,7 @@ TEST(StartUp, BadComIsShownLocallyAndEndsTheVisit) {
     EXPECT_TRUE(ended) << c.message;
     std::string screen;
     for (int row = 1; row <= 23; ++row) screen += f.screen.RowText(row) + "\n";
-    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+    EXPECT_THAT(screen, testing::HasSubstr(c.message)) << screen;
     EXPECT_FALSE(f.s().LocalMode);
     EXPECT_FALSE(f.s().PortOpen);
     EXPECT_TRUE(f.opener.opened.empty());
@@ -402,6 +403,36 @@ TEST(StartUp, LocalConsoleOnlyWhenTheTerminalIsNotTheCallers) {
   headless.files.Put("ZENDARO.INI", "COM1=/dev/pts/7\n");
   headless.Run();
   EXPECT_TRUE(headless.s().PortOpen);
+}
+
+// Records what the door offers a monitor.
+class RecordingMonitor : public Monitor {
+ public:
+  bool Publish(int node, const std::string& caller) override {
+    published.push_back(std::to_string(node) + " " + caller);
+    return true;
+  }
+  std::vector<std::string> published;
+};
+
+TEST(StartUp, RemoteVisitsOfferTheLocalConsoleToAMonitorUnderTheirNode) {
+  struct Case {
+    std::string speed;
+    std::string node;  // byte 111 of the drop file
+    std::vector<std::string> published;
+  } cases[] = {
+      {"2400 ", "5", {"5 JOHN Smith"}},
+      {"2400 ", " ", {"0 JOHN Smith"}},  // no node: the monitor names it by the process
+      {"Local", "5", {}},                // the SysOp is at the door's own terminal
+  };
+  for (const Case& c : cases) {
+    StartUpFixture f;
+    RecordingMonitor monitor;
+    f.door->platform.monitor = &monitor;
+    f.drop.Connect(c.speed).Set(111, c.node);
+    f.Run();
+    EXPECT_EQ(monitor.published, c.published) << c.speed << " node " << c.node;
+  }
 }
 
 TEST(StartUp, SettingsNotesStayOnTheSysOpsScreenForAMoment) {

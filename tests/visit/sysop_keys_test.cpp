@@ -1,5 +1,6 @@
 #include "visit/sysop_keys.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/output.h"
@@ -86,7 +87,7 @@ TEST(SysOpKeys, SubtractMinuteHasNoLowerBound) {
   // The next time check ends the visit.
   f.door->console.LastKeyTime = f.door->Now();
   EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
-  EXPECT_NE(f.line.output.find("CAUTION: Auto return to BBS in (0) min.!"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::HasSubstr("CAUTION: Auto return to BBS in (0) min.!"));
 }
 
 TEST(SysOpKeys, AfterAddMinuteTheWarningsAreGivenAgain) {
@@ -157,8 +158,8 @@ TEST(SysOpKeys, F10OpensTheChatWhileARemoteReplyIsAwaited) {
   f.keyboard.Press(ExtendedKey(kScanF10));
   f.keyboard.Press("\x1b");  // the SysOp's ESC ends it
   f.door->traps.Service();
-  EXPECT_NE(f.line.output.find("SysOp chat active at 14:30."), std::string::npos);
-  EXPECT_NE(f.line.output.find("SysOp chat ended at 14:30."), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::HasSubstr("SysOp chat active at 14:30."));
+  EXPECT_THAT(f.line.output, testing::HasSubstr("SysOp chat ended at 14:30."));
   EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF10));
 }
 
@@ -211,7 +212,7 @@ TEST(SysOpKeys, SysOpReturnBeforeTheGameEndsTheVisitWithoutSettling) {
                                "\x1b[1;37m has returned you back to " + "\x1b[1;36mTest BBS" +
                                "\x1b[1;37m ...\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, expected.size()), expected);
-  EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("Have a good")));
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_FALSE(f.files.Has(kGameLogName));
@@ -223,11 +224,11 @@ TEST(SysOpKeys, SysOpReturnDuringAScoreGameSettlesItFirst) {
   EXPECT_TRUE(f.PressToEnd(kScanF7));
   EXPECT_TRUE(f.door->settled);
   EXPECT_EQ(DecodePlayer(f.files.Get(kPlayerFileName)).balance, 130);
-  EXPECT_NE(f.files.Get(kGameLogName).find("JOHN Smith played The Dealer for score and won $30."),
-            std::string::npos);
+  EXPECT_THAT(f.files.Get(kGameLogName),
+              testing::HasSubstr("JOHN Smith played The Dealer for score and won $30."));
   // The message comes before the settlement, and no farewell after it.
-  EXPECT_NE(f.line.output.find("\x1b[1;36mTest BBS\x1b[1;37m ...\r\n\r"), std::string::npos);
-  EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::HasSubstr("\x1b[1;36mTest BBS\x1b[1;37m ...\r\n\r"));
+  EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("Have a good")));
   EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
@@ -236,8 +237,8 @@ TEST(SysOpKeys, SysOpReturnWhileLeavingEntersLeaveDoorAgain) {
   f.keyboard.Press(ExtendedKey(kScanF7));  // serviced by the farewell's first output
   EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
   EXPECT_TRUE(f.door->leaving.sysOpReturned);
-  EXPECT_NE(f.line.output.find("The SysOp\x1b[1;37m has returned you back to "), std::string::npos);
-  EXPECT_EQ(f.line.output.find("Have a good"), std::string::npos);
+  EXPECT_THAT(f.line.output, testing::HasSubstr("The SysOp\x1b[1;37m has returned you back to "));
+  EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("Have a good")));
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
@@ -248,8 +249,8 @@ TEST(SysOpReturn, NamesTheSysOpByFirstNameWhenConfigured) {
   f.door->settings.SysOpFirstName = "Marge";
   f.door->settings.SysOpLastName = "Lee";
   EXPECT_TRUE(f.PressToEnd(kScanF7));
-  EXPECT_NE(f.line.output.find("\x1b[1;31mMarge\x1b[1;37m has returned you back to "),
-            std::string::npos);
+  EXPECT_THAT(f.line.output,
+              testing::HasSubstr("\x1b[1;31mMarge\x1b[1;37m has returned you back to "));
 }
 
 TEST(SysOpKeys, DisplayOffAndOnInALocalVisit) {

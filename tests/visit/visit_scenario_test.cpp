@@ -1,5 +1,6 @@
 // Whole visits, from start-up to the end of the program, over the fakes: what reaches the
 // caller, and the drop file, player file, game log and bulletins the visit leaves behind.
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -138,29 +139,26 @@ TEST(VisitScenario, NewCallerPlaysTheDealerForScore) {
   EXPECT_EQ(visit.deck.deals, 4);
 
   const std::string text = Plain(f.line.output);
-  EXPECT_NE(text.find("\f\r\n\r                           Quillon Software - Zendaro\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(text.find("                                     Z E N\r\n\r"), std::string::npos);
-  EXPECT_EQ(text.find("How to play."), std::string::npos);  // no instructions
-  EXPECT_EQ(text.find("List results"), std::string::npos);  // no results
-  EXPECT_NE(text.find("Shuffling the six decks of cards ..........\r\n\r\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(text.find("\\ 30 min. left \\ Play for extra (T)ime, or for (S)core"),
-            std::string::npos);
-  EXPECT_NE(text.find("Welcome to Quillon Software's casino, JOHN!"), std::string::npos);
-  EXPECT_NE(text.find("  0. The Dealer  $1000                 |\r\n\r\r\n\r"), std::string::npos);
-  EXPECT_NE(text.find("The winner this round is ... you!"), std::string::npos);
-  EXPECT_NE(text.find("You currently have $150 to bet with.\r\n\r"
-                      "Your opponent, The Dealer, has $950 left to play with."),
-            std::string::npos);
-  EXPECT_NE(text.find("The winner this round is ... The Dealer!"), std::string::npos);
-  EXPECT_NE(text.find("\f\r\n\r\r\n\rRanking users ...\r\n\r\r\n\r"), std::string::npos);
-  EXPECT_NE(text.find("   1. JOHN Smith  " + std::string(26, '.') + "  $120\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(text.find("                                  Zendaro 1.0\r\n\r"
-                      "                           Zendaro Multi-Player Door\r\n\r"),
-            std::string::npos);
-  EXPECT_NE(text.find("Updating bulletins with the latest top ten scores ..."), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr(
+                        "\f\r\n\r                           Quillon Software - Zendaro\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr("                                     Z E N\r\n\r"));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("How to play.")));  // no instructions
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("List results")));  // no results
+  EXPECT_THAT(text, testing::HasSubstr("Shuffling the six decks of cards ..........\r\n\r\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr("\\ 30 min. left \\ Play for extra (T)ime, or for (S)core"));
+  EXPECT_THAT(text, testing::HasSubstr("Welcome to Quillon Software's casino, JOHN!"));
+  EXPECT_THAT(text, testing::HasSubstr("  0. The Dealer  $1000                 |\r\n\r\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr("The winner this round is ... you!"));
+  EXPECT_THAT(text, testing::HasSubstr("You currently have $150 to bet with.\r\n\r"
+                                       "Your opponent, The Dealer, has $950 left to play with."));
+  EXPECT_THAT(text, testing::HasSubstr("The winner this round is ... The Dealer!"));
+  EXPECT_THAT(text, testing::HasSubstr("\f\r\n\r\r\n\rRanking users ...\r\n\r\r\n\r"));
+  EXPECT_THAT(text,
+              testing::HasSubstr("   1. JOHN Smith  " + std::string(26, '.') + "  $120\r\n\r"));
+  EXPECT_THAT(text,
+              testing::HasSubstr("                                  Zendaro 1.0\r\n\r"
+                                 "                           Zendaro Multi-Player Door\r\n\r"));
+  EXPECT_THAT(text, testing::HasSubstr("Updating bulletins with the latest top ten scores ..."));
   const std::string farewell = Farewell();
   ASSERT_GE(f.line.output.size(), farewell.size());
   EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
@@ -170,11 +168,11 @@ TEST(VisitScenario, NewCallerPlaysTheDealerForScore) {
   EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 120, "6", "y"));
   EXPECT_EQ(f.files.Get(kLog),
             LogEntry("14:31:26", "JOHN Smith played The Dealer for score and won $20."));
-  EXPECT_NE(f.files.Get("BltTopg").find("JOHN Smith  \x1b[1;35m" + std::string(26, '.') +
-                                        "\x1b[1;32m  $120\r\n"),
-            std::string::npos);
-  EXPECT_NE(f.files.Get("BltTop").find("JOHN Smith  " + std::string(26, '.') + "  $120\r\n"),
-            std::string::npos);
+  EXPECT_THAT(
+      f.files.Get("BltTopg"),
+      testing::HasSubstr("JOHN Smith  \x1b[1;35m" + std::string(26, '.') + "\x1b[1;32m  $120\r\n"));
+  EXPECT_THAT(f.files.Get("BltTop"),
+              testing::HasSubstr("JOHN Smith  " + std::string(26, '.') + "  $120\r\n"));
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_GT(Elapsed(f), 60);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
@@ -206,14 +204,14 @@ TEST(VisitScenario, ABrokeCallerIsLentAHundredAndPaysItBack) {
     EXPECT_ENDED(outcome, caller);
 
     const std::string text = Plain(f.line.output);
-    EXPECT_NE(text.find("\r\n\rUh-oh! You don't have any money, we'll LEND you $100 to start!"
-                        "\r\n\r\r\n\r"),
-              std::string::npos);
-    EXPECT_EQ(text.find("Welcome to Quillon Software's casino"), std::string::npos);
-    EXPECT_NE(text.find("You currently have $100 to bet with."), std::string::npos);
+    EXPECT_THAT(text, testing::HasSubstr(
+                          "\r\n\rUh-oh! You don't have any money, we'll LEND you $100 to start!"
+                          "\r\n\r\r\n\r"));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("Welcome to Quillon Software's casino")));
+    EXPECT_THAT(text, testing::HasSubstr("You currently have $100 to bet with."));
     // The stored balance (what the game left on top of the old 0) is what is ranked.
-    EXPECT_NE(text.find("JOHN Smith  " + std::string(26, '.') + "  " + c.ranked + "\r\n\r"),
-              std::string::npos);
+    EXPECT_THAT(text, testing::HasSubstr("JOHN Smith  " + std::string(26, '.') + "  " + c.ranked +
+                                         "\r\n\r"));
     EXPECT_EQ(f.files.Get(kPlayerFileName),
               other + PlayerBytes("JOHN", "Smith", c.stored, "5", "y"));
     EXPECT_EQ(f.files.Get(kLog),
@@ -244,18 +242,16 @@ TEST(VisitScenario, TimeGamesMoveTheCallersMinutes) {
     EXPECT_ENDED(outcome, caller);
 
     const std::string text = Plain(f.line.output);
-    EXPECT_NE(text.find("You currently have 30 minutes to bet with.\r\n\r"
-                        "Your opponent, The Dealer, has 44 minutes to bet with."),
-              std::string::npos);
-    EXPECT_NE(text.find("Your opponent, The Dealer, has " + std::to_string(44 - c.won) +
-                        " minutes to bet with."),
-              std::string::npos);
+    EXPECT_THAT(text, testing::HasSubstr("You currently have 30 minutes to bet with.\r\n\r"
+                                         "Your opponent, The Dealer, has 44 minutes to bet with."));
+    EXPECT_THAT(text, testing::HasSubstr("Your opponent, The Dealer, has " +
+                                         std::to_string(44 - c.won) + " minutes to bet with."));
     // No player file, no rankings, no bulletins.
-    EXPECT_EQ(text.find("Ranking users"), std::string::npos);
-    EXPECT_EQ(text.find("Updating bulletins"), std::string::npos);
-    EXPECT_NE(text.find("Brought to you by Quillon Software"), std::string::npos);
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("Ranking users")));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("Updating bulletins")));
+    EXPECT_THAT(text, testing::HasSubstr("Brought to you by Quillon Software"));
     for (const std::string& entry : f.files.log)
-      EXPECT_EQ(entry.find(kPlayerFileName), std::string::npos) << entry;
+      EXPECT_THAT(entry, testing::Not(testing::HasSubstr(kPlayerFileName))) << entry;
     EXPECT_FALSE(f.files.Has("BltTop"));
     EXPECT_FALSE(f.files.Has("BltTopg"));
     const std::string farewell = Farewell();
@@ -282,8 +278,8 @@ TEST(VisitScenario, MinutesAddedByTheSysOpHideTheDealersWin) {
   EXPECT_EQ(sysOp.Pending(), 0u);
 
   const std::string text = Plain(f.line.output);
-  EXPECT_NE(text.find("Your opponent, The Dealer, has 46 minutes to bet with."), std::string::npos);
-  EXPECT_NE(text.find("You currently have 30 minutes to bet with."), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("Your opponent, The Dealer, has 46 minutes to bet with."));
+  EXPECT_THAT(text, testing::HasSubstr("You currently have 30 minutes to bet with."));
   EXPECT_EQ(f.files.Get(kLog),
             LogEntry("14:30:51", "JOHN Smith played The Dealer for time and  minutes!"));
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile),
@@ -312,20 +308,21 @@ TEST(VisitScenario, AGameAgainstAStoredPlayerWritesBothRecords) {
     EXPECT_ENDED(outcome, caller);
 
     const std::string text = Plain(f.line.output);
-    EXPECT_NE(text.find("  1. " + c.shown + "  $300"), std::string::npos);
-    EXPECT_NE(text.find("  3. BOB Jones  $40"), std::string::npos);
-    EXPECT_EQ(text.find("  2. JOHN Smith  $200"), std::string::npos);  // not the caller's own
-    EXPECT_NE(text.find(c.shown + " takes another card!"), std::string::npos);
-    EXPECT_NE(text.find(c.shown + " declines to take a third card."), std::string::npos);
-    EXPECT_NE(text.find("Your opponent, " + c.shown + ", has $280 left to play with."),
-              std::string::npos);
+    EXPECT_THAT(text, testing::HasSubstr("  1. " + c.shown + "  $300"));
+    EXPECT_THAT(text, testing::HasSubstr("  3. BOB Jones  $40"));
+    EXPECT_THAT(text,
+                testing::Not(testing::HasSubstr("  2. JOHN Smith  $200")));  // not the caller's own
+    EXPECT_THAT(text, testing::HasSubstr(c.shown + " takes another card!"));
+    EXPECT_THAT(text, testing::HasSubstr(c.shown + " declines to take a third card."));
+    EXPECT_THAT(text,
+                testing::HasSubstr("Your opponent, " + c.shown + ", has $280 left to play with."));
     EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes(c.first, c.last, 280, "5", "y") +
                                                 PlayerBytes("JOHN", "Smith", 220, "7", "y") + bob);
     EXPECT_EQ(f.files.Get(kLog),
               LogEntry("14:31:11", "JOHN Smith played " + c.shown + " for score and won $20."));
-    EXPECT_NE(f.files.Get("BltTop").find(c.shown + "  " + std::string(36 - c.shown.size(), '.') +
-                                         "  $280\r\n"),
-              std::string::npos);
+    EXPECT_THAT(
+        f.files.Get("BltTop"),
+        testing::HasSubstr(c.shown + "  " + std::string(36 - c.shown.size(), '.') + "  $280\r\n"));
     EXPECT_EQ(f.DropFileWrites(), 1);
   }
 }
@@ -343,8 +340,8 @@ TEST(VisitScenario, TheCallerHangsUpMidGame) {
   EXPECT_EQ(f.files.Get(kLog),
             LogEntry("14:31:06", "JOHN Smith played The Dealer for score and won $50."));
   const std::string text = Plain(f.line.output);
-  EXPECT_EQ(text.find("Ranking users"), std::string::npos);
-  EXPECT_EQ(text.find("Have a good"), std::string::npos);
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Ranking users")));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Have a good")));
   EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
   EXPECT_EQ(RowWith(f.screen, "Have a good"), 0);
   EXPECT_EQ(f.DropFileWrites(), 1);
@@ -352,6 +349,63 @@ TEST(VisitScenario, TheCallerHangsUpMidGame) {
   EXPECT_FALSE(f.files.Has(kErrorLog));
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
+}
+
+// A host stopping the door (SIGHUP, SIGTERM) is the caller's carrier lost, in a local visit
+// too: the game under way is settled once and the drop file goes back.
+TEST(VisitScenario, AHostsStopSignalMidGameSettlesItOnce) {
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local" : "remote");
+    VisitFixture f;
+    FakeStopSignals stop;
+    f.door->platform.stopSignals = &stop;
+    StackedDeck deck(*f.door, WonThenLost());
+    Caller caller(f);
+    if (local) {
+      f.drop.Connect("Local");
+      // Two rounds typed ahead; the signal comes once the first is won.
+      for (const char* answer : {"", "", "", "n", "s", "", "6", "", "", "50", "", "", "30", ""})
+        f.keyboard.PressText(std::string(answer) + "\r");
+      stop.arrives = [&f] { return f.door->session.Game.callerBalance == 150; };
+    } else {
+      caller.Opening("s").Enrol().Answer("=0? ", "").Round("50");
+      stop.arrives = [&f] { return Count(f.line.output, kScoreBet) == 2; };
+    }
+    VisitOutcome outcome = f.Run();
+    EXPECT_ENDED(outcome, caller);
+    EXPECT_TRUE(stop.requested);
+    EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 150, "6", "y"));
+    const std::string log = f.files.Get(kLog);
+    EXPECT_EQ(Count(log, "\r\nOn "), 1u) << log;
+    EXPECT_NE(log.find("JOHN Smith played The Dealer for score and won $50."), std::string::npos)
+        << log;
+    EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
+    EXPECT_EQ(RowWith(f.screen, "Have a good"), 0);
+    EXPECT_EQ(f.DropFileWrites(), 1);
+    if (local) {
+      EXPECT_EQ(f.line.touches, 0);
+    } else {
+      EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+      EXPECT_TRUE(f.line.closed);
+    }
+  }
+}
+
+TEST(VisitScenario, AStopSignalAfterTheGameDoesNotSettleItAgain) {
+  VisitFixture f;
+  FakeStopSignals stop;
+  f.door->platform.stopSignals = &stop;
+  StackedDeck deck(*f.door, WonThenLost());
+  Caller caller(f);
+  caller.Opening("s").Enrol().Answer("=0? ", "").Round("50").Quit();
+  stop.arrives = [&f] { return f.line.output.find("players' rankings") != std::string::npos; };
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 150, "6", "y"));
+  EXPECT_EQ(Count(f.files.Get(kLog), "\r\nOn "), 1u);
+  EXPECT_EQ(f.DropFileWrites(), 1);
+  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+  EXPECT_EQ(Plain(f.line.output).find("Have a good"), std::string::npos);
 }
 
 TEST(VisitScenario, AHangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
@@ -390,8 +444,8 @@ TEST(VisitScenario, AKeyboardTimeOutMidGameLeavesTheGameUnsettled) {
   EXPECT_ENDED(outcome, caller);
 
   const std::string text = Plain(f.line.output);
-  EXPECT_NE(text.find("You currently have $250 to bet with."), std::string::npos);
-  EXPECT_NE(text.find("Keyboard timeout!\r\n\r"), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("You currently have $250 to bet with."));
+  EXPECT_THAT(text, testing::HasSubstr("Keyboard timeout!\r\n\r"));
   const std::string farewell = Farewell();
   EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
   EXPECT_GT(Elapsed(f), 300);
@@ -420,8 +474,8 @@ TEST(VisitScenario, TheSysOpSendsTheCallerBackMidGame) {
   EXPECT_EQ(f.files.Get(kLog),
             LogEntry("14:30:46", "JOHN Smith played The Dealer for score and won $50."));
   const std::string text = Plain(f.line.output);
-  EXPECT_EQ(text.find("Have a good"), std::string::npos);
-  EXPECT_EQ(text.find("Ranking users"), std::string::npos);
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Have a good")));
+  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Ranking users")));
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
 }
@@ -435,7 +489,7 @@ TEST(VisitScenario, ATimeGameLostToTheLastMinuteEndsTheVisitUnsettled) {
   EXPECT_ENDED(outcome, caller);
 
   const std::string text = Plain(f.line.output);
-  EXPECT_NE(text.find("The winner this round is ... The Dealer!"), std::string::npos);
+  EXPECT_THAT(text, testing::HasSubstr("The winner this round is ... The Dealer!"));
   const std::string farewell = Farewell();
   EXPECT_EQ(f.line.output.substr(f.line.output.size() - farewell.size()), farewell);
   // The minutes went with the round; the time used up leaves without settling.
@@ -511,20 +565,14 @@ TEST(VisitFaults, EveryFileOperationOfAScoreVisitFailing) {
 }
 
 // Keeps where each write to the line ended, to hang up at each of those points later.
-class WriteBoundaries : public Line {
+class WriteBoundaries : public LineWrapper {
  public:
-  explicit WriteBoundaries(FakeLine& inner) : inner_(inner) {}
+  explicit WriteBoundaries(FakeLine& inner) : LineWrapper(inner), inner_(inner) {}
   size_t Write(std::string_view b, int* e) override {
     size_t n = inner_.Write(b, e);
     ends.push_back(inner_.output.size());
     return n;
   }
-  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
-  int ReadByte() override { return inner_.ReadByte(); }
-  bool CarrierPresent() override { return inner_.CarrierPresent(); }
-  void RaiseDtr() override { inner_.RaiseDtr(); }
-  void Close() override { inner_.Close(); }
-  int PollFd() const override { return -1; }
   std::vector<size_t> ends;
 
  private:
@@ -664,8 +712,8 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
       const std::string result = change > 0   ? "won $" + FormatNumberBare(change)
                                  : change < 0 ? "lost $" + FormatNumberBare(-change)
                                               : std::string("tied for $0");
-      EXPECT_NE(log.find("JOHN Smith played The Dealer for score and " + result + ".\r\n"),
-                std::string::npos)
+      EXPECT_THAT(
+          log, testing::HasSubstr("JOHN Smith played The Dealer for score and " + result + ".\r\n"))
           << log;
     } else {
       // Gone before the game began: at most the enrolment was written.
@@ -712,7 +760,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWriteOfATimeGame) {
     const std::string log = f.files.Get(kLog);
     if (f.door->session.Game.inProgress == 1) {
       EXPECT_EQ(Count(log, "\r\nOn "), 1u);
-      EXPECT_NE(log.find(" played The Dealer for time and "), std::string::npos);
+      EXPECT_THAT(log, testing::HasSubstr(" played The Dealer for time and "));
     } else {
       EXPECT_EQ(log, "");
     }
@@ -746,7 +794,7 @@ TEST(VisitFaults, AKeyboardTimeOutInTheResultsListingWithFilesFailing) {
     EXPECT_EQ(f.files.Get(kLog), pastGame);
     EXPECT_FALSE(f.files.Has(kPlayerFileName));
     if (faulty.failures == 0) {
-      EXPECT_NE(text.find("On 06-01-1989 at 21:14:05 -"), std::string::npos);
+      EXPECT_THAT(text, testing::HasSubstr("On 06-01-1989 at 21:14:05 -"));
       EXPECT_NE(timeout, std::string::npos);
       break;
     }
@@ -821,8 +869,8 @@ TEST(VisitFaults, EveryFileOperationOfANetworkedGameAgainstAStoredPlayer) {
       // Only the listing may take a failure on itself; the visit then goes on as ever.
       ++swallowed;
       EXPECT_EQ(faulty.failedPath, kLog);
-      EXPECT_NE(Plain(f.line.output).find("I'm sorry, there isn't currently a log of games"),
-                std::string::npos);
+      EXPECT_THAT(Plain(f.line.output),
+                  testing::HasSubstr("I'm sorry, there isn't currently a log of games"));
       EXPECT_EQ(players, finalRecords);
       EXPECT_EQ(visit.caller.Pending(), 0u);
     }
@@ -842,8 +890,8 @@ void ExpectRecordMatchesLog(const VisitFixture& f) {
   const std::string result = change > 0   ? "won $" + FormatNumberBare(change)
                              : change < 0 ? "lost $" + FormatNumberBare(-change)
                                           : std::string("tied for $0");
-  EXPECT_NE(log.find("JOHN Smith played The Dealer for score and " + result + ".\r\n"),
-            std::string::npos)
+  EXPECT_THAT(log,
+              testing::HasSubstr("JOHN Smith played The Dealer for score and " + result + ".\r\n"))
       << log;
 }
 

@@ -1,5 +1,6 @@
 #include "visit/ways_out.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "console/input.h"
@@ -105,7 +106,7 @@ TEST(LeaveDoor, TimeOutsLeaveWithoutSettling) {
     ExitFixture f;
     f.door->console.LastKeyTime = f.door->Now() - 301;
     EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
-    EXPECT_NE(f.TakeOutput().find("Keyboard timeout!\r\n\r" + kFarewellPlain), std::string::npos);
+    EXPECT_THAT(f.TakeOutput(), testing::HasSubstr("Keyboard timeout!\r\n\r" + kFarewellPlain));
     EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_FALSE(f.door->settled);
     EXPECT_EQ(f.LogEntries(), 0u);
@@ -114,7 +115,7 @@ TEST(LeaveDoor, TimeOutsLeaveWithoutSettling) {
     ExitFixture f;
     f.door->session.SecondsLeft = 0.5f;
     EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
-    EXPECT_NE(f.TakeOutput().find(kFarewellPlain), std::string::npos);
+    EXPECT_THAT(f.TakeOutput(), testing::HasSubstr(kFarewellPlain));
     EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_FALSE(f.door->settled);
     EXPECT_EQ(f.LogEntries(), 0u);
@@ -167,9 +168,8 @@ TEST(EndVisit, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
   EXPECT_FLOAT_EQ(ReadPlayer(*f.door, 2).balance, 150);
   EXPECT_FLOAT_EQ(ReadPlayer(*f.door, 1).balance, 250);
   EXPECT_EQ(f.LogEntries(), 1u);
-  EXPECT_NE(
-      f.files.Get("ZENDARO.LOG").find("Joe Bloggs played MARYANN Vandyke for score and won $50."),
-      std::string::npos);
+  EXPECT_THAT(f.files.Get("ZENDARO.LOG"),
+              testing::HasSubstr("Joe Bloggs played MARYANN Vandyke for score and won $50."));
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.LocalShows("Carrier dropped! Returning to Test BBS ..."));
 }

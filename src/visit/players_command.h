@@ -1,0 +1,28 @@
+#pragma once
+// The SysOp's player-file commands, run in the door directory while nodes may be playing:
+//   zendaro --players               lists every whole record, one line each
+//   zendaro --players reset AMOUNT  starts a new season: every balance becomes AMOUNT
+// Both take the record locks a node takes (see ReadAllPlayersLocked, ResetAllBalances).
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "door/door.h"
+#include "formats/player_record.h"
+
+namespace zendaro {
+
+// Writes what it did to `out`, or one line saying what went wrong to `err`. Returns the exit
+// code: 0 when done, 1 on any error (bad operands, the player file missing or unusable).
+int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std::ostream& out,
+                      std::ostream& err);
+
+// The listing: a heading, then number, name, balance, stop total and plays-others of each
+// record. Names are shown through code page 437, so no byte of a record reaches the SysOp's
+// terminal as a control character.
+std::string PlayerListing(const std::vector<PlayerRecord>& players);
+
+// AMOUNT as a balance: a decimal number, all of the word, that a balance can hold.
+bool ParseAmount(const std::string& word, float* amount);
+
+}  // namespace zendaro

@@ -1,0 +1,95 @@
+#pragma once
+// Forwarding bases for test doubles: each passes every call of its platform interface to a
+// wrapped instance, so a double overrides only what it changes. The wrapped instance must
+// remain live while the wrapper is (a FileWrapper owns its file).
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/clock.h"
+#include "platform/files.h"
+#include "platform/line.h"
+#include "platform/waiter.h"
+
+namespace zendaro::test {
+
+class LineWrapper : public Line {
+ public:
+  explicit LineWrapper(Line& inner) : inner_(inner) {}
+  size_t Write(std::string_view bytes, int* error) override { return inner_.Write(bytes, error); }
+  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
+  int ReadByte() override { return inner_.ReadByte(); }
+  bool CarrierPresent() override { return inner_.CarrierPresent(); }
+  void RaiseDtr() override { inner_.RaiseDtr(); }
+  void Close() override { inner_.Close(); }
+  int PollFd() const override { return inner_.PollFd(); }
+
+ protected:
+  Line& inner() { return inner_; }
+
+ private:
+  Line& inner_;
+};
+
+class FileWrapper : public File {
+ public:
+  explicit FileWrapper(std::unique_ptr<File> inner) : inner_(std::move(inner)) {}
+  std::string ReadAt(uint64_t offset, size_t size) override { return inner_->ReadAt(offset, size); }
+  void WriteAt(uint64_t offset, std::string_view data) override { inner_->WriteAt(offset, data); }
+  void Append(std::string_view data) override { inner_->Append(data); }
+  uint64_t Length() override { return inner_->Length(); }
+  bool TryLock(uint64_t offset, uint64_t length) override {
+    return inner_->TryLock(offset, length);
+  }
+  void Unlock(uint64_t offset, uint64_t length) override { inner_->Unlock(offset, length); }
+
+ private:
+  std::unique_ptr<File> inner_;
+};
+
+class FilesWrapper : public Files {
+ public:
+  explicit FilesWrapper(Files& inner) : inner_(inner) {}
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
+    return inner_.Open(path, mode);
+  }
+  std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override {
+    return inner_.ListDirectory(directory);
+  }
+  void ReplaceWhole(const std::string& path, std::string_view contents) override {
+    inner_.ReplaceWhole(path, contents);
+  }
+
+ protected:
+  Files& inner() { return inner_; }
+
+ private:
+  Files& inner_;
+};
+
+class ClockWrapper : public Clock {
+ public:
+  explicit ClockWrapper(Clock& inner) : inner_(inner) {}
+  TimeOfDay Now() override { return inner_.Now(); }
+  void Pause(double seconds) override { inner_.Pause(seconds); }
+
+ private:
+  Clock& inner_;
+};
+
+class WaiterWrapper : public Waiter {
+ public:
+  explicit WaiterWrapper(Waiter& inner) : inner_(inner) {}
+  void WaitForInput(Line* line, Keyboard* keyboard, double seconds) override {
+    inner_.WaitForInput(line, keyboard, seconds);
+  }
+
+ private:
+  Waiter& inner_;
+};
+
+}  // namespace zendaro::test
