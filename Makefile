@@ -2,7 +2,7 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps door-deps build door test bench play clean
+.PHONY: all deps door-deps build door test bench sanitize play clean
 
 all: build
 
@@ -65,6 +65,15 @@ bench: build $(TODAY_DIR)/build/zendaro
 	  echo; echo '```'; grep -E '_median|^Benchmark|^---' $(BUILD)/in_process.txt; echo '```'; } \
 	  >> bench/RESULTS.md
 
+# The whole suite again, built under AddressSanitizer and UndefinedBehaviorSanitizer in a
+# build directory of its own; the door the end-to-end tests run is the sanitized one too.
+SANITIZE_BUILD ?= build-sanitize
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DZENDARO_SANITIZE=ON >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ./zendaro_tests --gtest_brief=1
+
 # The door alone: the test framework is not needed to build or play it.
 door: door-deps $(BUILD)/Makefile
 	cmake --build $(BUILD) --target zendaro -j $(JOBS)
@@ -76,4 +85,4 @@ play:
 	@sh sample/make-play.sh $(BUILD)/zendaro play
 
 clean:
-	rm -rf $(BUILD) play
+	rm -rf $(BUILD) $(SANITIZE_BUILD) play
