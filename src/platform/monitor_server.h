@@ -47,8 +47,9 @@ class MonitorServer : public Monitor, public WaitSource {
   // user, the socket path does not fit, a live node already serves the same number, or the
   // socket cannot be made. A socket left by a node that is gone is replaced.
   bool Publish(int node, const std::string& caller) override;
-  // Closes every connection and removes the socket (when it is still this server's). Also
-  // done on destruction.
+  // Sends the attached monitor the last screen when it can take it without waiting, closes
+  // every connection and removes the socket (when it is still this server's). Also done on
+  // destruction.
   void Withdraw();
   bool Published() const { return listen_ >= 0; }
   const std::string& SocketPath() const { return path_; }

@@ -108,7 +108,9 @@ int Watch(const std::string& directory, int node) {
       }
     }
     if (conn.Closed()) {
-      farewell = "The visit on node " + std::to_string(hello.node) + " has ended.";
+      // Like the door's own terminal, this one keeps what the visit last showed.
+      farewell = SessionAreaText(screen) + "The visit on node " + std::to_string(hello.node) +
+                 " has ended.";
       break;
     }
     bool detach = false;

@@ -171,6 +171,8 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   EXPECT_FALSE(dir.Exists(visit.socket())) << "the socket goes with the visit";
   EXPECT_TRUE(monitor.WaitFor("The visit on node " + visit.node() + " has ended.\n[exit 0]", kWait))
       << monitor.Screen();
+  EXPECT_NE(monitor.Screen().find("Sam has returned you back to Test BBS ..."), std::string::npos)
+      << "the monitor keeps the visit's last screen: " << monitor.Screen();
 }
 
 TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
