@@ -29,8 +29,7 @@ class MonitorServer : public Monitor, public WaitSource {
  public:
   // What the door tells a monitor that presses F6.
   static constexpr const char* kShellRefused =
-      "F6 is not available from a monitor: the shell would run at the door's side, where "
-      "nobody is.";
+      "F6: no shell from a monitor: it would run on the door's side, where nobody is.";
   // Keys held for the door at most; more are dropped, as a full PC keyboard buffer did.
   static constexpr size_t kMaxKeys = 64;
   // Messages wait for a slow monitor up to this many bytes; later ones are dropped.
