@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/monitor_protocol.h"
+#include "platform/monitor_server.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
@@ -146,11 +147,12 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
 
   // F6 would run the shell where nobody is: refused at the monitor, nothing on the line.
   monitor.Keys({"F6"});
-  EXPECT_TRUE(monitor.WaitFor("F6 is not available from a monitor", kWait)) << monitor.Screen();
+  EXPECT_TRUE(monitor.WaitFor(MonitorServer::kShellRefused, kWait)) << monitor.Screen();
 
   monitor.Keys({"F10"});
   ASSERT_TRUE(visit.door().Expect("SysOp chat active at ", kWait)) << visit.door().Output();
   ASSERT_TRUE(visit.door().Expect("Hello, JOHN. ", kWait)) << visit.door().Output();
+  EXPECT_TRUE(monitor.WaitFor("Ctrl-] detaches", kWait)) << "the next key brings the hint back";
   monitor.Type("Hi from Sam");
   EXPECT_TRUE(visit.door().Expect(Echoed("Hi from Sam"), kWait)) << visit.door().Output();
   visit.door().Send("hello sysop");
@@ -171,6 +173,8 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   EXPECT_FALSE(dir.Exists(visit.socket())) << "the socket goes with the visit";
   EXPECT_TRUE(monitor.WaitFor("The visit on node " + visit.node() + " has ended.\n[exit 0]", kWait))
       << monitor.Screen();
+  EXPECT_NE(monitor.Screen().find("Sam has returned you back to Test BBS ..."), std::string::npos)
+      << "the monitor keeps the visit's last screen: " << monitor.Screen();
 }
 
 TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
