@@ -2,13 +2,13 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps door-deps build door test sanitize play clean install uninstall
+.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall
 
 all: build
 
 # What the door alone needs, and what the tests need besides.
 DOOR_PACKAGES = g++ cmake make libncurses-dev pkg-config
-PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux man-db
+PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux man-db libbenchmark-dev
 
 # Installs the packages named in $(1) that are missing (as root, via apt-get).
 define install_missing
@@ -40,6 +40,31 @@ build: deps
 test: build
 	cd $(BUILD) && ./zendaro_tests --gtest_brief=1
 	@sh tests/e2e/install_test.sh $(BUILD)
+	@echo "bench smoke run:"
+	cd $(BUILD) && ./zendaro_bench_driver --new=zendaro --smoke
+
+# The program as it was before the speed work, for the "today" column: the commit before it
+# (be0665b) with the one-line include fix that made it build (bd333f2), built once in the
+# build directory.
+TODAY_COMMIT = bd333f2
+TODAY_DIR = $(BUILD)/bench-today
+
+$(TODAY_DIR)/build/zendaro:
+	rm -rf $(TODAY_DIR) && mkdir -p $(TODAY_DIR)
+	git archive $(TODAY_COMMIT) | tar -x -C $(TODAY_DIR)
+	cmake -S $(TODAY_DIR) -B $(TODAY_DIR)/build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(TODAY_DIR)/build -j $(JOBS) --target zendaro
+
+# Every figure of record, before and after, with its comparison; writes bench/RESULTS.md.
+bench: build $(TODAY_DIR)/build/zendaro
+	$(BUILD)/zendaro_bench_driver --new=$(BUILD)/zendaro --today=$(TODAY_DIR)/build/zendaro \
+	  --out=bench/RESULTS.md
+	$(BUILD)/zendaro_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+	  > $(BUILD)/in_process.txt
+	{ echo; echo '## In-process figures (Google Benchmark, median of 3)'; echo; \
+	  echo 'Each heavy step beside the plain way of doing the same work on the same data.'; \
+	  echo; echo '```'; grep -E '_median|^Benchmark|^---' $(BUILD)/in_process.txt; echo '```'; } \
+	  >> bench/RESULTS.md
 
 # The whole suite again, built under AddressSanitizer and UndefinedBehaviorSanitizer in a
 # build directory of its own; the door the end-to-end tests run is the sanitized one too.
