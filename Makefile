@@ -1,14 +1,14 @@
-# Zendaro: build, test and a local play visit.
+# Zendaro: build, test, a local play visit, and installing the door.
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps door-deps build door test play clean
+.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall
 
 all: build
 
 # What the door alone needs, and what the tests need besides.
 DOOR_PACKAGES = g++ cmake make libncurses-dev pkg-config
-PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux
+PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux man-db libbenchmark-dev
 
 # Installs the packages named in $(1) that are missing (as root, via apt-get).
 define install_missing
@@ -39,6 +39,41 @@ build: deps
 
 test: build
 	cd $(BUILD) && ./zendaro_tests --gtest_brief=1
+	@sh tests/e2e/install_test.sh $(BUILD)
+	@echo "bench smoke run:"
+	cd $(BUILD) && ./zendaro_bench_driver --new=zendaro --smoke
+
+# The program as it was before the speed work, for the "today" column: the commit before it
+# (be0665b) with the one-line include fix that made it build (bd333f2), built once in the
+# build directory.
+TODAY_COMMIT = bd333f2
+TODAY_DIR = $(BUILD)/bench-today
+
+$(TODAY_DIR)/build/zendaro:
+	rm -rf $(TODAY_DIR) && mkdir -p $(TODAY_DIR)
+	git archive $(TODAY_COMMIT) | tar -x -C $(TODAY_DIR)
+	cmake -S $(TODAY_DIR) -B $(TODAY_DIR)/build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+	cmake --build $(TODAY_DIR)/build -j $(JOBS) --target zendaro
+
+# Every figure of record, before and after, with its comparison; writes bench/RESULTS.md.
+bench: build $(TODAY_DIR)/build/zendaro
+	$(BUILD)/zendaro_bench_driver --new=$(BUILD)/zendaro --today=$(TODAY_DIR)/build/zendaro \
+	  --out=bench/RESULTS.md
+	$(BUILD)/zendaro_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
+	  > $(BUILD)/in_process.txt
+	{ echo; echo '## In-process figures (Google Benchmark, median of 3)'; echo; \
+	  echo 'Each heavy step beside the plain way of doing the same work on the same data.'; \
+	  echo; echo '```'; grep -E '_median|^Benchmark|^---' $(BUILD)/in_process.txt; echo '```'; } \
+	  >> bench/RESULTS.md
+
+# The whole suite again, built under AddressSanitizer and UndefinedBehaviorSanitizer in a
+# build directory of its own; the door the end-to-end tests run is the sanitized one too.
+SANITIZE_BUILD ?= build-sanitize
+sanitize: deps
+	cmake -S . -B $(SANITIZE_BUILD) -DZENDARO_SANITIZE=ON >/dev/null
+	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
+	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ./zendaro_tests --gtest_brief=1
 
 # The door alone: the test framework is not needed to build or play it.
 door: door-deps $(BUILD)/Makefile
@@ -51,4 +86,28 @@ play:
 	@sh sample/make-play.sh $(BUILD)/zendaro play
 
 clean:
-	rm -rf $(BUILD) play
+	rm -rf $(BUILD) $(SANITIZE_BUILD) play
+
+# Where "make install" puts the door; DESTDIR stages it elsewhere (a package build, a test).
+PREFIX ?= /usr/local
+BINDIR = $(DESTDIR)$(PREFIX)/bin
+MAN6DIR = $(DESTDIR)$(PREFIX)/share/man/man6
+DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/zendaro
+SAMPLEDIR = $(DESTDIR)$(PREFIX)/share/zendaro/sample
+SAMPLE_FILES = ZENDARO ZENDARO.INI ZENDARO.INS
+
+install: door
+	install -d $(BINDIR) $(MAN6DIR) $(DOCDIR) $(SAMPLEDIR)
+	install -m 755 $(BUILD)/zendaro $(BINDIR)/zendaro
+	install -m 644 docs/zendaro.6 $(MAN6DIR)/zendaro.6
+	install -m 644 docs/SYSOP.md $(DOCDIR)/SYSOP.md
+	install -m 644 $(addprefix sample/,$(SAMPLE_FILES)) $(SAMPLEDIR)
+	install -m 755 sample/make-drop-file.sh $(SAMPLEDIR)/make-drop-file.sh
+
+# Exactly what install put there: the door's own directories go only when nothing else was
+# left in them, and the shared ones (bin, man6) stay.
+uninstall:
+	rm -f $(BINDIR)/zendaro $(MAN6DIR)/zendaro.6 $(DOCDIR)/SYSOP.md
+	rm -f $(addprefix $(SAMPLEDIR)/,$(SAMPLE_FILES) make-drop-file.sh)
+	@for d in $(SAMPLEDIR) $(DESTDIR)$(PREFIX)/share/zendaro $(DOCDIR); do \
+	  rmdir "$$d" 2>/dev/null || true; done

@@ -1,11 +1,44 @@
 #!/bin/sh
-# Writes a 128-byte PCBOARD.SYS for a local visit, as the BBS would before starting the door:
-# connect speed "Local", graphics "Y", the local display on, 60 minutes left.
-#   sh make-drop-file.sh PATH [FIRST [LAST]]      (default caller: SAMPLE PLAYER)
+# Writes a drop file as a BBS host would before starting the door, for trying the door by
+# hand. The kind follows the file's name: DOOR32.SYS (any case) writes the eleven-line
+# DOOR32.SYS, any other name the 128-byte PCBOARD.SYS. Graphics on, 60 minutes left, node 1.
+#   sh make-drop-file.sh [--remote SPEED PORT | --socket FD] PATH [FIRST [LAST]]
+#     (no option)          a local visit
+#     --remote SPEED PORT  PCBOARD.SYS: a caller at SPEED on COM port PORT (1 or 2), whose
+#                          line ZENDARO.INI names (COM1 = stdio, a device, fd:N)
+#     --socket FD          DOOR32.SYS: a telnet caller on the inherited descriptor FD
+#   (default caller: SAMPLE PLAYER)
 set -e
-out=${1:?usage: make-drop-file.sh PATH [FIRST [LAST]]}
+usage="usage: make-drop-file.sh [--remote SPEED PORT | --socket FD] PATH [FIRST [LAST]]"
+speed=Local
+port=0
+socket=""
+case "$1" in
+  --remote)
+    speed=${2:?$usage}
+    port=${3:?$usage}
+    shift 3 ;;
+  --socket)
+    socket=${2:?$usage}
+    shift 2 ;;
+esac
+out=${1:?$usage}
 first=$(printf '%s' "${2:-SAMPLE}" | tr 'a-z' 'A-Z')
 last=$(printf '%s' "${3:-PLAYER}" | tr 'a-z' 'A-Z')
+case "$port" in [0-2]) ;; *) echo "make-drop-file: PORT is 1 or 2" >&2; exit 2 ;; esac
+case "$speed" in Local) ;; ''|*[!0-9]*) echo "make-drop-file: SPEED is a number" >&2; exit 2 ;; esac
+case "$socket" in *[!0-9]*) echo "make-drop-file: FD is a number" >&2; exit 2 ;; esac
+
+case $(basename "$out" | tr 'a-z' 'A-Z') in
+  DOOR32.SYS)
+    if [ "$port" != 0 ]; then echo "make-drop-file: DOOR32.SYS takes --socket" >&2; exit 2; fi
+    # Comm type (0 local, 2 telnet), the handle, the speed, the host, the caller's record
+    # number, real name, alias, security, minutes left, emulation (1 ANSI), node.
+    if [ -n "$socket" ]; then comm=2; handle=$socket; bps=38400; else comm=0; handle=0; bps=0; fi
+    printf '%s\r\n' "$comm" "$handle" "$bps" "Sample host" 1 "$first $last" "" 100 60 1 1 > "$out"
+    exit 0 ;;
+esac
+if [ -n "$socket" ]; then echo "make-drop-file: --socket writes a DOOR32.SYS" >&2; exit 2; fi
 
 # A 16-bit integer field: two's complement, least significant byte first.
 int16() {
@@ -26,8 +59,8 @@ logon=$(( ${hour#0} * 60 + ${minute#0} ))
   printf ' 0'                      # error-corrected
   printf 'Y'                       # graphics
   printf ' '                       # node chat status
-  text 5 Local                     # DTE speed
-  text 5 Local                     # connect speed
+  text 5 "$speed"                  # DTE speed
+  text 5 "$speed"                  # connect speed
   int16 1                          # the caller's record number on the BBS
   text 15 "$first"
   text 12 ""                       # password (none here)
@@ -48,7 +81,7 @@ logon=$(( ${hour#0} * 60 + ${minute#0} ))
   text 5 "00:00"                   # event time
   printf ' 0 0'                    # event active, slide event
   printf '\000\000\000\000'        # memorized message number
-  printf '0'                       # COM port: none, a local visit
+  printf '%s' "$port"              # COM port: 0 none, a local visit
   printf '  '                      # reserved
 } > "$out"
 

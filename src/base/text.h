@@ -10,6 +10,8 @@ std::string RemoveSpaces(std::string_view text);
 std::string LowerCase(std::string_view text);
 std::string UpperCase(std::string_view text);  // a-z only
 std::string TrimRight(std::string_view text);
+// Without the spaces and tabs at either end.
+std::string_view TrimBlanks(std::string_view text);
 
 // A number as the door writes it: shortest decimal form with up to seven significant digits,
 // one leading space when not negative ("-" otherwise), no 0 before the point (" .5"), exponent

@@ -50,6 +50,8 @@ struct Platform {
   std::vector<std::string> environment;  // "NAME=value"
   // Whether standard input and output are a terminal; unset: asks the platform.
   std::function<bool()> stdioIsTerminal;
+  // A line for whoever started the door (standard error); unset: the platform's own.
+  std::function<void(const std::string&)> errorLine;
 };
 
 // The value of environment variable `name` (the first entry that sets it), or none.

@@ -7,16 +7,6 @@ namespace zendaro {
 
 namespace {
 
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string_view Trim(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 // What a note quotes of the file: short, and without bytes that would move the local cursor.
 std::string Quoted(std::string_view text) {
   constexpr size_t kMax = 40;
@@ -64,15 +54,15 @@ Settings ParseSettings(std::string_view text) {
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string> lines = SplitLines(text);
   for (size_t i = 0; i < lines.size(); ++i) {
-    std::string_view line = Trim(lines[i]);
+    std::string_view line = TrimBlanks(lines[i]);
     if (line.empty() || line.front() == '#' || line.front() == ';') continue;
     size_t eq = line.find('=');
-    std::string_view key = eq == std::string_view::npos ? line : Trim(line.substr(0, eq));
+    std::string_view key = eq == std::string_view::npos ? line : TrimBlanks(line.substr(0, eq));
     if (eq == std::string_view::npos || key.empty()) {
       out.notes.push_back(Note(i + 1, "not \"Key = Value\", ignored: " + Quoted(line)));
       continue;
     }
-    std::string value(Trim(line.substr(eq + 1)));
+    std::string value(TrimBlanks(line.substr(eq + 1)));
     std::string name = LowerCase(key);
     std::string* target = nullptr;
     if (name == "bbsname") {

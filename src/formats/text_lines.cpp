@@ -2,21 +2,9 @@
 
 #include <climits>
 
+#include "base/text.h"
+
 namespace zendaro {
-
-namespace {
-
-bool IsBlank(char c) {
-  return c == ' ' || c == '\t';
-}
-
-std::string Trimmed(std::string_view text) {
-  while (!text.empty() && IsBlank(text.front())) text.remove_prefix(1);
-  while (!text.empty() && IsBlank(text.back())) text.remove_suffix(1);
-  return std::string(text);
-}
-
-}  // namespace
 
 std::vector<std::string> HostFileLines(std::string_view text, size_t count) {
   std::vector<std::string> lines;
@@ -25,7 +13,7 @@ std::vector<std::string> HostFileLines(std::string_view text, size_t count) {
     size_t end = text.find('\n');
     std::string_view line = text.substr(0, end);
     if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
-    lines.push_back(Trimmed(line));
+    lines.push_back(std::string(TrimBlanks(line)));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
   }
   lines.resize(count);

@@ -101,6 +101,27 @@ bool LineReader::Next(std::string_view* line) {
 
 namespace {
 
+// A lock request of `type` for `length` bytes from `offset`.
+struct flock Range(short type, uint64_t offset, uint64_t length) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  return fl;
+}
+
+// One write(2) of `data` past interruptions: how much went, or -1 with errno set; a write
+// that takes nothing is a full disk.
+ssize_t WriteSome(int fd, std::string_view data) {
+  for (;;) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n == 0) errno = ENOSPC;
+    return n == 0 ? -1 : n;
+  }
+}
+
 [[noreturn]] void Fail(const std::string& path) {
   int err = errno;
   throw DoorFailure(FailureCodeForFileErrno(err), path, ErrnoText(err));
@@ -164,13 +185,9 @@ class PosixFile : public File {
     uint64_t start = UINT64_MAX;  // where this append began, once its first piece is in
     size_t done = 0;
     while (done < data.size()) {
-      ssize_t n = ::write(fd_, data.data() + done, data.size() - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) {
-        if (n == 0) errno = ENOSPC;
-        // A torn entry would glue the next visit's entry onto its broken end.
-        FailCutBackTo(start);
-      }
+      const ssize_t n = WriteSome(fd_, data.substr(done));
+      // A torn entry would glue the next visit's entry onto its broken end.
+      if (n < 0) FailCutBackTo(start);
       if (start == UINT64_MAX) {
         // An append-mode write leaves the offset at the end of what it wrote.
         off_t end = ::lseek(fd_, 0, SEEK_CUR);
@@ -187,22 +204,14 @@ class PosixFile : public File {
   }
 
   bool TryLock(uint64_t offset, uint64_t length) override {
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(length);
+    struct flock fl = Range(F_WRLCK, offset, length);
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EAGAIN || errno == EACCES) return false;
     Fail();
   }
 
   void Unlock(uint64_t offset, uint64_t length) override {
-    struct flock fl = {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(length);
+    struct flock fl = Range(F_UNLCK, offset, length);
     if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) Fail();
   }
 
@@ -329,12 +338,8 @@ void PosixFiles::ReplaceWhole(const std::string& path, std::string_view contents
   };
   size_t done = 0;
   while (done < contents.size()) {
-    ssize_t n = ::write(fd, contents.data() + done, contents.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      if (n == 0) errno = ENOSPC;
-      failAndClean();
-    }
+    const ssize_t n = WriteSome(fd, contents.substr(done));
+    if (n < 0) failAndClean();
     done += static_cast<size_t>(n);
   }
   if (::fchmod(fd, mode) != 0) failAndClean();

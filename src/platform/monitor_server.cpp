@@ -111,6 +111,9 @@ bool MonitorServer::Publish(int node, const std::string& caller) {
 }
 
 void MonitorServer::Withdraw() {
+  // The visit's last screen, if the monitor can take it now: nothing waits for it.
+  SendScreenIfChanged();
+  Flush();
   Detach();
   for (Pending& p : pending_) CloseFd(p.fd);
   pending_.clear();

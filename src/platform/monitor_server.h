@@ -29,8 +29,7 @@ class MonitorServer : public Monitor, public WaitSource {
  public:
   // What the door tells a monitor that presses F6.
   static constexpr const char* kShellRefused =
-      "F6 is not available from a monitor: the shell would run at the door's side, where "
-      "nobody is.";
+      "F6: no shell from a monitor: it would run on the door's side, where nobody is.";
   // Keys held for the door at most; more are dropped, as a full PC keyboard buffer did.
   static constexpr size_t kMaxKeys = 64;
   // Messages wait for a slow monitor up to this many bytes; later ones are dropped.
@@ -47,8 +46,9 @@ class MonitorServer : public Monitor, public WaitSource {
   // user, the socket path does not fit, a live node already serves the same number, or the
   // socket cannot be made. A socket left by a node that is gone is replaced.
   bool Publish(int node, const std::string& caller) override;
-  // Closes every connection and removes the socket (when it is still this server's). Also
-  // done on destruction.
+  // Sends the attached monitor the last screen when it can take it without waiting, closes
+  // every connection and removes the socket (when it is still this server's). Also done on
+  // destruction.
   void Withdraw();
   bool Published() const { return listen_ >= 0; }
   const std::string& SocketPath() const { return path_; }

@@ -74,6 +74,17 @@ bool StandardStreamsAreTerminal() {
   return ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
 }
 
+void WriteStandardErrorLine(std::string_view line) {
+  const std::string text = std::string(line) + "\n";
+  size_t done = 0;
+  while (done < text.size()) {
+    ssize_t n = ::write(STDERR_FILENO, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    done += static_cast<size_t>(n);
+  }
+}
+
 void PrepareLineSignals() {
   static bool done = false;
   if (done) return;

@@ -65,12 +65,19 @@ void TakeCallerNames(Door& door, const std::string& firstNameField,
   s.CallerName = sysOp ? s.CallerFirstName : s.CallerFirstName + " " + s.CallerLastName;
 }
 
-void TakeDoor32Sys(Door& door, const Door32Sys& file) {
+// What every host file gives alike: the minutes left, the node and the caller's record.
+template <typename HostFile>
+void TakeCommonFields(Door& door, const HostFile& file) {
   Session& s = door.session;
   TakeCommonDefaults(door);
   s.SecondsLeft = static_cast<float>(file.minutesLeft) * 60.0f;
   s.NodeNumber = file.node;
   s.UserRecordNumber = file.recordNumber;
+}
+
+void TakeDoor32Sys(Door& door, const Door32Sys& file) {
+  Session& s = door.session;
+  TakeCommonFields(door, file);
   if (door.settings.BbsName.empty()) door.settings.BbsName = file.bbsId;
   TakeGraphics(door, file.emulation >= 1, false);
   s.DropFile.connectSpeed = file.connectSpeed;
@@ -93,10 +100,7 @@ void TakeDoor32Sys(Door& door, const Door32Sys& file) {
 
 void TakeDoorSys(Door& door, const DoorSys& file) {
   Session& s = door.session;
-  TakeCommonDefaults(door);
-  s.SecondsLeft = static_cast<float>(file.minutesLeft) * 60.0f;
-  s.NodeNumber = file.node;
-  s.UserRecordNumber = file.recordNumber;
+  TakeCommonFields(door, file);
   s.DisplayOn = file.displayOn;
   s.DropFile.displayFlag = Flag(file.displayOn);
   s.DropFile.PrinterFlag = Flag(file.printerOn);

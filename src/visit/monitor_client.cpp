@@ -102,13 +102,16 @@ int Watch(const std::string& directory, int node) {
       if (f.type == FrameType::kScreen) {
         screen.Restore(f.payload);
       } else if (f.type == FrameType::kMessage) {
-        view.SetFooter(title + "    " + Utf8(f.payload));
+        // The door's word takes the line until the next key.
+        view.SetFooter(Utf8(f.payload));
       } else if (f.type == FrameType::kBeep) {
         keyboard.Beep();
       }
     }
     if (conn.Closed()) {
-      farewell = "The visit on node " + std::to_string(hello.node) + " has ended.";
+      // Like the door's own terminal, this one keeps what the visit last showed.
+      farewell = SessionAreaText(screen) + "The visit on node " + std::to_string(hello.node) +
+                 " has ended.";
       break;
     }
     bool detach = false;
@@ -118,6 +121,7 @@ int Watch(const std::string& directory, int node) {
         break;
       }
       conn.Send(FrameType::kKey, key);
+      view.SetFooter(title);
     }
     if (detach) {
       farewell = "Detached from node " + std::to_string(hello.node) + "; the visit goes on.";

@@ -92,14 +92,17 @@ bool StdioIsTerminal(Door& door) {
 }
 
 // The SysOp's terminal shows the local screen unless it is the caller's own line.
-void StartLocalConsole(Door& door) {
+// False when there is a terminal view that could not start (no terminal to show it on).
+bool StartLocalConsole(Door& door) {
   LocalConsole* console = door.platform.console;
-  if (!console || !console->Start()) return;
+  if (!console) return true;
+  if (!console->Start()) return false;
   if (!door.settings.notes.empty()) {
     // The opening screens clear the notes away at once: give the SysOp a moment to read them.
     console->Present();
     door.clock().Pause(kNotesPause);
   }
+  return true;
 }
 
 bool DteSwitchOn(const Door& door) {
@@ -148,8 +151,17 @@ void SetUpLine(Door& door) {
   }
   door.traps.Enable(TrapKey::kF9);
   if (s.LocalMode) {
-    // In a local visit the terminal is the player's.
-    StartLocalConsole(door);
+    // In a local visit the terminal is the player's. Without one nobody could type: rather
+    // than wait out the keyboard time-out, the visit ends at once and the caller goes back
+    // to the BBS.
+    if (!StartLocalConsole(door)) {
+      const std::string why = "zendaro: a local visit needs a terminal";
+      if (door.platform.errorLine)
+        door.platform.errorLine(why);
+      else
+        WriteStandardErrorLine(why);
+      LeaveDoor(door);
+    }
     return;
   }
 

@@ -140,7 +140,7 @@ TEST(ReadReply, OverATelnetLine) {
   f.line.Type(
       std::string("a\xff\xf1"
                   "b\xff\xfa\x1f\0\x50\0\x18\xff\xf0\r\0",
-                  17));
+                  15));
   f.line.Type("c\r\nd\ne\xff\xff\r");
   EXPECT_EQ(ReadReply(*f.door), "ab");
   EXPECT_EQ(f.TakeOutput(), kGreen + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");

@@ -18,6 +18,7 @@
 
 #include "platform/clock.h"
 #include "platform/monitor_protocol.h"
+#include "platform/monitor_server.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
@@ -146,11 +147,12 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
 
   // F6 would run the shell where nobody is: refused at the monitor, nothing on the line.
   monitor.Keys({"F6"});
-  EXPECT_TRUE(monitor.WaitFor("F6 is not available from a monitor", kWait)) << monitor.Screen();
+  EXPECT_TRUE(monitor.WaitFor(MonitorServer::kShellRefused, kWait)) << monitor.Screen();
 
   monitor.Keys({"F10"});
   ASSERT_TRUE(visit.door().Expect("SysOp chat active at ", kWait)) << visit.door().Output();
   ASSERT_TRUE(visit.door().Expect("Hello, JOHN. ", kWait)) << visit.door().Output();
+  EXPECT_TRUE(monitor.WaitFor("Ctrl-] detaches", kWait)) << "the next key brings the hint back";
   monitor.Type("Hi from Sam");
   EXPECT_TRUE(visit.door().Expect(Echoed("Hi from Sam"), kWait)) << visit.door().Output();
   visit.door().Send("hello sysop");
@@ -171,6 +173,8 @@ TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   EXPECT_FALSE(dir.Exists(visit.socket())) << "the socket goes with the visit";
   EXPECT_TRUE(monitor.WaitFor("The visit on node " + visit.node() + " has ended.\n[exit 0]", kWait))
       << monitor.Screen();
+  EXPECT_NE(monitor.Screen().find("Sam has returned you back to Test BBS ..."), std::string::npos)
+      << "the monitor keeps the visit's last screen: " << monitor.Screen();
 }
 
 TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
@@ -207,6 +211,35 @@ TEST_F(MonitorEndToEnd, DetachingOrKillingTheMonitorLeavesTheVisitRunning) {
   visit.door().HangUp();
   EXPECT_EQ(visit.door().WaitExit(kWait), 0);
   EXPECT_FALSE(dir.Exists(visit.socket()));
+}
+
+TEST_F(MonitorEndToEnd, AnotherUserIsTurnedAway) {
+  if (::geteuid() != 0 || ::access("/usr/bin/setpriv", X_OK) != 0)
+    GTEST_SKIP() << "needs root and setpriv to run the monitor as another user";
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
+  auto asNobody = [&] {
+    return RunProgram(dir.path(),
+                      {"--reuid=65534", "--regid=65534", "--clear-groups", ZENDARO_BINARY,
+                       "--monitor", visit.node()},
+                      {"PATH=/usr/bin:/bin"}, "/usr/bin/setpriv");
+  };
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
+  ProgramResult r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err, "Node 1 cannot be reached: Permission denied.\n");
+
+  // With the directory opened up by hand, the door's own check still turns it away.
+  ASSERT_EQ(::chmod((dir.path() + "/monitor").c_str(), 0711), 0);
+  ASSERT_EQ(::chmod((dir.path() + "/" + visit.socket()).c_str(), 0666), 0);
+  r = asNobody();
+  EXPECT_EQ(r.exitCode, 1);
+  EXPECT_EQ(r.err,
+            "Node 1 refuses this monitor: only the door's own user and root may watch it.\n");
+
+  visit.door().Send("y");
+  EXPECT_TRUE(visit.door().Expect(Echoed("y"), kWait)) << "the visit goes on";
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
 }
 
 // How long each of `keys` takes to come back to the caller, slowest first.

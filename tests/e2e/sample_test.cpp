@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "console/output.h"
 #include "console/paging.h"
@@ -101,6 +102,52 @@ TEST(Sample, DefaultCallerAndLongNames) {
 
   ASSERT_EQ(MakeDropFile("PCBOARD.SYS BARTHOLOMEW-FITZGERALD VANDERHOEVEN-SMYTHE"), 0);
   EXPECT_EQ(fs::file_size(dir.path() / "PCBOARD.SYS"), 128u);
+}
+
+// The drop files the sample script writes for trying a remote visit start one as the door
+// reads them: a caller on COM1 at a speed, or a telnet caller on an inherited descriptor.
+TEST(Sample, RemoteDropFilesStartARemoteVisit) {
+  struct Case {
+    std::string args;
+    std::string dropFile;
+    std::string where;  // the line opened
+    long speed;
+  };
+  const std::vector<Case> cases = {
+      {"--remote 2400 1 PCBOARD.SYS ann lee", "PCBOARD.SYS", "stdio", 2400},
+      {"--socket 5 door32.sys ann lee", "door32.sys", "fd:5", 38400},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args);
+    ScratchDirectory dir;
+    for (const char* f : {"ZENDARO", "ZENDARO.INI", "ZENDARO.INS"})
+      fs::copy_file(kSamples / f, dir.path() / f);
+    ASSERT_EQ(MakeDropFile(c.args), 0);
+    DoorFixture f;
+    PosixFiles files;
+    f.door->platform.files = &files;
+    f.door->platform.args = {c.dropFile};
+    StartUp(*f.door);
+    const Session& s = f.door->session;
+    EXPECT_FALSE(s.LocalMode);
+    EXPECT_EQ(s.CallerFirstName, "ANN");
+    EXPECT_EQ(s.CallerLastName, "Lee");
+    EXPECT_FLOAT_EQ(s.SecondsLeft, 3600);
+    ASSERT_EQ(f.opener.opened.size(), 1u);
+    EXPECT_EQ(f.opener.opened[0].where, c.where);
+    EXPECT_EQ(f.opener.opened[0].speed, c.speed);
+  }
+}
+
+TEST(Sample, DropFileScriptRefusesWhatNoHostWrites) {
+  ScratchDirectory dir;
+  for (const char* args :
+       {"--remote 2400 3 PCBOARD.SYS", "--remote fast 1 PCBOARD.SYS", "--socket 3 PCBOARD.SYS",
+        "--remote 2400 1 DOOR32.SYS", "--socket", "--socket '3;x' door32.sys"}) {
+    ScratchDirectory dir;
+    EXPECT_NE(MakeDropFile(std::string(args) + " 2>/dev/null"), 0) << args;
+    EXPECT_TRUE(fs::is_empty(dir.path())) << args;
+  }
 }
 
 TEST(Sample, InstructionsFitTheScreenWithTheirHeading) {
