@@ -48,39 +48,34 @@ bool GameOverShown(Door& door) {
   return false;
 }
 
+// One side's stake: the text in one colour around the amount in another.
+void ShowStake(Door& door, Colour text, const std::string& before, Colour amount,
+               const std::string& value, const std::string& after) {
+  ShowPieces(door, {{text, before}, {amount, value}, {text, after}}, LineEnd::kNewLine);
+}
+
 std::string AskBet(Door& door) {
   const Session& s = door.session;
   const Game& game = s.Game;
+  const std::string opponent = "Your opponent, " + game.opponent.name + ", has";
   if (s.StakeMode == StakeMode::kTime) {
-    ShowPieces(door,
-               {{Colour::White, "You currently have"},
-                {Colour::Magenta, FormatNumber(WholeMinutes(s.SecondsLeft))},
-                {Colour::White, " minutes to bet with."}},
-               LineEnd::kNewLine);
-    ShowPieces(door,
-               {{Colour::White, "Your opponent, " + game.opponent.name + ", has"},
-                {Colour::Green, FormatNumber(game.opponent.balance)},
-                {Colour::White, " minutes to bet with."}},
-               LineEnd::kNewLine);
-    ShowPieces(door, {{Colour::Yellow, "Place your bet now "}});
+    ShowStake(door, Colour::White, "You currently have", Colour::Magenta,
+              FormatNumber(WholeMinutes(s.SecondsLeft)), " minutes to bet with.");
+    ShowStake(door, Colour::White, opponent, Colour::Green, FormatNumber(game.opponent.balance),
+              " minutes to bet with.");
+    ShowInColour(door, Colour::Yellow, "Place your bet now ");
     ShowDefaultChoice(door);
     SelectColour(door, Colour::Yellow);
     return ReadReply(door, "=quit? ");
   }
   ShowTimeLeftTag(door);
-  ShowPieces(door,
-             {{Colour::Red, "You currently have $"},
-              {Colour::Yellow, FormatNumberBare(game.callerBalance)},
-              {Colour::Red, " to bet with."}},
-             LineEnd::kNewLine);
-  ShowPieces(door,
-             {{Colour::Red, "Your opponent, " + game.opponent.name + ", has $"},
-              {Colour::White, FormatNumberBare(game.opponent.balance)},
-              {Colour::Red, " left to play with."}},
-             LineEnd::kNewLine);
-  ShowPieces(door, {{Colour::Yellow, "Place your bet now "}});
+  ShowStake(door, Colour::Red, "You currently have $", Colour::Yellow,
+            FormatNumberBare(game.callerBalance), " to bet with.");
+  ShowStake(door, Colour::Red, opponent + " $", Colour::White,
+            FormatNumberBare(game.opponent.balance), " left to play with.");
+  ShowInColour(door, Colour::Yellow, "Place your bet now ");
   ShowDefaultChoice(door);
-  ShowPieces(door, {{Colour::Yellow, "=quit? "}});
+  ShowInColour(door, Colour::Yellow, "=quit? ");
   SelectColour(door, Colour::Magenta);
   return ReadReply(door, "$");
 }

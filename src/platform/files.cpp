@@ -118,6 +118,16 @@ bool LineReader::NextHolding(char c, std::string_view* line) {
 
 namespace {
 
+// A lock request of `type` for `length` bytes from `offset`.
+struct flock Range(short type, uint64_t offset, uint64_t length) {
+  struct flock fl = {};
+  fl.l_type = type;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = static_cast<off_t>(offset);
+  fl.l_len = static_cast<off_t>(length);
+  return fl;
+}
+
 // One write(2) of `data` past interruptions: how much went, or -1 with errno set; a write
 // that takes nothing is a full disk.
 ssize_t WriteSome(int fd, std::string_view data) {
@@ -211,22 +221,14 @@ class PosixFile : public File {
   }
 
   bool TryLock(uint64_t offset, uint64_t length) override {
-    struct flock fl = {};
-    fl.l_type = F_WRLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(length);
+    struct flock fl = Range(F_WRLCK, offset, length);
     if (::fcntl(fd_, F_OFD_SETLK, &fl) == 0) return true;
     if (errno == EAGAIN || errno == EACCES) return false;
     Fail();
   }
 
   void Unlock(uint64_t offset, uint64_t length) override {
-    struct flock fl = {};
-    fl.l_type = F_UNLCK;
-    fl.l_whence = SEEK_SET;
-    fl.l_start = static_cast<off_t>(offset);
-    fl.l_len = static_cast<off_t>(length);
+    struct flock fl = Range(F_UNLCK, offset, length);
     if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) Fail();
   }
 

@@ -1,4 +1,5 @@
-// F6 (the SysOp's shell) and F8 (the caller's statistics on the status rows).
+#include "visit/shell_stats.h"
+
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"

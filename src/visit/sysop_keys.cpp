@@ -6,6 +6,7 @@
 #include "console/output.h"
 #include "console/status_line.h"
 #include "records/settlement.h"
+#include "visit/shell_stats.h"
 #include "visit/ways_out.h"
 
 namespace zendaro {

@@ -2,7 +2,8 @@
 // The SysOp's function keys on the local keyboard. BindSysOpKeys binds every handler (F1..F10,
 // Alt-!); start-up enables F1..F8, the line set-up F9. Each handler runs at a safe point
 // between two steps of whatever the door is doing and returns to it, but for SysOpReturn.
-// Messages of the keys go to the local screen only, except F7's and the shell's.
+// Messages of the keys go to the local screen only, except F7's and the shell's. F6 and F8
+// are in shell_stats.h.
 #include <string>
 
 #include "door/door.h"
@@ -18,17 +19,10 @@ void TogglePageBell(Door& door);  // F5
 // F7: settles an unfinished game and leaves the door without the farewell. Never returns.
 [[noreturn]] void SysOpReturn(Door& door);
 void ToggleDisplay(Door& door);  // F9
-// F6: the command interpreter on the SysOp's terminal while the caller waits; the time spent
-// is charged at the next wait, the keyboard time-out counts from the return.
-void ShellToDos(Door& door);
-void ShowUserStats(Door& door);  // F8
 
 // The key-help rows written by ShowKeyHelp.
 extern const char* const kKeyHelpRow24;
 extern const char* const kKeyHelpRow25;
-// The statistics rows written by ShowUserStats, each at most 79 columns (a long name is cut).
-std::string UserStatsRow24(Door& door);
-std::string UserStatsRow25(Door& door);
 // The local colour the overlays and the shell leave: 13 on 0 with the drop file's graphics
 // field "Y", else 7 on 0.
 void RestoreOverlayColour(Door& door);

@@ -8,6 +8,7 @@
 #include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
+#include "visit/shell_stats.h"
 #include "visit/startup.h"
 #include "visit/sysop_keys.h"
 

@@ -1,3 +1,5 @@
+#include "visit/shell_stats.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
