@@ -50,6 +50,8 @@ struct Platform {
   std::vector<std::string> environment;  // "NAME=value"
   // Whether standard input and output are a terminal; unset: asks the platform.
   std::function<bool()> stdioIsTerminal;
+  // A line for whoever started the door (standard error); unset: the platform's own.
+  std::function<void(const std::string&)> errorLine;
 };
 
 // The value of environment variable `name` (the first entry that sets it), or none.
@@ -133,6 +135,9 @@ struct Door {
   // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
   // empty before, and in a local visit.
   std::string lineWhere;
+  // One line each for standard error ("zendaro: ZENDARO: No such file or directory"): what
+  // ended the visit before the caller's line was open, for the SysOp who started it.
+  std::vector<std::string> sysOpReports;
   LeavingState leaving;
   bool settled = false;  // the game's records and log entry were written (or tried)
 

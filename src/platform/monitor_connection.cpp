@@ -49,13 +49,14 @@ bool MonitorConnection::Connect(const std::string& path, std::string* error) {
     return false;
   }
   std::memcpy(addr.sun_path, path.c_str(), path.size() + 1);
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  // Non-blocking from the start: a door too busy to accept fills its queue of connections,
+  // and a blocking connect would then wait for it.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (fd < 0 || ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0) {
-    *error = std::strerror(errno);
+    *error = errno == EAGAIN ? "it is too busy to answer" : std::strerror(errno);
     if (fd >= 0) ::close(fd);
     return false;
   }
-  // Every read and write after this passes MSG_DONTWAIT: the monitor waits in poll() only.
   fd_ = fd;
   reader_ = FrameReader();
   frames_.clear();

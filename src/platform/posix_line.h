@@ -10,6 +10,7 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/line.h"
@@ -98,6 +99,8 @@ bool IsInternetStreamSocket(int fd);
 
 // Whether the door's standard input and output are both a terminal.
 bool StandardStreamsAreTerminal();
+// Writes `line` and a line end to standard error, for whoever started the door; never fails.
+void WriteStandardErrorLine(std::string_view line);
 
 // Picks the kind of line from LineSettings::where, inside the telnet and character-set
 // wrappers the settings ask for (WrapCallerLine). Remembers the devices it hands out, so the
@@ -115,6 +118,9 @@ class PosixLineOpener : public LineOpener {
   bool IsCallerDevice(int fd) const;
   // True when the character device `rdev` is one the caller is on.
   bool IsCallerTerminal(dev_t rdev) const;
+  // True when `fd` is (or would be) the caller's connection: one of the caller's descriptors
+  // handed out, or the same file as a line one of `wheres` (LineSettings::where) would open.
+  bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const;
 
  private:
   std::unique_ptr<FdLine> OpenBare(const LineSettings& settings);

@@ -15,6 +15,10 @@ namespace {
 constexpr int kStopSignals[] = {
     SIGHUP,   // the host, or the terminal the door runs in, hung up
     SIGTERM,  // the host (or a connection helper) stops the door
+    // Never typed: every terminal the door reads is raw, so a key is a key. When another
+    // process sends them, they too ask the door to stop, and it stops the orderly way.
+    SIGINT,
+    SIGQUIT,
 };
 constexpr size_t kStopSignalCount = std::size(kStopSignals);
 

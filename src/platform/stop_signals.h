@@ -5,7 +5,9 @@
 // handed back before it ends. The handlers only note the signal and wake the waits (a byte on
 // a self-pipe that the waits poll beside the line and the keyboard); nothing else happens in
 // them, so a second signal while the door is leaving interrupts nothing. SIGPIPE is ignored:
-// a write to a closed connection is a dropped carrier, seen by the line itself.
+// a write to a closed connection is a dropped carrier, seen by the line itself. SIGINT and
+// SIGQUIT are taken the same way: the terminals are raw, so they only ever come from another
+// process, as a request to stop.
 #include <span>
 #include <vector>
 

@@ -40,6 +40,9 @@ TEST(CommandLine, OptionsPrintAndLeaveTheDirectoryAlone) {
       {{"--bogus", "PCBOARD.SYS"}, 2, "", "zendaro: unknown option --bogus\n"},
       {{"--version", "extra"}, 2, "", "zendaro: --version takes no arguments\nusage:"},
       {{"--"}, 2, "", "zendaro: unknown option --\n"},
+      // No player file here: the listing says so and makes none.
+      {{"--players"}, 1, "", "zendaro: ZENUSERS: file not found (failure 53)"},
+      {{"--players", "reset", "100"}, 1, "", "zendaro: ZENUSERS: file not found (failure 53)"},
       {{"--monitor"}, 0, "No nodes are running.\n", ""},
       {{"--monitor", "0"}, 2, "", "zendaro: --monitor takes one node number or none\nusage:"},
       {{"--monitor", "1", "2"}, 2, "", "zendaro: --monitor takes one node number or none\n"},
@@ -80,8 +83,9 @@ TEST(CommandLine, UsageErrorsEndWithTheHintAtHelp) {
 TEST(CommandLine, HelpNamesWhatTheSysOpNeeds) {
   DoorDirectory dir;
   ProgramResult r = RunProgram(dir.path(), {"--help"});
-  for (const char* needed : {"PCBOARD.SYS", "/N", "ZENDARO.INI", "ZENUSERS", "ZENDARO.LOG",
-                             "DoorErro.rs!", "--players", "man 6 zendaro", "SYSOP.md"})
+  for (const char* needed :
+       {"PCBOARD.SYS", "DOOR32.SYS", "DOOR.SYS", "/N", "CallerCharset", "--monitor", "ZENDARO.INI",
+        "ZENUSERS", "ZENDARO.LOG", "DoorErro.rs!", "--players", "man 6 zendaro", "SYSOP.md"})
     EXPECT_THAT(r.out, HasSubstr(needed));
 }
 

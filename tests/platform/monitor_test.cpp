@@ -156,6 +156,30 @@ void LeaveStaleSocket(const std::string& path) {
   close(fd);
 }
 
+TEST(MonitorConnectionTest, NodeTooBusyToAcceptIsNoWait) {
+  const std::string dir = MakeTempDir();
+  ASSERT_FALSE(dir.empty());
+  const std::string path = dir + "/node1";
+  int listener = socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = AddressOf(path);
+  ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(listen(listener, 1), 0);
+  // Its queue of connections filled, and nothing ever accepted.
+  std::vector<int> queued;
+  for (int i = 0; i < 64; ++i) {
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK, 0);
+    queued.push_back(fd);
+    if (connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0) break;
+  }
+  MonitorConnection conn;
+  std::string error;
+  EXPECT_FALSE(conn.Connect(path, &error));
+  EXPECT_EQ(error, "it is too busy to answer");
+  for (int fd : queued) close(fd);
+  close(listener);
+  fs::remove_all(dir);
+}
+
 class MonitorServerTest : public ::testing::Test {
  protected:
   void SetUp() override {

@@ -25,7 +25,7 @@ int InChild(const std::function<int()>& body) {
 }
 
 TEST(StopSignals, EachStopSignalIsNotedAndWakesTheWait) {
-  for (int sig : {SIGHUP, SIGTERM}) {
+  for (int sig : {SIGHUP, SIGTERM, SIGINT, SIGQUIT}) {
     SCOPED_TRACE(sig);
     EXPECT_EQ(InChild([sig] {
                 PosixStopSignals stop;

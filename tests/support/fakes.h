@@ -166,13 +166,14 @@ class FakeStopSignals : public StopSignals {
   int looks = 0;
 };
 
-// A terminal view that takes the terminal at once and counts what it is asked to do.
+// A terminal view that counts what it is asked to do; it takes the terminal when `startable`.
 class CountingConsole : public LocalConsole {
  public:
   bool Start() override {
     ++starts;
-    return true;
+    return startable;
   }
+  bool startable = true;  // false: there is no terminal to take
   void Present() override { ++presents; }
   void Suspend() override { ++suspends; }
   void Resume() override { ++resumes; }

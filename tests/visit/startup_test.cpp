@@ -261,6 +261,22 @@ TEST(StartUp, LocalVisit) {
   }
 }
 
+// A local visit started with no terminal: nobody could ever type, so it ends at once with a
+// word on standard error and the drop file handed back, its time untouched.
+TEST(StartUp, ALocalVisitWithoutATerminalEndsAtOnce) {
+  StartUpFixture f;
+  f.console.startable = false;
+  std::vector<std::string> errors;
+  f.door->platform.errorLine = [&](const std::string& line) { errors.push_back(line); };
+  f.drop.Connect("Local").Port('0');
+  const std::string before = f.drop.bytes;
+  EXPECT_TRUE(f.RunUntilEnd([&] { f.Run(); }));
+  EXPECT_EQ(errors, std::vector<std::string>{"zendaro: a local visit needs a terminal"});
+  EXPECT_EQ(f.DropFileWrites(), 1);
+  EXPECT_EQ(f.files.Get("PCBOARD.SYS"), before);
+  EXPECT_DOUBLE_EQ(f.clock.paused, 0);
+}
+
 TEST(StartUp, BadComIsShownLocallyAndEndsTheVisit) {
   struct Case {
     const char* speed;

@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "base/locations.h"
+#include "formats/settings_file.h"
 #include "platform/failure.h"
 #include "support/door_fixture.h"
+#include "visit/command_line.h"
 #include "visit/failure_handler.h"
 
 namespace zendaro {
@@ -60,11 +62,15 @@ std::string ExpectedTable() {
   return table;
 }
 
-std::string ReadGuide() {
-  std::ifstream in(kGuide);
+std::string ReadFile(const std::string& path) {
+  std::ifstream in(path);
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
+}
+
+std::string ReadGuide() {
+  return ReadFile(kGuide);
 }
 
 TEST(SysOpGuide, FailureTableIsTheCodesOwn) {
@@ -91,6 +97,44 @@ TEST(SysOpGuide, EveryCodeTheDoorMapsToIsInTheTable) {
     for (int code : {FailureCodeForFileErrno(err), FailureCodeForLineErrno(err)})
       EXPECT_NE(MeaningOfFailure(code), "") << "errno " << err << " gives " << code;
   }
+}
+
+// Every option the usage shows is in the guide and in the manual page (where groff spells a
+// "-" as "\\-").
+TEST(SysOpGuide, EveryOptionIsDocumented) {
+  const std::string guide = ReadGuide();
+  std::string page = ReadFile(std::string(ZENDARO_SOURCE_DIR) + "/docs/zendaro.6");
+  for (size_t at; (at = page.find("\\-")) != std::string::npos;) page.replace(at, 2, "-");
+  std::istringstream usage(UsageText());
+  std::string word;
+  int options = 0;
+  while (usage >> word) {
+    if (word.rfind("--", 0) != 0) continue;
+    word = word.substr(0, word.find_first_not_of("-abcdefghijklmnopqrstuvwxyz"));
+    ++options;
+    EXPECT_NE(guide.find("zendaro " + word), std::string::npos) << word;
+    EXPECT_NE(page.find(word), std::string::npos) << word;
+  }
+  EXPECT_GE(options, 4);
+}
+
+// Every key of the guide's settings table is one the door understands.
+TEST(SysOpGuide, EverySettingInTheGuideIsUnderstood) {
+  const std::string guide = ReadGuide();
+  const size_t table = guide.find("| key | meaning | default |");
+  ASSERT_NE(table, std::string::npos);
+  std::istringstream rows(guide.substr(table));
+  std::string row;
+  int keys = 0;
+  std::getline(rows, row);
+  std::getline(rows, row);  // |---|
+  while (std::getline(rows, row) && row.rfind("| `", 0) == 0) {
+    const std::string key = row.substr(3, row.find('`', 3) - 3);
+    ++keys;
+    for (const std::string& note : ParseSettings(key + " = x\n").notes)
+      EXPECT_EQ(note.find("unknown setting"), std::string::npos) << note;
+  }
+  EXPECT_EQ(keys, 8);
 }
 
 }  // namespace
