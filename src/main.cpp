@@ -1,4 +1,6 @@
 // Wires the real platform to a Door and runs one visit. The only exit point of the program.
+#include <unistd.h>
+
 #include <cstdio>
 #include <iostream>
 #include <string>
@@ -18,6 +20,7 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
 #include "visit/command_line.h"
+#include "visit/early_reports.h"
 #include "visit/monitor_client.h"
 #include "visit/players_command.h"
 #include "visit/visit.h"
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 
   int exitCode = 0;
+  bool shown = false;
+  std::vector<std::string> reports;
+  bool stderrIsCaller = false;
   {
     Door door(platform);
     try {
@@ -104,10 +110,17 @@ int main(int argc, char** argv) {
     }
     // The line goes before the terminal is given back.
     door.line.reset();
+    // Reports from before the line was open were seen by nobody: they stay on the terminal
+    // when it is the SysOp's, like the farewell does.
+    shown = console.Started() || ReportsBelongOnTerminal(door);
+    reports = door.sysOpReports;
+    stderrIsCaller = lineOpener.WouldBeCaller(STDERR_FILENO, PossibleCallerLines(door));
   }
   // Like the PC screen the door ran on, the terminal keeps what the visit last showed.
-  bool shown = console.Started();
   console.Stop();
   if (shown) std::fputs(SessionAreaText(screen).c_str(), stdout);
+  std::fflush(stdout);
+  if (!stderrIsCaller)
+    for (const std::string& report : reports) std::fprintf(stderr, "%s\n", report.c_str());
   return exitCode;
 }

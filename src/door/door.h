@@ -135,6 +135,9 @@ struct Door {
   // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
   // empty before, and in a local visit.
   std::string lineWhere;
+  // One line each for standard error ("zendaro: ZENDARO: No such file or directory"): what
+  // ended the visit before the caller's line was open, for the SysOp who started it.
+  std::vector<std::string> sysOpReports;
   LeavingState leaving;
   bool settled = false;  // the game's records and log entry were written (or tried)
 

@@ -52,8 +52,10 @@ constexpr SpeedEntry kSpeeds[] = {
     {3500000, B3500000}, {4000000, B4000000},
 };
 
-[[noreturn]] void FailOpen(int err) {
-  throw DoorFailure(FailureCodeForLineErrno(err));
+// `what` names the line for the SysOp: a device path, "descriptor 5", "standard input and
+// output".
+[[noreturn]] void FailOpen(int err, const std::string& what) {
+  throw DoorFailure(FailureCodeForLineErrno(err), what, ErrnoText(err));
 }
 
 }  // namespace
@@ -331,18 +333,18 @@ termios SerialSettings(const termios& base, long speed, int dataBits) {
 
 std::unique_ptr<FdLine> OpenDeviceLine(const std::string& path, long speed, int dataBits) {
   int fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) FailOpen(errno);
+  if (fd < 0) FailOpen(errno, path);
   termios original;
   if (tcgetattr(fd, &original) != 0) {
     int err = errno;
     ::close(fd);
-    FailOpen(err);
+    FailOpen(err, path);
   }
   termios t = SerialSettings(original, speed, dataBits);
   if (tcsetattr(fd, TCSANOW, &t) != 0) {
     int err = errno;
     ::close(fd);
-    FailOpen(err);
+    FailOpen(err, path);
   }
   auto line = std::make_unique<FdLine>(fd, fd, FdLine::Kind::kDevice, true);
   line->KeepOriginalSettings(original);
@@ -371,6 +373,42 @@ bool PosixLineOpener::IsCallerTerminal(dev_t rdev) const {
   return false;
 }
 
+namespace {
+
+bool SameFile(const struct stat& a, const struct stat& b) {
+  if (a.st_dev == b.st_dev && a.st_ino == b.st_ino) return true;
+  return S_ISCHR(a.st_mode) && S_ISCHR(b.st_mode) && a.st_rdev == b.st_rdev;
+}
+
+bool SameFileAsDescriptor(const struct stat& st, int fd) {
+  struct stat other;
+  return fstat(fd, &other) == 0 && SameFile(st, other);
+}
+
+}  // namespace
+
+bool PosixLineOpener::WouldBeCaller(int fd, const std::vector<std::string>& wheres) const {
+  struct stat st;
+  if (fstat(fd, &st) != 0) return false;
+  if (IsCallerDevice(fd)) return true;
+  for (const std::string& where : wheres) {
+    if (where == "stdio") {
+      if (SameFileAsDescriptor(st, STDIN_FILENO) || SameFileAsDescriptor(st, STDOUT_FILENO))
+        return true;
+    } else if (where.rfind("fd:", 0) == 0) {
+      const std::string digits = where.substr(3);
+      if (!digits.empty() && digits.size() <= 9 &&
+          std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; }) &&
+          SameFileAsDescriptor(st, std::atoi(digits.c_str())))
+        return true;
+    } else if (!where.empty()) {
+      struct stat device;
+      if (::stat(where.c_str(), &device) == 0 && SameFile(st, device)) return true;
+    }
+  }
+  return false;
+}
+
 std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
   std::unique_ptr<FdLine> line = OpenBare(settings);
   bool socket = settings.where != "stdio" && IsInternetStreamSocket(line->PollFd());
@@ -381,7 +419,8 @@ std::unique_ptr<FdLine> PosixLineOpener::OpenBare(const LineSettings& settings) 
   PrepareLineSignals();
   const std::string& where = settings.where;
   if (where == "stdio") {
-    if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0) FailOpen(EBADF);
+    if (fcntl(0, F_GETFD) < 0 || fcntl(1, F_GETFD) < 0)
+      FailOpen(EBADF, "standard input and output");
     Remember(0);
     Remember(1);
     auto line = std::make_unique<FdLine>(0, 1, FdLine::Kind::kDescriptor, false);
@@ -393,10 +432,10 @@ std::unique_ptr<FdLine> PosixLineOpener::OpenBare(const LineSettings& settings) 
     bool valid =
         !digits.empty() && digits.size() <= 9 &&
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (!valid) throw DoorFailure(kBadFileNameOrNumber);
+    if (!valid) throw DoorFailure(kBadFileNameOrNumber, where, "not a descriptor number");
     int fd = std::atoi(digits.c_str());
     int fdFlags = fcntl(fd, F_GETFD);
-    if (fdFlags < 0) FailOpen(errno);
+    if (fdFlags < 0) FailOpen(errno, "descriptor " + digits);
     // The SysOp's shell and anything else the door starts must not inherit the caller.
     fcntl(fd, F_SETFD, fdFlags | FD_CLOEXEC);
     Remember(fd);
@@ -404,7 +443,7 @@ std::unique_ptr<FdLine> PosixLineOpener::OpenBare(const LineSettings& settings) 
     line->MakeTerminalRaw(fd);
     return line;
   }
-  if (where.empty()) FailOpen(ENOENT);
+  if (where.empty()) FailOpen(ENOENT, "(no device named)");
   auto line = OpenDeviceLine(where, settings.speed, settings.dataBits);
   Remember(line->PollFd());
   return line;

@@ -118,6 +118,9 @@ class PosixLineOpener : public LineOpener {
   bool IsCallerDevice(int fd) const;
   // True when the character device `rdev` is one the caller is on.
   bool IsCallerTerminal(dev_t rdev) const;
+  // True when `fd` is (or would be) the caller's connection: one of the caller's descriptors
+  // handed out, or the same file as a line one of `wheres` (LineSettings::where) would open.
+  bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const;
 
  private:
   std::unique_ptr<FdLine> OpenBare(const LineSettings& settings);

@@ -3,6 +3,7 @@
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
+#include "visit/early_reports.h"
 #include "visit/ways_out.h"
 
 namespace zendaro {
@@ -74,6 +75,8 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
     f.pending = true;
     f.code = taken.code;
     f.location = taken.location == kNoLocation ? f.currentLocation : taken.location;
+    // Reported on the local screen alone: the SysOp who started the door hears of it too.
+    if (!LineOpen(door)) NoteFailureForSysOp(door, taken, f.location);
   }
   f.Forget();
   ReportFailure(door);

@@ -14,6 +14,7 @@
 #include "platform/posix_line.h"
 #include "records/drop_file_finder.h"
 #include "records/drop_file_io.h"
+#include "visit/early_reports.h"
 #include "visit/host_drop_files.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
@@ -132,8 +133,18 @@ void SetUpLine(Door& door) {
     std::string com = port.substr(0, 4);
     // A line handed over by descriptor (DOOR32.SYS) is no COM port at all.
     if (door.lineWhere.empty() && com != "COM1" && com != "COM2") {
-      // The line is not open: only the SysOp can be told.
+      // The line is not open: only the SysOp can be told. The visit ends as a failure does,
+      // with its line in the error log.
       ShowLocalLine(door, "Bad Com (" + port + ") given!");
+      if (s.DropFileKind == DropFileKind::kDoor32) {
+        NoteForSysOp(door, s.DropFilePath + ": comm type " + port, "not 0, 1 or 2");
+      } else {
+        NoteForSysOp(door, port, "no such port: the door's lines are COM1 and COM2");
+      }
+      FailureState& f = door.failure;
+      f.pending = true;
+      f.code = kDeviceUnavailable;
+      f.location = location::kLineSetUp;
       LeaveDoor(door);
     }
     if (door.lineWhere.empty()) s.PortName = port + ":";
@@ -174,7 +185,17 @@ void SetUpLine(Door& door) {
   settings.utf8Caller = door.settings.utf8Caller;
   if (settings.where != "stdio" && StdioIsTerminal(door)) StartLocalConsole(door);
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
-  door.line = door.platform.lineOpener->Open(settings);
+  try {
+    door.line = door.platform.lineOpener->Open(settings);
+  } catch (DoorFailure& failure) {
+    // Named as the SysOp set it up: the device and the port that chose it.
+    if (failure.subject.empty()) failure.subject = settings.where;
+    if (failure.reason.empty()) failure.reason = "cannot be opened";
+    failure.subject += s.DropFileKind == DropFileKind::kDoor32
+                           ? " (the handle in " + s.DropFilePath + ")"
+                           : " (" + port.substr(0, 4) + ")";
+    throw;
+  }
   s.PortOpen = true;
   // Under a BBS host nobody sees this node's local screen: offer it to a monitor, under the
   // node number the drop file gave (the process id where it gave none).

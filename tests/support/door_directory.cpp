@@ -20,6 +20,8 @@ DoorDirectory::~DoorDirectory() {
 }
 
 void DoorDirectory::Write(const std::string& file, const std::string& bytes) const {
+  std::error_code ignored;
+  fs::create_directories((path_ / file).parent_path(), ignored);
   std::ofstream(path_ / file, std::ios::binary) << bytes;
 }
 

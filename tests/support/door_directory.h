@@ -14,6 +14,7 @@ class DoorDirectory {
   DoorDirectory(const DoorDirectory&) = delete;
   DoorDirectory& operator=(const DoorDirectory&) = delete;
 
+  // `file` may name subdirectories ("node1/door32.sys"); they are made as needed.
   void Write(const std::string& file, const std::string& bytes) const;
   // "" when the file is missing.
   std::string Read(const std::string& file) const;

@@ -124,8 +124,10 @@ void FakeWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
 
 namespace {
 
-[[noreturn]] void FailWith(int err) {
-  throw DoorFailure(FailureCodeForFileErrno(err));
+// As the real files do, a failure names its file for the SysOp.
+[[noreturn]] void FailWith(int err, const std::string& path = "") {
+  if (path.empty()) throw DoorFailure(FailureCodeForFileErrno(err));
+  throw DoorFailure(FailureCodeForFileErrno(err), path, ErrnoText(err));
 }
 
 class FakeFile : public File {
@@ -204,7 +206,7 @@ std::unique_ptr<File> FakeFiles::Open(const std::string& path, OpenMode mode) {
   if (path.empty()) FailWith(ENOENT);
   auto it = data_.find(path);
   bool exists = it != data_.end() && it->second->exists;
-  if (!exists && (mode == OpenMode::kRead || mode == OpenMode::kReadWrite)) FailWith(ENOENT);
+  if (!exists && (mode == OpenMode::kRead || mode == OpenMode::kReadWrite)) FailWith(ENOENT, path);
   Data(path);
   auto data = data_[path];
   if (mode == OpenMode::kReplace) data->contents.clear();

@@ -85,7 +85,10 @@ bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>
         _exit(126);
       }
     }
-    dup2(devNull, 2);
+    int err = stderrPath_.empty()
+                  ? devNull
+                  : ::open(stderrPath_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    dup2(err < 0 ? devNull : err, 2);
     if (devNull > 2) ::close(devNull);
     for (int sig = 1; sig < NSIG; ++sig) signal(sig, SIG_DFL);
     sigset_t none;

@@ -42,6 +42,8 @@ class PtyDoor {
   PtyDoor(const PtyDoor&) = delete;
   PtyDoor& operator=(const PtyDoor&) = delete;
 
+  // Standard error goes to this file (created or emptied) instead of /dev/null. Before Start.
+  void SetStandardError(const std::string& path) { stderrPath_ = path; }
   // The slave device, to name in the door's settings before Start (kDevice).
   const std::string& SlavePath() const { return pty_.slavePath(); }
   // Starts `binary` in `directory` with `args` (after the program name) and exactly the
@@ -73,6 +75,7 @@ class PtyDoor {
   int CallerFd() const;
 
   Mode mode_;
+  std::string stderrPath_;
   PtyPair pty_;
   std::unique_ptr<LoopbackConnection> tcp_;  // kSocket only
   pid_t pid_ = -1;

@@ -1,0 +1,295 @@
+// The built door under the hosts SysOps run on Linux today: the drop files they write (in any
+// case, in a node directory), the signals they stop a door with, and what the SysOp sees when
+// the door cannot start.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <filesystem>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "formats/player_record.h"
+#include "support/door_directory.h"
+#include "support/pty_door.h"
+#include "support/sample_drop_file.h"
+#include "support/tmux_terminal.h"
+
+namespace zendaro::test {
+namespace {
+
+using testing::HasSubstr;
+using testing::Not;
+
+// A safety bound only: every wait ends as soon as its text arrives or the door ends.
+constexpr double kWait = 20;
+const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin"};
+const char* const kNoTimeStakes = "none\r\nno\r\nno\r\n";
+const char* const kTimeStakes = "none\r\nyes\r\nno\r\n";
+
+std::string Lines(const std::vector<std::string>& lines) {
+  std::string out;
+  for (const std::string& line : lines) out += line + "\r\n";
+  return out;
+}
+
+// DOOR32.SYS for Ann Lee with 30 minutes on node 4; comm type 2 hands over descriptor 3.
+std::string Door32(const std::string& commType, const std::string& realName = "Ann Lee") {
+  return Lines({commType, "3", "38400", "Harbour", "17", realName, "annie", "30", "30", "1", "4"});
+}
+
+// DOOR.SYS on COM1 at 19200 for the caller named on line 10.
+std::string DoorSys(const std::string& name) {
+  std::vector<std::string> lines(52, "");
+  lines[0] = "COM1:";
+  lines[1] = "19200";
+  lines[3] = "4";
+  lines[5] = "Y";
+  lines[9] = name;
+  lines[18] = "30";
+  lines[19] = "GR";
+  lines[43] = "09:30";
+  return Lines(lines);
+}
+
+// PCBOARD.SYS for ANN LEE on COM1. Its display field holds "-0", which the door reads as off
+// and writes back as " 0": the write-back shows in the file.
+std::string PcBoardSys() {
+  return SampleDropFile()
+      .FirstName(Padded("ANN", 15))
+      .FullName(Padded("ANN LEE", 25))
+      .Minutes(30)
+      .Display("-0")
+      .bytes;
+}
+
+// Answers each prompt in turn; false (with the failure recorded) when one never comes.
+bool Answer(PtyDoor& door, const std::vector<std::pair<std::string, std::string>>& steps,
+            const std::string& lineEnd = "\r") {
+  for (const auto& [prompt, reply] : steps) {
+    if (!door.Expect(prompt, kWait)) {
+      ADD_FAILURE() << "no " << testing::PrintToString(prompt) << " in "
+                    << testing::PrintToString(door.Output());
+      return false;
+    }
+    door.Send(reply + lineEnd);
+  }
+  return true;
+}
+
+// The opening screens, answered: banner, title, no instructions, no past results.
+const std::vector<std::pair<std::string, std::string>> kOpening = {
+    {") to continue? ", ""}, {") to continue? ", ""}, {"=no? ", ""}, {"=yes? ", "n"}};
+// A new player's enrolment: not playable by others (so never asked for a stop total).
+const std::vector<std::pair<std::string, std::string>> kEnrolment = {{"=yes? ", "n"},
+                                                                     {") to continue? ", ""}};
+// No bet, quitting, the rankings, the closing screen.
+const std::vector<std::pair<std::string, std::string>> kQuit = {
+    {"=quit? ", ""}, {"=no? ", "y"}, {"=yes? ", ""}, {") to continue? ", ""}};
+
+template <typename... Lists>
+std::vector<std::pair<std::string, std::string>> Steps(const Lists&... lists) {
+  std::vector<std::pair<std::string, std::string>> all;
+  (all.insert(all.end(), lists.begin(), lists.end()), ...);
+  return all;
+}
+
+TEST(HostsEndToEnd, ANodeDirectoryWithDoor32SysOverATelnetSocket) {
+  DoorDirectory dir;
+  dir.Write("ZENDARO", kTimeStakes);  // time offered: DOOR32.SYS cannot pay it back
+  dir.Write("node4/door32.sys", Door32("2"));
+  PtyDoor door(PtyDoor::Mode::kSocket);
+  ASSERT_TRUE(door.Start(dir.path(), {"node4/"}, kEnvironment));
+  ASSERT_TRUE(Answer(door, Steps(kOpening, kEnrolment, kQuit), "\r\n"));
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  // Straight from the results offer to the enrolment: no stake question.
+  EXPECT_THAT(door.Output(), Not(HasSubstr("=S(core)? ")));
+  // The BBS's name from the file's host identification.
+  EXPECT_THAT(door.Output(), HasSubstr("Returning to \x1b[1;34mHarbour"));
+  EXPECT_EQ(dir.Read("node4/door32.sys"), Door32("2"));  // never written back
+  EXPECT_THAT(dir.Read("ZENDARO.LOG"), HasSubstr("ANN Lee played The Dealer for score"));
+}
+
+TEST(HostsEndToEnd, APcBoardSysNamedInTheWrongCaseIsWrittenBackToTheFileThatIsThere) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kDevice);
+  dir.Write("ZENDARO", kNoTimeStakes);
+  dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
+  dir.Write("node1/PCBOARD.SYS", PcBoardSys());
+  ASSERT_TRUE(door.Start(dir.path(), {"node1/pcboard.sys"}, kEnvironment));
+  ASSERT_TRUE(Answer(door, Steps(kOpening, kEnrolment, kQuit)));
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  EXPECT_FALSE(dir.Exists("node1/pcboard.sys"));
+  const std::string back = dir.Read("node1/PCBOARD.SYS");
+  ASSERT_EQ(back.size(), 128u);
+  EXPECT_EQ(back.substr(0, 2), " 0");
+  EXPECT_EQ(back.substr(2), PcBoardSys().substr(2));
+}
+
+// One caller, three hosts: enrolled from PCBOARD.SYS, found again from DOOR32.SYS and from
+// DOOR.SYS whatever their casing, and never enrolled twice.
+TEST(HostsEndToEnd, TheSameCallerFromEachDropFileIsTheSamePlayer) {
+  DoorDirectory dir;
+  dir.Write("ZENDARO", kNoTimeStakes);
+  {
+    PtyDoor door(PtyDoor::Mode::kDevice);
+    dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
+    dir.Write("PCBOARD.SYS", PcBoardSys());
+    ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment));
+    ASSERT_TRUE(Answer(door, Steps(kOpening, kEnrolment, kQuit)));
+    ASSERT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  }
+  ASSERT_EQ(dir.Read("ZENUSERS").size(), 36u);
+  {
+    PtyDoor door(PtyDoor::Mode::kSocket);
+    dir.Write("node2/DOOR32.SYS", Door32("2", "Ann Lee"));
+    ASSERT_TRUE(door.Start(dir.path(), {"node2/DOOR32.SYS"}, kEnvironment));
+    ASSERT_TRUE(Answer(door, Steps(kOpening, kQuit), "\r\n"));
+    EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  }
+  {
+    PtyDoor door(PtyDoor::Mode::kDevice);
+    dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
+    dir.Write("node3/door.sys", DoorSys("ann lee"));
+    ASSERT_TRUE(door.Start(dir.path(), {"node3"}, kEnvironment));
+    ASSERT_TRUE(Answer(door, Steps(kOpening, kQuit)));
+    EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+    EXPECT_THAT(door.Output(), HasSubstr("Have a good"));
+  }
+  const std::string players = dir.Read("ZENUSERS");
+  ASSERT_EQ(players.size(), 36u);
+  EXPECT_EQ(DecodePlayer(players).firstName, "ANN            ");
+  // Three games, all of the one player.
+  const std::string log = dir.Read("ZENDARO.LOG");
+  std::regex game("ANN Lee played The Dealer for score");
+  EXPECT_EQ(
+      std::distance(std::sregex_iterator(log.begin(), log.end(), game), std::sregex_iterator()), 3)
+      << log;
+  EXPECT_EQ(dir.Read("node3/door.sys"), DoorSys("ann lee"));
+}
+
+TEST(HostsEndToEnd, ALocalDoor32SysVisitPlaysOnTheTerminal) {
+  if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
+  DoorDirectory dir;
+  dir.Write("ZENDARO", kTimeStakes);
+  dir.Write("door32.sys", Door32("0"));
+  TmuxTerminal term(dir.path());
+  ASSERT_TRUE(term.Start(dir.path(), {ZENDARO_BINARY, "door32.sys"}, 80, 25));
+  ASSERT_TRUE(term.WaitFor(") to continue?", kWait)) << term.Screen();
+  // Every answer typed ahead: each prompt takes one line.
+  for (const auto& [prompt, reply] : Steps(kOpening, kEnrolment, kQuit)) {
+    term.Type(reply);
+    term.Keys({"Enter"});
+  }
+  ASSERT_TRUE(term.WaitEnded(kWait)) << term.Screen();
+  EXPECT_THAT(term.Screen(), HasSubstr("Returning to Harbour ..."));
+  EXPECT_THAT(dir.Read("ZENDARO.LOG"), HasSubstr("ANN Lee played The Dealer for score"));
+  EXPECT_EQ(dir.Read("door32.sys"), Door32("0"));
+}
+
+// The caller at the bet prompt of a Score game after one round of 10; the host's signals
+// come then. `signals` are sent in turn, each once the door has had `gapSeconds` to end.
+struct StopCase {
+  const char* name;
+  std::vector<int> signals;
+  double gapSeconds;
+  bool duringTypedBet;
+};
+
+TEST(HostsEndToEnd, AHostsStopSignalsSettleTheGameOnceAndHandTheDropFileBack) {
+  const StopCase cases[] = {
+      {"SIGHUP during a bet", {SIGHUP}, 0, true},
+      {"SIGTERM at a prompt", {SIGTERM}, 0, false},
+      {"SIGHUP then SIGTERM a second later", {SIGHUP, SIGTERM}, 1.0, false},
+      {"SIGHUP and SIGTERM at once", {SIGHUP, SIGTERM}, 0, true},
+  };
+  for (const StopCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDirectory dir;
+    PtyDoor door(PtyDoor::Mode::kDevice);
+    dir.Write("ZENDARO", kNoTimeStakes);
+    dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
+    dir.Write("PCBOARD.SYS", PcBoardSys());
+    ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment));
+    ASSERT_TRUE(
+        Answer(door, Steps(kOpening, kEnrolment,
+                           std::vector<std::pair<std::string, std::string>>{
+                               {"=quit? ", "10"}, {"=no? ", ""}, {") to continue? ", ""}})));
+    ASSERT_TRUE(door.Expect("=quit? ", kWait)) << door.Output();
+    if (c.duringTypedBet) {
+      door.Send("2");
+      ASSERT_TRUE(door.Expect("2", kWait));
+    }
+    for (int sig : c.signals) {
+      if (door.Running()) kill(door.pid(), sig);
+      if (c.gapSeconds > 0) door.WaitExit(c.gapSeconds);
+    }
+    EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+    EXPECT_THAT(door.Output(), Not(HasSubstr("Have a good")));
+
+    // Settled once: one log entry, and the player's balance is what it says.
+    const std::string log = dir.Read("ZENDARO.LOG");
+    std::smatch m;
+    ASSERT_TRUE(std::regex_search(log, m,
+                                  std::regex("ANN Lee played The Dealer for score and "
+                                             "(won|lost|tied for) \\$?(\\d*)")))
+        << log;
+    EXPECT_EQ(log.find("played", m.position(0) + m.length(0)), std::string::npos) << log;
+    const float amount = m[2].str().empty() ? 0 : std::stof(m[2].str());
+    const float expected = m[1] == "won" ? 100 + amount : m[1] == "lost" ? 100 - amount : 100;
+    const std::string players = dir.Read("ZENUSERS");
+    ASSERT_EQ(players.size(), 36u);
+    EXPECT_EQ(DecodePlayer(players).balance, expected) << log;
+    EXPECT_EQ(dir.Read("PCBOARD.SYS").substr(0, 2), " 0") << "the drop file was not written back";
+  }
+}
+
+// A door that cannot start, run in a terminal: the reports stay there when it has ended, and
+// standard error names what was wrong.
+TEST(HostsEndToEnd, WhatTheSysOpSeesWhenTheDoorCannotStart) {
+  if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
+  struct Case {
+    const char* name;
+    bool configuration;
+    char port;
+    std::vector<std::string> shown;
+    std::string stderrLine;
+  } cases[] = {
+      {"no configuration",
+       false,
+       '1',
+       {"File not found", "Tell the SysOp: Zendaro error.", "Number 53 occurred, line 10040."},
+       "zendaro: ZENDARO: No such file or directory\n"},
+      {"Bad Com",
+       true,
+       '3',
+       {"Bad Com (COM3) given!"},
+       "zendaro: COM3: no such port: the door's lines are COM1 and COM2\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDirectory dir;
+    if (c.configuration) dir.Write("ZENDARO", kNoTimeStakes);
+    // No line is the terminal's: the terminal is the SysOp's.
+    dir.Write("ZENDARO.INI", "COM1 = /dev/null\r\nCOM2 = /dev/null\r\n");
+    dir.Write("PCBOARD.SYS", SampleDropFile().Port(c.port).bytes);
+    TmuxTerminal term(dir.path());
+    // The door starts once the terminal is up and Enter is typed: it ends at once, and what
+    // it writes before the terminal has its size could be lost.
+    ASSERT_TRUE(
+        term.Start(dir.path(),
+                   {"/bin/sh", "-c",
+                    "read go; exec '" + std::string(ZENDARO_BINARY) + "' PCBOARD.SYS 2>stderr.txt"},
+                   80, 30));
+    term.Keys({"Enter"});
+    ASSERT_TRUE(term.WaitEnded(kWait)) << term.Screen();
+    for (const std::string& line : c.shown) EXPECT_THAT(term.Screen(), HasSubstr(line));
+    EXPECT_EQ(dir.Read("stderr.txt"), c.stderrLine);
+    EXPECT_EQ(dir.Read("DoorErro.rs!").substr(0, 17),
+              c.configuration ? "Zendaro error 68 " : "Zendaro error 53 ");
+  }
+}
+
+}  // namespace
+}  // namespace zendaro::test
