@@ -297,7 +297,13 @@ Echo EchoOfDoor(const std::string& binary, const Options& o, int keys) {
   if (!door || !Opening(*door) || !Answer(*door, "=yes? ", "\r") || !Await(*door, "=all? "))
     return e;
   std::vector<double> times;
+  std::mt19937 random(3);
   for (int i = 0; i < keys; ++i) {
+    // The next key follows its echo after 0 to 300 us, as a quick typist's does, so keys
+    // arrive at every moment of the door's pass after an echo, not only while it waits.
+    const double gap = static_cast<double>(random() % 300) * 1e-6;
+    for (double until = MonotonicSeconds() + gap; MonotonicSeconds() < until;) {
+    }
     const bool erase = i % 2;
     const std::string key = erase ? "\b" : "a";
     const std::string echo = erase ? "\b \b" : "\x1b[1;35ma";

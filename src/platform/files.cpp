@@ -99,6 +99,23 @@ bool LineReader::Next(std::string_view* line) {
   }
 }
 
+bool LineReader::NextHolding(char c, std::string_view* line) {
+  for (;;) {
+    const void* at = pos_ < buffer_.size()
+                         ? std::memchr(buffer_.data() + pos_, c, buffer_.size() - pos_)
+                         : nullptr;
+    // The lines wholly before the byte (or before the unfinished last line, when there is
+    // none) are passed over: the line sought starts after the last line end in front of it.
+    // Lines passed over are never shown, so a CR LF torn at the buffer's end cannot matter.
+    size_t from =
+        at ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.data()) : buffer_.size();
+    while (from > pos_ && buffer_[from - 1] != '\r' && buffer_[from - 1] != '\n') --from;
+    pos_ = from;
+    if (at) return Next(line);
+    if (!More()) return false;
+  }
+}
+
 namespace {
 
 // A lock request of `type` for `length` bytes from `offset`.

@@ -65,6 +65,9 @@ class LineReader {
   explicit LineReader(File& file, size_t chunk = kChunk);
   // The next line without its end, valid until the next call; false after the last line.
   bool Next(std::string_view* line);
+  // The next line holding the byte `c`, passing over the lines before it without looking at
+  // each; false when no line further on holds it.
+  bool NextHolding(char c, std::string_view* line);
 
  private:
   // Appends the next chunk, dropping what has been consumed; false at the end of the file.

@@ -56,8 +56,13 @@ void ListResults(Door& door) {
     const DateParts start = PartsOf(s.ListFromDate);
     std::string logDate;
     DateParts logParts = PartsOf(logDate);
+    // Until a line with a colon gives a log date, the date stays the empty one; a line
+    // without a colon leaves it as it is, so after a date that is too early the next line
+    // that can be the start is the next one with a colon.
+    const bool emptyDateMatches = PartsOnOrAfter(logParts, start);
     for (;;) {
-      if (!lines.Next(&line)) {
+      const bool more = emptyDateMatches ? lines.Next(&line) : lines.NextHolding(':', &line);
+      if (!more) {
         SelectColour(door, Colour::Red);
         PutCentredLine(door, "No matches were played on or after the date you specified!");
         WaitForEnter(door);

@@ -9,6 +9,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
@@ -333,6 +334,48 @@ TEST(PosixFilesTest, ReplaceWholeKeepsThePermissionsAndLeavesNothingBeside) {
   EXPECT_EQ(WEXITSTATUS(status), kDiskFull);
   EXPECT_EQ(ReadWholeFile(files, env.Path("blt5")), "new");
   EXPECT_EQ(*files.ListDirectory(env.dir), std::vector<std::string>{"blt5"});
+}
+
+// Passing over the lines without the byte sought finds the same lines as looking at each,
+// and reading on afterwards goes on from the line after the one found.
+TEST(LineReaderTest, NextHoldingFindsWhatLookingAtEveryLineFinds) {
+  const std::string texts[] = {
+      "",
+      "no colon here",
+      "a:b",
+      "one\r\ntwo:\r\nthree\r\nfour:x\r\nfive",
+      "\r\n\r\n:\r\n\r\n",
+      "x\r\r\n:y\n\rz:\r",
+      "\r\nOn 05-31-1989 at 21:14:05 -\r\nJOE Bloggs won $5.\r\n" + std::string(500, 'q') +
+          "\r\n\r\nOn 06-01-1989 at 10:00:00 -\r\nlast",
+  };
+  for (const std::string& text : texts) {
+    const std::vector<std::string> all = SplitLines(text);
+    std::vector<std::string> holding;
+    for (const auto& l : all)
+      if (l.find(':') != std::string::npos) holding.push_back(l);
+    const auto first = std::find_if(all.begin(), all.end(), [](const std::string& l) {
+      return l.find(':') != std::string::npos;
+    });
+    const std::vector<std::string> fromFirst(first, all.end());
+    for (size_t chunk : {1u, 2u, 3u, 5u, 64u, 4096u}) {
+      test::FakeFiles files;
+      files.Put("log", text);
+      auto file = files.Open("log", OpenMode::kRead);
+      LineReader every(*file, chunk);
+      std::vector<std::string> got;
+      for (std::string_view line; every.NextHolding(':', &line);) got.emplace_back(line);
+      EXPECT_EQ(got, holding) << "chunk " << chunk;
+      LineReader once(*file, chunk);
+      got.clear();
+      std::string_view line;
+      if (once.NextHolding(':', &line)) {
+        got.emplace_back(line);
+        while (once.Next(&line)) got.emplace_back(line);
+      }
+      EXPECT_EQ(got, fromFirst) << "chunk " << chunk;
+    }
+  }
 }
 
 TEST(FailureCodeTest, ErrnoTable) {

@@ -75,6 +75,10 @@ TEST(ResultsListing, ListsFromTheFirstEntryOnOrAfterTheDate) {
        Shown({"", DateLine("01-02-1990"), b}) + kPause},
       {"6-1-89 matches every later year", Entry("05-31-1988", a) + Entry("06-01-1989", b), "6-1-89",
        Shown({"", DateLine("05-31-1988"), a, "", DateLine("06-01-1989"), b}) + kPause},
+      // Parts of 0 and below: even the empty date before any date line is on or after it,
+      // so the listing starts at the log's first line, which holds no colon.
+      {"a start every line is on or after", Entry("05-31-1989", a), "0-0-0",
+       Shown({"", "", DateLine("05-31-1989"), a}) + kPause},
       {"a colon in a name",
        Entry("05-01-1989", "Al 07-04-1989 D:J played The Dealer.") + Entry("05-02-1989", c),
        "06-01-1989",
