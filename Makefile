@@ -75,6 +75,24 @@ sanitize: deps
 	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ./zendaro_tests --gtest_brief=1
 
+# The libFuzzer targets (fuzz/), built with clang under ASan and UBSan, each run for
+# FUZZ_SECONDS on a copy of its seed corpus. The fuzzer's runtime comes with clang's
+# recommended packages; it is installed by name when it is missing.
+FUZZ_BUILD ?= build-fuzz
+FUZZ_SECONDS ?= 30
+fuzz-deps: deps
+	$(call install_missing,clang)
+	@rt=$$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a); \
+	if [ ! -f "$$rt" ]; then \
+	  v=$$(clang++ -dumpversion | cut -d. -f1); \
+	  if [ "$$(id -u)" = 0 ]; then SUDO=""; else SUDO=sudo; fi; \
+	  DEBIAN_FRONTEND=noninteractive $$SUDO apt-get install -y -qq libclang-rt-$$v-dev; \
+	fi
+fuzz: fuzz-deps
+	cmake -S . -B $(FUZZ_BUILD) -DZENDARO_FUZZ=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+	cmake --build $(FUZZ_BUILD) -j $(JOBS) --target $$(cd fuzz && ls *.cpp | sed 's/^/fuzz_/; s/\.cpp$$//')
+	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
+
 # The door alone: the test framework is not needed to build or play it.
 door: door-deps $(BUILD)/Makefile
 	cmake --build $(BUILD) --target zendaro -j $(JOBS)
@@ -86,7 +104,7 @@ play:
 	@sh sample/make-play.sh $(BUILD)/zendaro play
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) play
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) play
 
 # Where "make install" puts the door; DESTDIR stages it elsewhere (a package build, a test).
 PREFIX ?= /usr/local
