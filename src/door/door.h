@@ -33,7 +33,7 @@ namespace zendaro {
 
 // What the door is given from outside: the platform and the process's arguments. The Door
 // holds the pointers, not the objects: everything pointed to must remain live while the Door
-// is (main() and the test fixtures own them). Only `console` and `cards` may be null.
+// is (main() and the test fixtures own them). Those marked "null:" may be null.
 struct Platform {
   Clock* clock = nullptr;
   Files* files = nullptr;

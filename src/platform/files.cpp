@@ -107,10 +107,13 @@ bool LineReader::NextHolding(char c, std::string_view* line) {
     // The lines wholly before the byte (or before the unfinished last line, when there is
     // none) are passed over: the line sought starts after the last line end in front of it.
     // Lines passed over are never shown, so a CR LF torn at the buffer's end cannot matter.
-    size_t from =
-        at ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.data()) : buffer_.size();
-    while (from > pos_ && buffer_[from - 1] != '\r' && buffer_[from - 1] != '\n') --from;
-    pos_ = from;
+    const char* base = buffer_.data();
+    const size_t upTo =
+        at ? static_cast<size_t>(static_cast<const char*>(at) - base) : buffer_.size();
+    const void* lf = memrchr(base + pos_, '\n', upTo - pos_);
+    const size_t afterLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) + 1 : pos_;
+    const void* cr = memrchr(base + afterLf, '\r', upTo - afterLf);
+    pos_ = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) + 1 : afterLf;
     if (at) return Next(line);
     if (!More()) return false;
   }

@@ -73,6 +73,15 @@ void ReadCommandLine(Door& door) {
   }
 }
 
+// DOOR32.SYS and DOOR.SYS are a few hundred bytes; whatever else has been left in their place
+// is read no further than this.
+constexpr size_t kHostDropFileLimit = 64 * 1024;
+
+std::string ReadHostDropFile(Door& door) {
+  auto file = door.files().Open(door.session.DropFilePath, OpenMode::kRead);
+  return file->ReadAt(0, kHostDropFileLimit);
+}
+
 void TakeDropFileFields(Door& door) {
   Session& s = door.session;
   const DropFile& d = s.DropFile;
@@ -232,10 +241,10 @@ void StartUp(Door& door) {
       s.NodeNumber = static_cast<int>(ReadNumber(DropFileText(s.DropFile.nodeNumber)));
       break;
     case DropFileKind::kDoor32:
-      TakeDoor32Sys(door, DecodeDoor32Sys(ReadWholeFile(door.files(), s.DropFilePath)));
+      TakeDoor32Sys(door, DecodeDoor32Sys(ReadHostDropFile(door)));
       break;
     case DropFileKind::kDoorSys:
-      TakeDoorSys(door, DecodeDoorSys(ReadWholeFile(door.files(), s.DropFilePath)));
+      TakeDoorSys(door, DecodeDoorSys(ReadHostDropFile(door)));
       break;
   }
   PrepareColours(door);

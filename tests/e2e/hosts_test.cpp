@@ -12,6 +12,7 @@
 
 #include "formats/player_record.h"
 #include "support/door_directory.h"
+#include "support/host_drop_file_text.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
 #include "support/tmux_terminal.h"
@@ -28,29 +29,22 @@ const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin"};
 const char* const kNoTimeStakes = "none\r\nno\r\nno\r\n";
 const char* const kTimeStakes = "none\r\nyes\r\nno\r\n";
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 // DOOR32.SYS for Ann Lee with 30 minutes on node 4; comm type 2 hands over descriptor 3.
 std::string Door32(const std::string& commType, const std::string& realName = "Ann Lee") {
-  return Lines({commType, "3", "38400", "Harbour", "17", realName, "annie", "30", "30", "1", "4"});
+  return HostFileText(
+      {commType, "3", "38400", "Harbour", "17", realName, "annie", "30", "30", "1", "4"});
 }
 
 // DOOR.SYS on COM1 at 19200 for the caller named on line 10.
 std::string DoorSys(const std::string& name) {
-  std::vector<std::string> lines(52, "");
-  lines[0] = "COM1:";
-  lines[1] = "19200";
-  lines[3] = "4";
-  lines[5] = "Y";
-  lines[9] = name;
-  lines[18] = "30";
-  lines[19] = "GR";
-  lines[43] = "09:30";
-  return Lines(lines);
+  return DoorSysText({{1, "COM1:"},
+                      {2, "19200"},
+                      {4, "4"},
+                      {6, "Y"},
+                      {10, name},
+                      {19, "30"},
+                      {20, "GR"},
+                      {44, "09:30"}});
 }
 
 // PCBOARD.SYS for ANN LEE on COM1. Its display field holds "-0", which the door reads as off
@@ -186,6 +180,34 @@ TEST(HostsEndToEnd, ALocalDoor32SysVisitPlaysOnTheTerminal) {
   EXPECT_THAT(term.Screen(), HasSubstr("Returning to Harbour ..."));
   EXPECT_THAT(dir.Read("ZENDARO.LOG"), HasSubstr("ANN Lee played The Dealer for score"));
   EXPECT_EQ(dir.Read("door32.sys"), Door32("0"));
+}
+
+// A local visit stopped by its host (a helper that sends SIGTERM when the caller's connection
+// closes): the game is settled, the drop file handed back and the terminal given back.
+TEST(HostsEndToEnd, ALocalVisitStoppedBySigtermSettlesAndGivesTheTerminalBack) {
+  if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
+  DoorDirectory dir;
+  dir.Write("ZENDARO", kNoTimeStakes);
+  SampleDropFile local;
+  local.bytes = PcBoardSys();
+  dir.Write("PCBOARD.SYS", local.Connect("Local").Port('0').bytes);
+  TmuxTerminal term(dir.path());
+  ASSERT_TRUE(term.Start(dir.path(), {ZENDARO_BINARY, "PCBOARD.SYS"}, 80, 25));
+  ASSERT_TRUE(term.WaitFor(") to continue?", kWait)) << term.Screen();
+  for (const auto& [prompt, reply] : Steps(kOpening, kEnrolment)) {
+    term.Type(reply);
+    term.Keys({"Enter"});
+  }
+  ASSERT_TRUE(term.WaitFor("=quit?", kWait)) << term.Screen();
+  ASSERT_GT(term.CommandPid(), 0);
+  kill(term.CommandPid(), SIGTERM);
+  ASSERT_TRUE(term.WaitEnded(kWait)) << term.Screen();
+  // Ended the orderly way (SIGTERM's own action would leave no message, log or write-back),
+  // with the view gone and the local screen left on the terminal.
+  EXPECT_THAT(term.Screen(), HasSubstr("Carrier dropped!"));
+  EXPECT_THAT(dir.Read("ZENDARO.LOG"), HasSubstr("ANN Lee played The Dealer for score"));
+  EXPECT_EQ(DecodePlayer(dir.Read("ZENUSERS")).balance, 100);
+  EXPECT_EQ(dir.Read("PCBOARD.SYS").substr(0, 2), " 0") << "the drop file was not written back";
 }
 
 // The caller at the bet prompt of a Score game after one round of 10; the host's signals

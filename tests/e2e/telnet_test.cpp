@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <map>
 #include <regex>
 #include <string>
@@ -31,6 +33,29 @@ const std::string kEchoed = "\x1b[1;35m";  // the colour of the caller's echoed 
 // What a common telnet client sends as soon as it is connected.
 const std::string kClientHello = kDo + kEcho + kWill + kSga + kDo + kSga + kWill + kNaws + kSb +
                                  kNaws + std::string("\0\x50\0\x18", 4) + kSe + kWill + kTtype;
+
+// The farewell greets by the part of the day and the log carries the date, so two visits
+// compared byte for byte must see the same day and the same part of it. Every visit of this
+// file runs in a time zone chosen once so that local time reads 06:00 when the tests start:
+// hours away from noon and from midnight, whenever the tests run.
+const std::string& MorningTimeZone() {
+  static const std::string tz = [] {
+    const long day = 24 * 3600;
+    const long utc = static_cast<long>(std::chrono::duration_cast<std::chrono::seconds>(
+                                           std::chrono::system_clock::now().time_since_epoch())
+                                           .count() %
+                                       day);
+    long east = ((6 * 3600 - utc) % day + day) % day;  // local = UTC + east
+    if (east > day / 2) east -= day;
+    const long size = east < 0 ? -east : east;
+    char text[48];
+    // A POSIX zone counts hours west of UTC: its sign is the other way round.
+    std::snprintf(text, sizeof text, "TZ=ZDT%c%02ld:%02ld:%02ld", east < 0 ? '+' : '-', size / 3600,
+                  size / 60 % 60, size % 60);
+    return std::string(text);
+  }();
+  return tz;
+}
 
 // One answer: the text that ends the door's question, then what the caller sends, piece by
 // piece; a piece after the first is sent once the text before it (`waitFor`) has come back.
@@ -93,7 +118,7 @@ Visit RunScoreVisit(PtyDoor::Mode mode, const std::string& ini, const std::strin
                                "100\r\n30\r\n1\r\n1\r\n"
                              : SampleDropFile().Minutes(30).bytes);
   Visit v;
-  if (!door.Start(dir.path(), {dropFile}, {"PATH=/usr/bin:/bin"})) return v;
+  if (!door.Start(dir.path(), {dropFile}, {"PATH=/usr/bin:/bin", MorningTimeZone()})) return v;
   const bool telnet = mode == PtyDoor::Mode::kSocket;
   if (telnet) door.Send(hello);
   for (const Answer& step : steps) {
@@ -174,6 +199,7 @@ TEST(TelnetEndToEnd, AVisitOverTelnetRunsAsOnAPty) {
   ASSERT_EQ(tcp.exitCode, 0) << testing::PrintToString(tcp.received);
   Telnet wire = FromTelnet(tcp.received);
   EXPECT_EQ(wire.text, pty.received);
+  EXPECT_THAT(pty.received, testing::HasSubstr("Have a good morning, "));
   // The offer, then one answer for each option the client raised that needed one.
   std::vector<std::string> expected = {kWill + kEcho, kWill + kSga, kDo + kSga, kDont + kNaws,
                                        kDont + kTtype};

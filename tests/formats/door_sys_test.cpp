@@ -2,31 +2,29 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
+
+#include "support/host_drop_file_text.h"
 
 namespace zendaro {
 namespace {
 
 // 52 lines as a host writes them, with the ones the door reads given by number.
-std::string DoorSysText(const std::vector<std::pair<int, std::string>>& lines,
-                        const std::string& end = "\r\n") {
-  std::vector<std::string> all(52, "");
-  for (int n = 1; n <= 52; ++n) all[n - 1] = "filler" + std::to_string(n);
-  for (const auto& [number, text] : lines) all[number - 1] = text;
-  std::string out;
-  for (const std::string& line : all) out += line + end;
-  return out;
+std::string DoorSysTextOf(const std::map<int, std::string>& lines,
+                          const std::string& end = "\r\n") {
+  return test::DoorSysText(lines, "filler", end);
 }
 
-const std::vector<std::pair<int, std::string>> kAnnOnCom1 = {
+const std::map<int, std::string> kAnnOnCom1 = {
     {1, "COM1:"},   {2, "19200"}, {4, "2"},   {6, "Y"},   {7, "N"},   {8, "Y"},  {10, "Ann Lee"},
     {14, "SECRET"}, {15, "30"},   {19, "42"}, {20, "GR"}, {26, "77"}, {38, "Y"}, {44, "09:41"},
 };
 
 TEST(DoorSys, TheLinesTheDoorReads) {
   for (const std::string end : {"\r\n", "\n"}) {
-    const DoorSys d = DecodeDoorSys(DoorSysText(kAnnOnCom1, end));
+    const DoorSys d = DecodeDoorSys(DoorSysTextOf(kAnnOnCom1, end));
     EXPECT_EQ(d.port, "COM1:");
     EXPECT_EQ(d.speed, "19200");
     EXPECT_EQ(d.node, 2);
@@ -54,14 +52,14 @@ TEST(DoorSys, GraphicsAndFlags) {
       {"RIP", DoorSys::Graphics::kPlain},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(DecodeDoorSys(DoorSysText({{20, c.graphics}})).graphics, c.expected) << c.graphics;
+    EXPECT_EQ(DecodeDoorSys(DoorSysTextOf({{20, c.graphics}})).graphics, c.expected) << c.graphics;
   struct Flag {
     const char* text;
     bool on;
   } flags[] = {{"Y", true}, {"y", true}, {"Yes", true}, {"N", false}, {"", false}, {"1", false}};
   for (const Flag& f : flags) {
     const DoorSys d =
-        DecodeDoorSys(DoorSysText({{6, f.text}, {7, f.text}, {8, f.text}, {38, f.text}}));
+        DecodeDoorSys(DoorSysTextOf({{6, f.text}, {7, f.text}, {8, f.text}, {38, f.text}}));
     EXPECT_EQ(d.displayOn, f.on) << f.text;
     EXPECT_EQ(d.printerOn, f.on) << f.text;
     EXPECT_EQ(d.pageBellOn, f.on) << f.text;

@@ -308,6 +308,29 @@ TEST(PosixLineOpenerTest, KindsAndFailures) {
 namespace zendaro {
 namespace {
 
+// Standard error may be the caller's own connection (a host that hands the caller over on
+// all three standard streams): then it must carry nothing meant for the SysOp.
+TEST(PosixLineOpenerTest, WouldBeCallerByTheLineOrTheLinesItWouldOpen) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  const int copy = dup(pair[0]);
+  const int devNull = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  PosixLineOpener opener;
+  const std::string handle = "fd:" + std::to_string(pair[0]);
+  EXPECT_TRUE(opener.WouldBeCaller(copy, {handle}));
+  EXPECT_FALSE(opener.WouldBeCaller(pair[1], {handle}));
+  EXPECT_TRUE(opener.WouldBeCaller(devNull, {"/dev/null"}));
+  EXPECT_FALSE(opener.WouldBeCaller(devNull, {handle, "/dev/zero", "fd:x", ""}));
+  EXPECT_FALSE(opener.WouldBeCaller(copy, {}));
+  EXPECT_FALSE(opener.WouldBeCaller(-1, {handle}));
+  // Once the line is open it is the caller's without being named.
+  auto line = opener.Open({handle, 0, 8});
+  EXPECT_TRUE(opener.WouldBeCaller(copy, {}));
+  close(copy);
+  close(devNull);
+  close(pair[1]);
+}
+
 TEST(IsInternetStreamSocketTest, OnlyATcpConnection) {
   test::LoopbackConnection tcp;
   ASSERT_TRUE(tcp.ok());

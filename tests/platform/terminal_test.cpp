@@ -19,6 +19,7 @@
 #include "platform/posix_shell.h"
 #include "platform/stop_signals.h"
 #include "platform/terminal_console.h"
+#include "support/fakes.h"
 #include "support/pty_pair.h"
 #include "support/terminal_child.h"
 
@@ -300,15 +301,7 @@ TEST(PosixShellTest, ChoosesTheInterpreterWithoutBuildingACommand) {
   EXPECT_EQ(PosixShell::Choose("sh -c 'rm -rf /'", nullptr), "");  // has a slash: refused
 }
 
-class CountingConsole : public LocalConsole {
- public:
-  bool Start() override { return true; }
-  void Present() override {}
-  void Suspend() override { ++suspends; }
-  void Resume() override { ++resumes; }
-  void Stop() override {}
-  int suspends = 0, resumes = 0;
-};
+using test::CountingConsole;
 
 TEST(PosixShellTest, RunsOnTheSysOpsTerminalAndWaits) {
   test::PtyPair pty;

@@ -78,16 +78,6 @@ class WatchingWaiter : public Waiter {
   Waiter& inner_;
 };
 
-class CountingConsole : public LocalConsole {
- public:
-  bool Start() override { return true; }
-  void Present() override { ++presents; }
-  void Suspend() override {}
-  void Resume() override {}
-  void Stop() override {}
-  int presents = 0;
-};
-
 // The first row (1..25) holding `text`, or 0.
 inline int RowWith(const LocalScreen& s, const std::string& text) {
   for (int r = 1; r <= LocalScreen::kRows; ++r)

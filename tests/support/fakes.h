@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/line.h"
+#include "platform/local_console.h"
 #include "platform/shell.h"
 #include "platform/stop_signals.h"
 #include "platform/waiter.h"
@@ -163,6 +164,21 @@ class FakeStopSignals : public StopSignals {
   bool requested = false;
   std::function<bool()> arrives;
   int looks = 0;
+};
+
+// A terminal view that counts what it is asked to do; it takes the terminal when `startable`.
+class CountingConsole : public LocalConsole {
+ public:
+  bool Start() override {
+    ++starts;
+    return startable;
+  }
+  bool startable = true;  // false: there is no terminal to take
+  void Present() override { ++presents; }
+  void Suspend() override { ++suspends; }
+  void Resume() override { ++resumes; }
+  void Stop() override { ++stops; }
+  int starts = 0, presents = 0, suspends = 0, resumes = 0, stops = 0;
 };
 
 class FakeShell : public Shell {

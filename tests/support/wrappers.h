@@ -1,6 +1,7 @@
 #pragma once
 // Forwarding bases for test doubles: each passes every call of its platform interface to a
-// wrapped instance, so a double overrides only what it changes. The wrapped instance must
+// wrapped instance, so a double overrides only what it changes. (A Waiter has one call: its
+// doubles need no base.) The wrapped instance must
 // remain live while the wrapper is (a FileWrapper owns its file).
 #include <cstdint>
 #include <memory>
@@ -13,7 +14,6 @@
 #include "platform/clock.h"
 #include "platform/files.h"
 #include "platform/line.h"
-#include "platform/waiter.h"
 
 namespace zendaro::test {
 
@@ -79,17 +79,6 @@ class ClockWrapper : public Clock {
 
  private:
   Clock& inner_;
-};
-
-class WaiterWrapper : public Waiter {
- public:
-  explicit WaiterWrapper(Waiter& inner) : inner_(inner) {}
-  void WaitForInput(Line* line, Keyboard* keyboard, double seconds) override {
-    inner_.WaitForInput(line, keyboard, seconds);
-  }
-
- private:
-  Waiter& inner_;
 };
 
 }  // namespace zendaro::test

@@ -7,6 +7,7 @@
 
 #include "records/drop_file_io.h"
 #include "support/door_fixture.h"
+#include "support/host_drop_file_text.h"
 #include "support/sample_drop_file.h"
 #include "visit/shell_stats.h"
 #include "visit/startup.h"
@@ -15,36 +16,29 @@
 namespace zendaro::test {
 namespace {
 
-std::string Lines(const std::vector<std::string>& lines) {
-  std::string out;
-  for (const std::string& line : lines) out += line + "\r\n";
-  return out;
-}
-
 std::string Door32(const std::string& comm, const std::string& real, const std::string& alias,
                    const std::string& emulation = "1", const std::string& handle = "7") {
-  return Lines(
+  return HostFileText(
       {comm, handle, "38400", "Harbour BBS", "1234", real, alias, "30", "45", emulation, "3"});
 }
 
 // 52 lines with the ones the door reads given.
 std::string DoorSysFile(const std::string& port, const std::string& name,
                         const std::string& graphics = "GR") {
-  std::vector<std::string> all(52, "x");
-  all[0] = port;
-  all[1] = "19200";
-  all[3] = "2";
-  all[5] = "Y";
-  all[6] = "Y";
-  all[7] = "N";
-  all[9] = name;
-  all[13] = "SECRET";
-  all[18] = "42";
-  all[19] = graphics;
-  all[25] = "77";
-  all[37] = "Y";
-  all[43] = "09:41";
-  return Lines(all);
+  return DoorSysText({{1, port},
+                      {2, "19200"},
+                      {4, "2"},
+                      {6, "Y"},
+                      {7, "Y"},
+                      {8, "N"},
+                      {10, name},
+                      {14, "SECRET"},
+                      {19, "42"},
+                      {20, graphics},
+                      {26, "77"},
+                      {38, "Y"},
+                      {44, "09:41"}},
+                     "x");
 }
 
 struct HostFixture : DoorFixture {
@@ -211,7 +205,7 @@ TEST(HostDropFiles, StatisticsShowWhatTheFileHas) {
   EXPECT_THAT(UserStatsRow24(*f.door), testing::HasSubstr("Record number: 1234 "));
   EXPECT_EQ(UserStatsRow25(*f.door).rfind("  Allowed download bytes:  Time left:", 0), 0u)
       << UserStatsRow25(*f.door);
-  HostFixture none("DOOR32.SYS", Lines({"0", "0", "0", "B", "", "Ann Lee", "", "", "9"}));
+  HostFixture none("DOOR32.SYS", HostFileText({"0", "0", "0", "B", "", "Ann Lee", "", "", "9"}));
   StartUp(*none.door);
   EXPECT_THAT(UserStatsRow24(*none.door), testing::HasSubstr("Record number:    Password"))
       << UserStatsRow24(*none.door);

@@ -11,21 +11,6 @@
 namespace zendaro::test {
 namespace {
 
-class CountingConsole : public LocalConsole {
- public:
-  bool Start() override {
-    ++starts;
-    return startable;
-  }
-  bool startable = true;
-  void Present() override { ++presents; }
-  void Suspend() override {}
-  void Resume() override {}
-  void Stop() override {}
-  int starts = 0;
-  int presents = 0;
-};
-
 // A door directory with the configuration, a drop file and the command line "PCBOARD.SYS".
 struct StartUpFixture : DoorFixture {
   StartUpFixture() {
