@@ -66,6 +66,12 @@ bench: build $(TODAY_DIR)/build/zendaro
 	  echo; echo '```'; grep -E '_median|^Benchmark|^---' $(BUILD)/in_process.txt; echo '```'; } \
 	  >> bench/RESULTS.md
 
+# The probes of the built door in their full forms: every stop with the host's five-second
+# escalation, and eight nodes playing thirty visits each on one directory.
+stress: build
+	cd $(BUILD) && ZENDARO_STRESS=1 ./zendaro_tests --gtest_brief=1 \
+	  --gtest_filter='StopsEndToEnd.*:StressEndToEnd.*:FullDiskEndToEnd.*'
+
 # The whole suite again, built under AddressSanitizer and UndefinedBehaviorSanitizer in a
 # build directory of its own; the door the end-to-end tests run is the sanitized one too.
 SANITIZE_BUILD ?= build-sanitize

@@ -51,12 +51,21 @@ bool LineReader::More() {
     lfAt_ = std::string::npos;
     pos_ = 0;
   }
-  const std::string piece = file_.ReadAt(offset_, chunk_);
-  offset_ += piece.size();
+  // Read straight in behind what is left, with no copy of the chunk on the way.
+  const size_t kept = buffer_.size();
+  buffer_.resize(kept + chunk_);
+  size_t got = 0;
+  try {
+    got = file_.ReadInto(offset_, buffer_.data() + kept, chunk_);
+  } catch (...) {
+    buffer_.resize(kept);
+    throw;
+  }
+  buffer_.resize(kept + got);
+  offset_ += got;
   // Fewer bytes than asked come only at the end of the file.
-  if (piece.size() < chunk_) atEnd_ = true;
-  buffer_ += piece;
-  return !piece.empty();
+  if (got < chunk_) atEnd_ = true;
+  return got > 0;
 }
 
 size_t LineReader::NextLf() {
@@ -107,10 +116,13 @@ bool LineReader::NextHolding(char c, std::string_view* line) {
     // The lines wholly before the byte (or before the unfinished last line, when there is
     // none) are passed over: the line sought starts after the last line end in front of it.
     // Lines passed over are never shown, so a CR LF torn at the buffer's end cannot matter.
-    size_t from =
-        at ? static_cast<size_t>(static_cast<const char*>(at) - buffer_.data()) : buffer_.size();
-    while (from > pos_ && buffer_[from - 1] != '\r' && buffer_[from - 1] != '\n') --from;
-    pos_ = from;
+    const char* base = buffer_.data();
+    const size_t upTo =
+        at ? static_cast<size_t>(static_cast<const char*>(at) - base) : buffer_.size();
+    const void* lf = memrchr(base + pos_, '\n', upTo - pos_);
+    const size_t afterLf = lf ? static_cast<size_t>(static_cast<const char*>(lf) - base) + 1 : pos_;
+    const void* cr = memrchr(base + afterLf, '\r', upTo - afterLf);
+    pos_ = cr ? static_cast<size_t>(static_cast<const char*>(cr) - base) + 1 : afterLf;
     if (at) return Next(line);
     if (!More()) return false;
   }
@@ -152,9 +164,14 @@ class PosixFile : public File {
 
   std::string ReadAt(uint64_t offset, size_t size) override {
     std::string out(size, '\0');
+    out.resize(ReadInto(offset, out.data(), size));
+    return out;
+  }
+
+  size_t ReadInto(uint64_t offset, char* out, size_t size) override {
     size_t got = 0;
     while (got < size) {
-      ssize_t n = ::pread(fd_, out.data() + got, size - got, static_cast<off_t>(offset + got));
+      ssize_t n = ::pread(fd_, out + got, size - got, static_cast<off_t>(offset + got));
       if (n < 0) {
         if (errno == EINTR) continue;
         Fail();
@@ -162,8 +179,7 @@ class PosixFile : public File {
       if (n == 0) break;
       got += static_cast<size_t>(n);
     }
-    out.resize(got);
-    return out;
+    return got;
   }
 
   void WriteAt(uint64_t offset, std::string_view data) override {

@@ -2,6 +2,7 @@
 // Files the door reads and writes: text files, fixed-length records, byte-range locks.
 // Every failure is thrown as DoorFailure with the code of FailureCodeForFileErrno.
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -23,6 +24,13 @@ class File {
   virtual ~File() = default;
   // Reads up to `size` bytes at `offset`; fewer only at the end of the file.
   virtual std::string ReadAt(uint64_t offset, size_t size) = 0;
+  // The same into `out` (room for `size` bytes), returning how many came: for readers that
+  // keep a buffer of their own. Unless a file has a better way, it goes through ReadAt.
+  virtual size_t ReadInto(uint64_t offset, char* out, size_t size) {
+    const std::string bytes = ReadAt(offset, size);
+    std::memcpy(out, bytes.data(), bytes.size());
+    return bytes.size();
+  }
   // Writes all of `data` at `offset` (kAppend: at the end). A write that fails part-way (a
   // full disk) leaves the file as long as it was: what it added past the old end is cut off
   // again before the failure is thrown, so a record or an entry is in the file whole or not

@@ -404,7 +404,9 @@ TEST_F(MonitorServerTest, StuckMonitorNeverHoldsTheDoorUp) {
     slowest = std::max(slowest, MonotonicSeconds() - start);
     largestBacklog = std::max(largestBacklog, server_.Backlog());
   }
-  EXPECT_LT(slowest, 0.05);
+  // A write that blocked on the full socket would hang here for good; the bound only has to
+  // be well clear of a loaded (or sanitized) machine's scheduling hiccups.
+  EXPECT_LT(slowest, 0.25);
   EXPECT_LE(largestBacklog, MonitorServer::kMaxBacklog);
   EXPECT_TRUE(server_.Attached()) << "a slow monitor is not a dead one";
 

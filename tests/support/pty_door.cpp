@@ -164,6 +164,30 @@ bool PtyDoor::Expect(const std::string& text, double timeoutSeconds) {
   }
 }
 
+int PtyDoor::ExpectAny(const std::vector<std::string>& texts, double timeoutSeconds,
+                       std::string* before) {
+  double deadline = MonotonicSeconds() + timeoutSeconds;
+  for (;;) {
+    size_t best = std::string::npos;
+    int found = -1;
+    for (size_t i = 0; i < texts.size(); ++i) {
+      size_t at = output_.find(texts[i], searchFrom_);
+      if (at < best) {
+        best = at;
+        found = static_cast<int>(i);
+      }
+    }
+    if (found >= 0) {
+      if (before) *before = output_.substr(searchFrom_, best - searchFrom_);
+      searchFrom_ = best + texts[found].size();
+      return found;
+    }
+    double left = deadline - MonotonicSeconds();
+    if (left <= 0) return -1;
+    if (!Pump(left) && exited_) return -1;
+  }
+}
+
 void PtyDoor::Send(const std::string& bytes) {
   WriteAll(CallerFd(), bytes);
 }

@@ -54,6 +54,11 @@ class PtyDoor {
   // Reads the caller's side until `text` appears after the previous match; false when the
   // child ended or `timeoutSeconds` passed first.
   bool Expect(const std::string& text, double timeoutSeconds);
+  // Waits for the first of `texts` to appear after the previous match (the earliest one when
+  // several have): its index, or -1 when the child ended or `timeoutSeconds` passed first.
+  // `before` gets what came between the previous match and this one.
+  int ExpectAny(const std::vector<std::string>& texts, double timeoutSeconds,
+                std::string* before = nullptr);
   // Types bytes as the caller.
   void Send(const std::string& bytes);
   // The caller hangs up: the master closes.

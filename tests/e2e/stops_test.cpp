@@ -1,0 +1,225 @@
+// Every way a visit can be stopped from outside, tried on the built door at every kind of
+// moment and on every kind of line: the host's signals (one at a time, and the host's own
+// escalation of SIGHUP, SIGTERM and at last SIGKILL) and the caller hanging up. Each must end
+// the visit the orderly way: exit code 0, the drop file handed back, a game in progress
+// settled exactly once and none made up, no failure logged.
+//
+// `make test` runs the table with the host's escalation one second apart; `make stress`
+// (ZENDARO_STRESS=1) with the five seconds hosts use.
+#include <gtest/gtest.h>
+#include <signal.h>
+
+#include <cstdlib>
+#include <future>
+#include <string>
+#include <vector>
+
+#include "formats/player_record.h"
+#include "support/door_directory.h"
+#include "support/pty_door.h"
+#include "support/sample_drop_file.h"
+
+namespace zendaro::test {
+namespace {
+
+constexpr double kWait = 20;  // a safety bound only
+const std::string kLogEntry =
+    "\r\nOn 06-01-1989 at 21:14:05 -\r\nBOB Jones played The Dealer for score and won $5.\r\n";
+
+bool FullForms() {
+  const char* stress = std::getenv("ZENDARO_STRESS");
+  return stress && *stress && std::string(stress) != "0";
+}
+
+using Steps = std::vector<std::pair<std::string, std::string>>;
+
+struct Moment {
+  const char* name;
+  Steps steps;        // answered in turn
+  std::string until;  // then the door is stopped once this has appeared
+  bool sendBet;       // a bet goes out right before the stop: the round is under way
+  bool game;          // a game was begun: it must be settled exactly once
+};
+
+const Steps kOpening = {{") to continue? ", ""}, {") to continue? ", ""}, {"=no? ", ""}};
+const Steps kToTheGame = {{") to continue? ", ""}, {") to continue? ", ""},
+                          {"=no? ", ""},           {"=yes? ", "n"},
+                          {"=yes? ", "n"},         {") to continue? ", ""}};
+
+std::vector<Moment> Moments() {
+  Steps listing = kOpening;
+  listing.push_back({"=yes? ", ""});
+  listing.push_back({"=all? ", ""});
+  Steps rankings = kToTheGame;
+  rankings.push_back({"=quit? ", ""});
+  rankings.push_back({"=no? ", "y"});
+  return {
+      {"before the game", {}, ") to continue? ", false, false},
+      {"at the results listing", listing, ") to continue? ", false, false},
+      {"at a bet", kToTheGame, "=quit? ", false, true},
+      {"mid-round", kToTheGame, "=quit? ", true, true},
+      {"at the rankings offer", rankings, "=yes? ", false, true},
+  };
+}
+
+enum class Stop { kHangUp, kSigHup, kSigTerm, kSigInt, kSigQuit, kHostEscalation };
+const Stop kStops[] = {Stop::kHangUp, Stop::kSigHup,  Stop::kSigTerm,
+                       Stop::kSigInt, Stop::kSigQuit, Stop::kHostEscalation};
+const char* StopName(Stop s) {
+  switch (s) {
+    case Stop::kHangUp:
+      return "the caller hangs up";
+    case Stop::kSigHup:
+      return "SIGHUP";
+    case Stop::kSigTerm:
+      return "SIGTERM";
+    case Stop::kSigInt:
+      return "SIGINT";
+    case Stop::kSigQuit:
+      return "SIGQUIT";
+    case Stop::kHostEscalation:
+      return "SIGHUP, SIGTERM, SIGKILL";
+  }
+  return "";
+}
+
+const PtyDoor::Mode kLines[] = {PtyDoor::Mode::kStdio, PtyDoor::Mode::kDevice,
+                                PtyDoor::Mode::kSocket};
+const char* LineName(PtyDoor::Mode m) {
+  return m == PtyDoor::Mode::kStdio    ? "pty line"
+         : m == PtyDoor::Mode::kDevice ? "device"
+                                       : "socket";
+}
+
+int Count(const std::string& text, const std::string& what) {
+  int n = 0;
+  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
+  return n;
+}
+
+// One visit stopped at `moment` by `stop`; the failures name the case. Returns whether it held.
+bool RunCase(const Moment& moment, Stop stop, PtyDoor::Mode line, double escalationGap) {
+  const std::string what =
+      std::string(moment.name) + " / " + StopName(stop) + " / " + LineName(line);
+  DoorDirectory dir;
+  PtyDoor door(line);
+  dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
+  std::string com = "stdio";
+  if (line == PtyDoor::Mode::kDevice) com = door.SlavePath();
+  if (line == PtyDoor::Mode::kSocket) com = "fd:" + std::to_string(PtyDoor::kSocketFd);
+  dir.Write("ZENDARO.INI", "COM1 = " + com + "\r\n");
+  // The display field "-0" is read as off and goes back as " 0": the write-back shows.
+  dir.Write("PCBOARD.SYS", SampleDropFile()
+                               .FirstName(Padded("ANN", 15))
+                               .FullName(Padded("ANN LEE", 25))
+                               .Minutes(30)
+                               .Display("-0")
+                               .bytes);
+  dir.Write("ZENDARO.LOG", kLogEntry);
+  if (!door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"})) {
+    ADD_FAILURE() << what << ": the door did not start";
+    return false;
+  }
+  for (const auto& [prompt, reply] : moment.steps) {
+    if (!door.Expect(prompt, kWait)) {
+      ADD_FAILURE() << what << ": no " << prompt << " in " << door.Output();
+      return false;
+    }
+    door.Send(reply + "\r");
+  }
+  if (!door.Expect(moment.until, kWait)) {
+    ADD_FAILURE() << what << ": no " << moment.until << " in " << door.Output();
+    return false;
+  }
+  if (moment.sendBet) door.Send("10\r");
+  switch (stop) {
+    case Stop::kHangUp:
+      door.HangUp();
+      break;
+    case Stop::kSigHup:
+      kill(door.pid(), SIGHUP);
+      break;
+    case Stop::kSigTerm:
+      kill(door.pid(), SIGTERM);
+      break;
+    case Stop::kSigInt:
+      kill(door.pid(), SIGINT);
+      break;
+    case Stop::kSigQuit:
+      kill(door.pid(), SIGQUIT);
+      break;
+    case Stop::kHostEscalation:
+      // The host waits for the door to end, and only then sends the next.
+      for (int sig : {SIGHUP, SIGTERM, SIGKILL}) {
+        if (!door.Running()) break;
+        kill(door.pid(), sig);
+        if (door.WaitExit(escalationGap) != PtyDoor::kTimedOut) break;
+      }
+      break;
+  }
+  bool held = true;
+  auto check = [&](bool ok, const std::string& why) {
+    if (!ok) {
+      ADD_FAILURE() << what << ": " << why;
+      held = false;
+    }
+  };
+  const int exit = door.WaitExit(kWait);
+  check(exit == 0, "exit " + std::to_string(exit));
+  check(dir.Read("PCBOARD.SYS").substr(0, 2) == " 0", "the drop file was not handed back");
+  check(!dir.Exists("DoorErro.rs!"), "a failure was logged: " + dir.Read("DoorErro.rs!"));
+  const std::string log = dir.Read("ZENDARO.LOG");
+  check(log.rfind(kLogEntry, 0) == 0, "the log lost its first entry");
+  const int entries = Count(log, "\r\nOn ") - 1;
+  check(entries == (moment.game ? 1 : 0), std::to_string(entries) + " entries added:\n" + log);
+  const std::string players = dir.Read("ZENUSERS");
+  if (moment.game) {
+    check(players.size() == 36u, "player file of " + std::to_string(players.size()) + " bytes");
+    if (players.size() == 36u && log.size() > kLogEntry.size()) {
+      // The balance stored is the one the game's own entry tells of.
+      const std::string entry = log.substr(kLogEntry.size());
+      const size_t at = entry.rfind('$');
+      const float amount = at == std::string::npos ? 0 : std::stof(entry.substr(at + 1));
+      float expected = 100;
+      if (entry.find(" and lost $") != std::string::npos) expected -= amount;
+      if (entry.find(" and won $") != std::string::npos) expected += amount;
+      const float balance = DecodePlayer(players).balance;
+      check(balance == expected, "balance " + std::to_string(balance) + " for\n" + entry);
+    }
+  } else {
+    check(players.empty(), "the player file was touched");
+  }
+  return held;
+}
+
+TEST(StopsEndToEnd, EveryStopAtEveryMomentOnEveryLineEndsTheVisitInOrder) {
+  const double gap = FullForms() ? 5 : 1;
+  const std::vector<Moment> moments = Moments();
+  // One thread per line and moment: the stops of each run one after another.
+  std::vector<std::future<std::pair<int, int>>> lines;
+  for (PtyDoor::Mode line : kLines) {
+    for (const Moment& moment : moments) {
+      lines.push_back(std::async(std::launch::async, [&moment, line, gap] {
+        int run = 0, held = 0;
+        for (Stop stop : kStops) {
+          ++run;
+          if (RunCase(moment, stop, line, gap)) ++held;
+        }
+        return std::pair<int, int>{run, held};
+      }));
+    }
+  }
+  int run = 0, held = 0;
+  for (auto& f : lines) {
+    auto [r, h] = f.get();
+    run += r;
+    held += h;
+  }
+  EXPECT_EQ(held, run);
+  RecordProperty("stop_cases_run", run);
+  RecordProperty("stop_cases_held", held);
+  std::printf("stop cases: %d run, %d held\n", run, held);
+}
+
+}  // namespace
+}  // namespace zendaro::test
