@@ -49,6 +49,9 @@ class LineOpener {
  public:
   virtual ~LineOpener() = default;
   virtual std::unique_ptr<Line> Open(const LineSettings& settings) = 0;
+  // Whether the line `where` names is the door's own standard input or output, which then is
+  // the caller's and no terminal for the SysOp.
+  virtual bool IsStandardStreams(const std::string& where) const { return where == "stdio"; }
 };
 
 }  // namespace zendaro

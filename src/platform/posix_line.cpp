@@ -409,6 +409,10 @@ bool PosixLineOpener::WouldBeCaller(int fd, const std::vector<std::string>& wher
   return false;
 }
 
+bool PosixLineOpener::IsStandardStreams(const std::string& where) const {
+  return WouldBeCaller(STDIN_FILENO, {where}) || WouldBeCaller(STDOUT_FILENO, {where});
+}
+
 std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
   std::unique_ptr<FdLine> line = OpenBare(settings);
   bool socket = settings.where != "stdio" && IsInternetStreamSocket(line->PollFd());

@@ -108,6 +108,8 @@ void WriteStandardErrorLine(std::string_view line);
 class PosixLineOpener : public LineOpener {
  public:
   std::unique_ptr<Line> Open(const LineSettings& settings) override;
+  // Also an "fd:N" or a device that is the same file as standard input or output.
+  bool IsStandardStreams(const std::string& where) const override;
   struct DeviceId {
     dev_t dev;
     ino_t ino;

@@ -192,8 +192,11 @@ void SetUpLine(Door& door) {
   settings.dataBits = s.DataBits == "7" ? 7 : 8;
   settings.telnet = door.settings.telnet;
   settings.utf8Caller = door.settings.utf8Caller;
-  if (settings.where != "stdio" && StdioIsTerminal(door)) StartLocalConsole(door);
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
+  // A host may hand the caller over as the door's own terminal (a DOOR32.SYS handle 0): the
+  // local screen then stays off it, as with "stdio".
+  if (!door.platform.lineOpener->IsStandardStreams(settings.where) && StdioIsTerminal(door))
+    StartLocalConsole(door);
   try {
     door.line = door.platform.lineOpener->Open(settings);
   } catch (DoorFailure& failure) {

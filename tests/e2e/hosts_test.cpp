@@ -121,6 +121,22 @@ TEST(HostsEndToEnd, APcBoardSysNamedInTheWrongCaseIsWrittenBackToTheFileThatIsTh
   EXPECT_EQ(back.substr(2), PcBoardSys().substr(2));
 }
 
+// A host that hands the caller over as the door's own standard input (DOOR32.SYS handle 0 on a
+// terminal): that terminal is the caller's, so the SysOp's local screen must not be drawn on it.
+TEST(HostsEndToEnd, AHandleThatIsTheDoorsOwnTerminalGetsNoLocalScreen) {
+  DoorDirectory dir;
+  dir.Write("ZENDARO", kNoTimeStakes);
+  dir.Write("door32.sys", HostFileText({"2", "0", "38400", "Harbour", "17", "Ann Lee", "", "30",
+                                        "30", "1", "4"}));
+  PtyDoor door(PtyDoor::Mode::kStdio);
+  ASSERT_TRUE(door.Start(dir.path(), {"door32.sys"}, {"PATH=/usr/bin:/bin", "TERM=xterm"}));
+  ASSERT_TRUE(Answer(door, Steps(kOpening, kEnrolment, kQuit)));
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  // The local screen would begin by switching the terminal (TERM=xterm) to its other screen.
+  EXPECT_THAT(door.Output(), Not(HasSubstr("\x1b[?1049h")));
+  EXPECT_THAT(dir.Read("ZENDARO.LOG"), HasSubstr("ANN Lee played The Dealer for score"));
+}
+
 // One caller, three hosts: enrolled from PCBOARD.SYS, found again from DOOR32.SYS and from
 // DOOR.SYS whatever their casing, and never enrolled twice.
 TEST(HostsEndToEnd, TheSameCallerFromEachDropFileIsTheSamePlayer) {

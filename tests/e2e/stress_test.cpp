@@ -18,6 +18,7 @@
 
 #include "base/text.h"
 #include "formats/player_record.h"
+#include "support/answering_caller.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
@@ -52,16 +53,16 @@ struct VisitResult {
   std::string trouble;
 };
 
-// One visit on `node`, answering whatever the door asks. Bets 5 three times, then quits; a
-// caller who `hangsUp` is gone at the second bet.
+// One visit on `node`: three bets of 5, then quitting; a caller who `hangsUp` is gone at the
+// second bet.
 VisitResult RunVisit(const DoorDirectory& dir, int node, int visit, bool hangsUp) {
   VisitResult result;
-  const std::string caller = CallerOf(node, visit);
-  const std::string first = caller.substr(0, caller.find(' '));
+  const std::string name = CallerOf(node, visit);
+  const std::string first = name.substr(0, name.find(' '));
   const std::string nodeDir = "node" + std::to_string(node);
   dir.Write(nodeDir + "/PCBOARD.SYS", SampleDropFile()
                                           .FirstName(Padded(first, 15))
-                                          .FullName(Padded(caller, 25))
+                                          .FullName(Padded(name, 25))
                                           .Minutes(30)
                                           .Display("-0")
                                           .bytes);
@@ -70,33 +71,11 @@ VisitResult RunVisit(const DoorDirectory& dir, int node, int visit, bool hangsUp
     result.trouble = "did not start";
     return result;
   }
-  const std::vector<std::string> prompts = {") to continue? ", "=no? ", "=yes? ", "=9? ", "=0? ",
-                                            "=quit? ",         "=all? "};
-  int bets = 0, opponentTries = 0;
-  for (;;) {
-    std::string before;
-    const int p = door.ExpectAny(prompts, kWait, &before);
-    if (p < 0) break;
-    const std::string& prompt = prompts[p];
-    std::string reply;
-    if (prompt == "=no? ") {
-      reply = before.find("instructions") != std::string::npos ? "" : "y";  // or: sure to quit
-    } else if (prompt == "=yes? ") {
-      reply = before.find("vice versa") != std::string::npos ? "" : "n";  // playable: yes
-    } else if (prompt == "=0? ") {
-      // A stored player first (perhaps the caller's own record); the Dealer when refused.
-      reply = opponentTries++ == 0 ? std::to_string(1 + (node + visit) % kSeeds) : "0";
-    } else if (prompt == "=quit? ") {
-      if (hangsUp && bets == 1) {
-        door.HangUp();
-        result.droveThrough = true;
-        break;
-      }
-      reply = bets++ < 3 ? "5" : "";
-    }
-    if (prompt == "=quit? " && bets == 4) result.droveThrough = true;
-    door.Send(reply + "\r");
-  }
+  AnsweringCaller caller;
+  caller.opponent = 1 + (node + visit) % kSeeds;  // perhaps the caller's own record
+  caller.hangUpAtBet = hangsUp ? 1 : -1;
+  caller.promptWait = kWait;
+  result.droveThrough = caller.PlayThrough(door);
   result.exitCode = door.WaitExit(kWait);
   if (!result.droveThrough) result.trouble = "stopped short: " + door.Output();
   if (dir.Read(nodeDir + "/PCBOARD.SYS").substr(0, 2) != " 0")
