@@ -139,9 +139,9 @@ void SetUpLine(Door& door) {
     s.LocalMode = true;
   } else {
     s.LocalMode = false;
-    std::string com = port.substr(0, 4);
-    // A line handed over by descriptor (DOOR32.SYS) is no COM port at all.
-    if (door.lineWhere.empty() && com != "COM1" && com != "COM2") {
+    // A line handed over by descriptor (DOOR32.SYS) is no COM port at all. The port is the
+    // whole name: a DOOR.SYS "COM12:" is not COM1.
+    if (door.lineWhere.empty() && port != "COM1" && port != "COM2") {
       // The line is not open: only the SysOp can be told. The visit ends as a failure does,
       // with its line in the error log.
       ShowLocalLine(door, "Bad Com (" + port + ") given!");

@@ -14,7 +14,7 @@ fail() { echo "install test: $*" >&2; exit 1; }
 mkdir -p "$root/bin"
 echo other > "$root/bin/other-program"
 
-make -s --no-print-directory install DESTDIR="$dest" BUILD="$build" >/dev/null
+make -s --no-print-directory install DESTDIR="$dest" PREFIX="$prefix" BUILD="$build" >/dev/null
 for f in bin/zendaro share/man/man6/zendaro.6 share/doc/zendaro/SYSOP.md \
          share/zendaro/sample/ZENDARO share/zendaro/sample/ZENDARO.INI \
          share/zendaro/sample/ZENDARO.INS share/zendaro/sample/make-drop-file.sh; do
@@ -33,7 +33,7 @@ for heading in NAME SYNOPSIS DESCRIPTION FILES SETTINGS SIGNALS "EXIT STATUS" EX
   printf '%s\n' "$page" | grep -q "^$heading\$" || fail "the page has no $heading section"
 done
 
-make -s --no-print-directory uninstall DESTDIR="$dest" >/dev/null
+make -s --no-print-directory uninstall DESTDIR="$dest" PREFIX="$prefix" >/dev/null
 left=$(cd "$dest" && find . ! -type d ! -name man-warnings | sort)
 [ "$left" = "./usr/local/bin/other-program" ] || fail "uninstall left or took: $left"
 for d in share/zendaro share/doc/zendaro; do

@@ -180,9 +180,13 @@ TEST(HostDropFiles, DoorSysGraphicsAndBadCom) {
     ASSERT_EQ(f.opener.opened.size(), 1u);
     EXPECT_EQ(f.opener.opened[0].dataBits, c.bits[0] - '0');
   }
-  HostFixture bad("DOOR.SYS", DoorSysFile("COM3:", "Ann Lee"));
-  EXPECT_TRUE(bad.RunUntilEnd([&] { StartUp(*bad.door); }));
-  EXPECT_EQ(bad.screen.RowText(1).substr(0, 21), "Bad Com (COM3) given!");
+  // Only COM1 and COM2 have a line: COM12 is no COM1.
+  for (std::string port : {"COM3", "COM12"}) {
+    HostFixture bad("DOOR.SYS", DoorSysFile(port + ":", "Ann Lee"));
+    EXPECT_TRUE(bad.RunUntilEnd([&] { StartUp(*bad.door); })) << port;
+    EXPECT_TRUE(bad.opener.opened.empty()) << port;
+    EXPECT_EQ(bad.screen.RowText(1).substr(0, port.size() + 17), "Bad Com (" + port + ") given!");
+  }
 }
 
 TEST(HostDropFiles, NeitherIsWrittenBack) {
