@@ -66,7 +66,14 @@ bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>
   if (pid < 0) return false;
   if (pid == 0) {
     setsid();
+    // Above the socket's number: a /dev/null on descriptor 3 would be closed below, taking the
+    // socket just moved there with it.
     int devNull = ::open("/dev/null", O_RDWR);
+    if (devNull >= 0 && devNull <= kSocketFd) {
+      int above = fcntl(devNull, F_DUPFD_CLOEXEC, kSocketFd + 1);
+      ::close(devNull);
+      devNull = above;
+    }
     if (mode_ == Mode::kStdio) {
       // Opened without O_NOCTTY by a session leader: it becomes the controlling terminal.
       int fd = ::open(slave.c_str(), O_RDWR);
