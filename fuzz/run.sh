@@ -11,6 +11,8 @@ here=$(cd "$(dirname "$0")" && pwd)
 status=0
 mkdir -p "$build/crashes"
 for target in "$build"/fuzz_*; do
+  case $target in *.log) continue ;; esac
+  [ -f "$target" ] && [ -x "$target" ] || continue
   name=${target##*/fuzz_}
   scratch=$(mktemp -d)
   cp "$here/corpus/$name"/* "$scratch"/ 2>/dev/null

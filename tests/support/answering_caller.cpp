@@ -13,7 +13,8 @@ bool AnsweringCaller::PlayThrough(PtyDoor& door) const {
   for (;;) {
     std::string before;
     const int p = door.ExpectAny(prompts, promptWait, &before);
-    if (p < 0) return through;
+    // A game may also end before the planned bets (a side broke): the farewell tells.
+    if (p < 0) return through || door.Output().find("Returning to ") != std::string::npos;
     const std::string& prompt = prompts[p];
     std::string reply;
     if (prompt == "=no? ") {

@@ -13,7 +13,7 @@ struct AnsweringCaller {
   int hangUpAtBet = -1;    // gone (HangUp) at this bet prompt (0 = the first); -1 never
   double promptWait = 60;  // a safety bound only
   // Answers until the door ends (or the caller hangs up); true when it got through the game
-  // to its end, the planned hang-up included.
+  // to its end and the farewell, or to the planned hang-up.
   bool PlayThrough(PtyDoor& door) const;
 };
 

@@ -66,14 +66,17 @@ bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>
   if (pid < 0) return false;
   if (pid == 0) {
     setsid();
-    // Above the socket's number: a /dev/null on descriptor 3 would be closed below, taking the
-    // socket just moved there with it.
-    int devNull = ::open("/dev/null", O_RDWR);
-    if (devNull >= 0 && devNull <= kSocketFd) {
-      int above = fcntl(devNull, F_DUPFD_CLOEXEC, kSocketFd + 1);
-      ::close(devNull);
-      devNull = above;
+    // The socket takes its number first: /dev/null opened before it could land on that very
+    // number (free in a parent whose other threads open and close descriptors) and be closed
+    // over it below.
+    if (mode_ == Mode::kSocket) {
+      if (socketEnd == kSocketFd) {
+        fcntl(socketEnd, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
+      } else if (dup2(socketEnd, kSocketFd) < 0) {
+        _exit(126);
+      }
     }
+    int devNull = ::open("/dev/null", O_RDWR);
     if (mode_ == Mode::kStdio) {
       // Opened without O_NOCTTY by a session leader: it becomes the controlling terminal.
       int fd = ::open(slave.c_str(), O_RDWR);
@@ -84,13 +87,6 @@ bool PtyDoor::Start(const std::string& directory, const std::vector<std::string>
     } else {
       dup2(devNull, 0);
       dup2(devNull, 1);
-    }
-    if (mode_ == Mode::kSocket) {
-      if (socketEnd == kSocketFd) {
-        fcntl(socketEnd, F_SETFD, 0);  // dup2 onto itself would keep close-on-exec
-      } else if (dup2(socketEnd, kSocketFd) < 0) {
-        _exit(126);
-      }
     }
     int err = stderrPath_.empty()
                   ? devNull
