@@ -65,6 +65,9 @@ int main(int argc, char** argv) {
       return RunMonitor(command.operands);
   }
 
+  // Before the door opens anything: the descriptors the host handed over.
+  PosixLineOpener lineOpener;
+  lineOpener.NoteInheritedDescriptors();
   // First of all: from here on a host's SIGHUP or SIGTERM ends the visit the orderly way.
   PosixStopSignals stopSignals;
   SystemClock clock;
@@ -77,7 +80,6 @@ int main(int argc, char** argv) {
   PollWaiter waiter;
   waiter.Watch(&monitor);
   waiter.Watch(&stopSignals);
-  PosixLineOpener lineOpener;
   // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
   // hands it over to the interpreter and takes it back.
   TerminalConsole console(screen, &terminalKeyboard);

@@ -1,5 +1,6 @@
 #include "platform/posix_line.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -409,6 +410,20 @@ bool PosixLineOpener::WouldBeCaller(int fd, const std::vector<std::string>& wher
   return false;
 }
 
+void PosixLineOpener::NoteInheritedDescriptors() {
+  DIR* dir = ::opendir("/proc/self/fd");
+  if (!dir) return;
+  inherited_.clear();
+  while (const dirent* entry = ::readdir(dir)) {
+    char* end = nullptr;
+    const long fd = std::strtol(entry->d_name, &end, 10);
+    if (end == entry->d_name || *end != '\0' || fd == ::dirfd(dir)) continue;
+    inherited_.push_back(static_cast<int>(fd));
+  }
+  ::closedir(dir);
+  inheritedNoted_ = true;
+}
+
 bool PosixLineOpener::IsStandardStreams(const std::string& where) const {
   return WouldBeCaller(STDIN_FILENO, {where}) || WouldBeCaller(STDOUT_FILENO, {where});
 }
@@ -438,6 +453,8 @@ std::unique_ptr<FdLine> PosixLineOpener::OpenBare(const LineSettings& settings) 
         std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
     if (!valid) throw DoorFailure(kBadFileNameOrNumber, where, "not a descriptor number");
     int fd = std::atoi(digits.c_str());
+    if (inheritedNoted_ && std::find(inherited_.begin(), inherited_.end(), fd) == inherited_.end())
+      FailOpen(EBADF, "descriptor " + digits);
     int fdFlags = fcntl(fd, F_GETFD);
     if (fdFlags < 0) FailOpen(errno, "descriptor " + digits);
     // The SysOp's shell and anything else the door starts must not inherit the caller.

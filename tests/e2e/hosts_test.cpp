@@ -137,6 +137,24 @@ TEST(HostsEndToEnd, AHandleThatIsTheDoorsOwnTerminalGetsNoLocalScreen) {
   EXPECT_THAT(dir.Read("ZENDARO.LOG"), HasSubstr("ANN Lee played The Dealer for score"));
 }
 
+// A host that names a handle it never handed over: the descriptor is then free, or one the
+// door has since opened for itself, and neither is the caller. The door starts with nothing
+// beyond its standard streams, as a host that forgot the handle would leave it.
+TEST(HostsEndToEnd, AHandleTheHostNeverHandedOverIsReportedNotTaken) {
+  DoorDirectory dir;
+  dir.Write("ZENDARO", kNoTimeStakes);
+  dir.Write("door32.sys", Door32("2"));
+  PtyDoor door(PtyDoor::Mode::kDevice);
+  door.SetStandardError(dir.path() + "/stderr.txt");
+  const std::string closeAll = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; exec '";
+  ASSERT_TRUE(door.Start(dir.path(), {"-c", closeAll + ZENDARO_BINARY + "' door32.sys"},
+                         kEnvironment, "/bin/sh"));
+  EXPECT_EQ(door.WaitExit(kWait), 0);
+  EXPECT_EQ(dir.Read("stderr.txt"),
+            "zendaro: descriptor 3 (the handle in door32.sys): Bad file descriptor\n");
+  EXPECT_EQ(dir.Read("DoorErro.rs!").substr(0, 17), "Zendaro error 52 ");
+}
+
 // One caller, three hosts: enrolled from PCBOARD.SYS, found again from DOOR32.SYS and from
 // DOOR.SYS whatever their casing, and never enrolled twice.
 TEST(HostsEndToEnd, TheSameCallerFromEachDropFileIsTheSamePlayer) {
