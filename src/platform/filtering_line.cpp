@@ -2,13 +2,6 @@
 
 namespace zendaro {
 
-namespace {
-
-// Beyond a burst the bytes wait in the inner line (and the kernel) until the door reads on.
-constexpr size_t kMaxPending = 64 * 1024;
-
-}  // namespace
-
 void FilteringLine::SendRaw(const std::string& bytes) {
   if (bytes.empty() || closed_) return;
   int ignored = 0;
@@ -31,7 +24,7 @@ size_t FilteringLine::Write(std::string_view bytes, int* error) {
 }
 
 void FilteringLine::Pull() {
-  if (closed_ || data_.size() - readPos_ >= kMaxPending) return;
+  if (closed_ || data_.Room() == 0) return;
   std::string raw;
   for (size_t n = inner_->BytesWaiting(); n > 0; --n) {
     int b = inner_->ReadByte();
@@ -39,30 +32,24 @@ void FilteringLine::Pull() {
     raw.push_back(static_cast<char>(b));
   }
   if (raw.empty()) return;
-  if (readPos_ == data_.size()) {
-    data_.clear();
-    readPos_ = 0;
-  }
   std::string replies;
-  Incoming(raw, data_, replies);
+  Incoming(raw, data_.ForAppend(), replies);
   SendRaw(replies);
 }
 
 size_t FilteringLine::BytesWaiting() {
   Pull();
-  return data_.size() - readPos_;
+  return data_.Unread();
 }
 
 int FilteringLine::ReadByte() {
-  if (readPos_ == data_.size()) Pull();
-  if (readPos_ == data_.size()) return -1;
-  return static_cast<unsigned char>(data_[readPos_++]);
+  if (data_.Unread() == 0) Pull();
+  return data_.Take();
 }
 
 void FilteringLine::Close() {
   closed_ = true;
-  data_.clear();
-  readPos_ = 0;
+  data_.Clear();
   inner_->Close();
 }
 

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "platform/line.h"
+#include "platform/receive_buffer.h"
 
 namespace zendaro {
 
@@ -38,8 +39,7 @@ class FilteringLine : public Line {
   void Pull();
 
   std::unique_ptr<Line> inner_;
-  std::string data_;
-  size_t readPos_ = 0;
+  ReceiveBuffer data_;  // filtered bytes for the door
   bool closed_ = false;
 };
 

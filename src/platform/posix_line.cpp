@@ -24,10 +24,6 @@ namespace zendaro {
 
 namespace {
 
-// Enough for a burst from the caller; beyond it the kernel's own buffer holds the rest.
-constexpr size_t kMaxBuffered = 64 * 1024;
-// Bytes already read are dropped from the buffer's front once there are this many.
-constexpr size_t kCompactAt = 4096;
 // Blocking descriptors get small writes after a poll says there is room, so the write itself
 // cannot block for long (a pipe takes PIPE_BUF at once; a tty or a socket about as much).
 constexpr size_t kBlockingChunk = 256;
@@ -152,7 +148,7 @@ void FdLine::Fill() {
 
 int FdLine::Receive() {
   if (closed_ || hungUp_) return 0;
-  while (buffer_.size() - readPos_ < kMaxBuffered) {
+  while (buffer_.Room() > 0) {
     if (!nonBlocking_) {
       struct pollfd p = {readFd_, POLLIN, 0};
       int rc = poll(&p, 1, 0);
@@ -163,20 +159,11 @@ int FdLine::Receive() {
         return 0;
       }
     }
-    // Drop what has been read before taking more, so the buffer holds what is unread and
-    // no more than a chunk besides, whatever the rate the caller types at.
-    if (readPos_ == buffer_.size()) {
-      buffer_.clear();
-      readPos_ = 0;
-    } else if (readPos_ >= kCompactAt) {
-      buffer_.erase(0, readPos_);
-      readPos_ = 0;
-    }
     char chunk[4096];
-    size_t want = std::min(sizeof chunk, kMaxBuffered - (buffer_.size() - readPos_));
+    size_t want = std::min(sizeof chunk, buffer_.Room());
     ssize_t n = ::read(readFd_, chunk, want);
     if (n > 0) {
-      buffer_.append(chunk, static_cast<size_t>(n));
+      buffer_.ForAppend().append(chunk, static_cast<size_t>(n));
       if (!nonBlocking_) return 0;  // poll again before the next read
       continue;
     }
@@ -197,13 +184,12 @@ int FdLine::Receive() {
 
 size_t FdLine::BytesWaiting() {
   Fill();
-  return buffer_.size() - readPos_;
+  return buffer_.Unread();
 }
 
 int FdLine::ReadByte() {
-  if (readPos_ == buffer_.size()) Fill();
-  if (readPos_ == buffer_.size()) return -1;
-  return static_cast<unsigned char>(buffer_[readPos_++]);
+  if (buffer_.Unread() == 0) Fill();
+  return buffer_.Take();
 }
 
 bool FdLine::WaitWritable() {
@@ -312,8 +298,7 @@ void FdLine::Close() {
     }
   }
   closed_ = true;
-  buffer_.clear();
-  readPos_ = 0;
+  buffer_.Clear();
 }
 
 termios SerialSettings(const termios& base, long speed, int dataBits) {

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "platform/line.h"
+#include "platform/receive_buffer.h"
 
 namespace zendaro {
 
@@ -43,7 +44,7 @@ class FdLine : public Line {
 
   bool HasModemLines() const { return modemLines_; }
   // Bytes the line holds in memory, read or not: unread ones and a few thousand besides.
-  size_t HeldBytes() const { return buffer_.size(); }
+  size_t HeldBytes() const { return buffer_.Held(); }
   // How long a line may take nothing before a write gives up (tests shorten it).
   void SetStuckSeconds(double seconds) { stuckSeconds_ = seconds; }
   // For a device: the settings to put back when the line is closed (HUPCL is always
@@ -76,8 +77,7 @@ class FdLine : public Line {
   termios original_{};
   int rawFd_ = -1;
   termios rawOriginal_{};
-  std::string buffer_;
-  size_t readPos_ = 0;
+  ReceiveBuffer buffer_;
 };
 
 // The termios speed for `baud`: the standard rate itself, else the nearest standard rate
