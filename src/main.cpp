@@ -69,7 +69,7 @@ int main(int argc, char** argv) {
   PosixLineOpener lineOpener;
   lineOpener.NoteInheritedDescriptors();
   // First of all: from here on a host's SIGHUP or SIGTERM ends the visit the orderly way.
-  PosixStopSignals stopSignals;
+  PosixStopSignals stopSignals(PosixStopSignals::Lifetime::kUntilExit);
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;

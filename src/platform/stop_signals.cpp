@@ -41,7 +41,7 @@ void OnStopSignal(int sig) {
 
 }  // namespace
 
-PosixStopSignals::PosixStopSignals() {
+PosixStopSignals::PosixStopSignals(Lifetime lifetime) : lifetime_(lifetime) {
   g_first = 0;
   if (::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0) g_pipe[0] = g_pipe[1] = -1;
   struct sigaction sa = {};
@@ -58,6 +58,8 @@ PosixStopSignals::PosixStopSignals() {
 }
 
 PosixStopSignals::~PosixStopSignals() {
+  // The handler may still run, so its pipe stays open with it.
+  if (lifetime_ == Lifetime::kUntilExit) return;
   for (size_t i = 0; i < kStopSignalCount; ++i) sigaction(kStopSignals[i], &g_previous[i], nullptr);
   sigaction(SIGPIPE, &g_previousPipe, nullptr);
   for (int& fd : g_pipe) {

@@ -24,12 +24,16 @@ class StopSignals {
   virtual int PollFd() const = 0;
 };
 
-// The real signals. One at a time in a process: constructing it installs the handlers
-// (the dispositions before are put back when it goes). Watched by the PollWaiter
-// (PollWaiter::Watch), it wakes every wait.
+// The real signals. One at a time in a process: constructing it installs the handlers.
+// Watched by the PollWaiter (PollWaiter::Watch), it wakes every wait.
 class PosixStopSignals : public StopSignals, public WaitSource {
  public:
-  PosixStopSignals();
+  // kRestore puts the dispositions from before back when it goes (for a test in a process
+  // that lives on). kUntilExit keeps the handlers to the end of the process: a host's second
+  // signal that comes while the door is already leaving (its write-back done, the process
+  // winding down) must not turn an orderly end into death by that signal.
+  enum class Lifetime { kRestore, kUntilExit };
+  explicit PosixStopSignals(Lifetime lifetime = Lifetime::kRestore);
   ~PosixStopSignals() override;
   PosixStopSignals(const PosixStopSignals&) = delete;
   PosixStopSignals& operator=(const PosixStopSignals&) = delete;
@@ -40,6 +44,9 @@ class PosixStopSignals : public StopSignals, public WaitSource {
   void AfterWait(std::span<const WaitFd>) override {}
   // The signal that arrived first, or 0.
   int First() const;
+
+ private:
+  Lifetime lifetime_;
 };
 
 }  // namespace zendaro

@@ -59,13 +59,21 @@ TEST(StopSignals, AWriteToAClosedConnectionIsNoSignal) {
             0);
 }
 
-TEST(StopSignals, TheDispositionsGoBackWhenItGoes) {
+TEST(StopSignals, TheDispositionsGoBackWhenItGoesUnlessKeptToTheEnd) {
   EXPECT_EQ(InChild([] {
               { PosixStopSignals stop; }
               raise(SIGTERM);
               return 0;
             }),
             100 + SIGTERM);
+  // The door's own: a host's SIGTERM while the process winds down is still only noted.
+  EXPECT_EQ(InChild([] {
+              { PosixStopSignals stop(PosixStopSignals::Lifetime::kUntilExit); }
+              raise(SIGTERM);
+              raise(SIGHUP);
+              return 0;
+            }),
+            0);
 }
 
 }  // namespace
