@@ -24,6 +24,7 @@ class FilteringLine : public Line {
   // The inner line's descriptor wakes the door's waits; a wake that brings only bytes the
   // filter drops finds nothing waiting and waits again.
   int PollFd() const override { return inner_->PollFd(); }
+  void Polled(bool ready) override { inner_->Polled(ready); }
 
  protected:
   explicit FilteringLine(std::unique_ptr<Line> inner) : inner_(std::move(inner)) {}

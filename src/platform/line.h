@@ -17,11 +17,14 @@ class Line {
   // CarrierPresent() is false from then on. Never blocks for good: a line that takes nothing
   // for a few seconds is a failed device (ETIMEDOUT). REQUIRES: not closed.
   virtual size_t Write(std::string_view bytes, int* error) = 0;
-  // Received bytes not yet read. Never blocks.
+  // Received bytes not yet read. Never blocks. A line may answer from its last look at the
+  // device (the last read, or the last wait told of in Polled) without looking again: bytes
+  // that arrive later show once a wait on PollFd() has found them.
   virtual size_t BytesWaiting() = 0;
   // The oldest received byte, or -1 when none is waiting. Never blocks.
   virtual int ReadByte() = 0;
-  // DCD on a modem line; "far end still there" on anything else.
+  // DCD on a modem line; "far end still there" on anything else: no hang-up or end of input
+  // seen by the last look at the device or the last write.
   virtual bool CarrierPresent() = 0;
   // Raises DTR, keeping the other modem-control lines; a no-op where there are none.
   virtual void RaiseDtr() = 0;
@@ -30,6 +33,10 @@ class Line {
   virtual void Close() = 0;
   // A descriptor that polls readable when a byte (or a hang-up) arrives, or -1.
   virtual int PollFd() const = 0;
+  // Whoever polls PollFd() says what it found: `ready` when the descriptor was readable or
+  // hung up. Until the line next reads, that is what it knows of the device, so the checks
+  // that follow a wait (bytes waiting, the carrier) cost no look of their own.
+  virtual void Polled(bool ready) { (void)ready; }
 };
 
 // Whether the far end speaks telnet. kAuto: a descriptor handed over by number that is a

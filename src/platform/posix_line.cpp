@@ -33,6 +33,29 @@ bool IsNonBlocking(int fd) {
   return flags >= 0 && (flags & O_NONBLOCK);
 }
 
+bool IsSocket(int fd) {
+  struct stat st;
+  return fstat(fd, &st) == 0 && S_ISSOCK(st.st_mode);
+}
+
+// A new, non-blocking open file description of the terminal `fd` refers to; -1 when it is no
+// terminal or cannot be opened again (no /proc, a terminal opened for exclusive use).
+int ReopenTerminal(int fd) {
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode) || !isatty(fd)) return -1;
+  const int flags = fcntl(fd, F_GETFL);
+  if (flags < 0) return -1;
+  const std::string path = "/proc/self/fd/" + std::to_string(fd);
+  int own = ::open(path.c_str(), (flags & O_ACCMODE) | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (own < 0) return -1;
+  struct stat again;
+  if (fstat(own, &again) != 0 || again.st_rdev != st.st_rdev) {
+    ::close(own);
+    return -1;
+  }
+  return own;
+}
+
 struct SpeedEntry {
   long baud;
   speed_t code;
@@ -96,17 +119,63 @@ speed_t TermiosSpeed(long baud) {
 }
 
 FdLine::FdLine(int readFd, int writeFd, Kind kind, bool owned)
-    : readFd_(readFd), writeFd_(writeFd), kind_(kind), owned_(owned) {
+    : readFd_(readFd),
+      writeFd_(writeFd),
+      kind_(kind),
+      owned_(owned),
+      ioRead_(readFd),
+      ioWrite_(writeFd) {
   PrepareLineSignals();
-  nonBlocking_ = IsNonBlocking(readFd_) && IsNonBlocking(writeFd_);
+  readSocket_ = IsSocket(readFd_);
+  writeSocket_ = writeFd_ == readFd_ ? readSocket_ : IsSocket(writeFd_);
   if (kind_ == Kind::kDevice) {
     int bits = 0;
     modemLines_ = ioctl(readFd_, TIOCMGET, &bits) == 0;
+  } else {
+    OpenPrivateDescriptions();
   }
+  readNonBlocking_ = readSocket_ || IsNonBlocking(ioRead_);
+  writeNonBlocking_ = writeSocket_ || IsNonBlocking(ioWrite_);
+}
+
+void FdLine::OpenPrivateDescriptions() {
+  if (!readSocket_ && !IsNonBlocking(readFd_)) {
+    int own = ReopenTerminal(readFd_);
+    if (own >= 0) ioRead_ = own;
+  }
+  if (writeFd_ == readFd_) {
+    // One descriptor both ways: one description of it both ways, when it was opened so.
+    if (ioRead_ != readFd_ && (fcntl(ioRead_, F_GETFL) & O_ACCMODE) == O_RDWR) ioWrite_ = ioRead_;
+  } else if (!writeSocket_ && !IsNonBlocking(writeFd_)) {
+    int own = ReopenTerminal(writeFd_);
+    if (own >= 0) ioWrite_ = own;
+  }
+}
+
+void FdLine::ClosePrivateDescriptions() {
+  if (ioWrite_ != writeFd_ && ioWrite_ != ioRead_) ::close(ioWrite_);
+  if (ioRead_ != readFd_) ::close(ioRead_);
+  ioRead_ = readFd_;
+  ioWrite_ = writeFd_;
+}
+
+ssize_t FdLine::ReadSome(char* into, size_t size) {
+  if (readSocket_) return ::recv(ioRead_, into, size, MSG_DONTWAIT);
+  return ::read(ioRead_, into, size);
+}
+
+ssize_t FdLine::WriteSome(const char* from, size_t size) {
+  if (writeSocket_) return ::send(ioWrite_, from, size, MSG_DONTWAIT | MSG_NOSIGNAL);
+  return ::write(ioWrite_, from, size);
+}
+
+void FdLine::Polled(bool ready) {
+  look_ = ready ? Look::kReady : Look::kDrained;
 }
 
 FdLine::~FdLine() {
   if (!closed_) Close();
+  ClosePrivateDescriptions();
   if (owned_) {
     ::close(readFd_);
     if (writeFd_ != readFd_) ::close(writeFd_);
@@ -149,11 +218,15 @@ void FdLine::Fill() {
 int FdLine::Receive() {
   if (closed_ || hungUp_) return 0;
   while (buffer_.Room() > 0) {
-    if (!nonBlocking_) {
-      struct pollfd p = {readFd_, POLLIN, 0};
+    if (look_ == Look::kDrained) return 0;
+    if (!readNonBlocking_ && look_ != Look::kReady) {
+      struct pollfd p = {ioRead_, POLLIN, 0};
       int rc = poll(&p, 1, 0);
       if (rc < 0 && errno == EINTR) continue;
-      if (rc <= 0) return 0;
+      if (rc <= 0) {
+        look_ = Look::kDrained;
+        return 0;
+      }
       if (p.revents & POLLNVAL) {
         hungUp_ = true;
         return 0;
@@ -161,10 +234,12 @@ int FdLine::Receive() {
     }
     char chunk[4096];
     size_t want = std::min(sizeof chunk, buffer_.Room());
-    ssize_t n = ::read(readFd_, chunk, want);
+    ssize_t n = ReadSome(chunk, want);
     if (n > 0) {
       buffer_.ForAppend().append(chunk, static_cast<size_t>(n));
-      if (!nonBlocking_) return 0;  // poll again before the next read
+      // A read takes all there is up to its size: one that came back short emptied the
+      // descriptor, and anything later wakes the next wait.
+      look_ = static_cast<size_t>(n) < want ? Look::kDrained : Look::kUnknown;
       continue;
     }
     if (n == 0) {
@@ -172,7 +247,10 @@ int FdLine::Receive() {
       return 0;
     }
     if (errno == EINTR) continue;
-    if (errno == EAGAIN || errno == EWOULDBLOCK) return 0;
+    if (errno == EAGAIN || errno == EWOULDBLOCK) {
+      look_ = Look::kDrained;
+      return 0;
+    }
     if (HangUpErrno(errno) || errno == EBADF) {
       hungUp_ = true;
       return 0;
@@ -197,7 +275,7 @@ bool FdLine::WaitWritable() {
   for (;;) {
     double left = deadline - MonotonicSeconds();
     if (left <= 0) return false;
-    struct pollfd p = {writeFd_, POLLOUT, 0};
+    struct pollfd p = {ioWrite_, POLLOUT, 0};
     int rc = poll(&p, 1, static_cast<int>(left * 1000.0) + 1);
     if (rc < 0 && errno == EINTR) continue;
     if (rc < 0) return false;
@@ -213,14 +291,14 @@ size_t FdLine::Write(std::string_view bytes, int* error) {
   while (done < bytes.size()) {
     if (HungUp()) return bytes.size();
     size_t chunk = bytes.size() - done;
-    if (!nonBlocking_) {
+    if (!writeNonBlocking_) {
       if (!WaitWritable()) {
         if (error) *error = ETIMEDOUT;
         return done;
       }
       chunk = std::min(chunk, kBlockingChunk);
     }
-    ssize_t n = ::write(writeFd_, bytes.data() + done, chunk);
+    ssize_t n = WriteSome(bytes.data() + done, chunk);
     if (n > 0) {
       done += static_cast<size_t>(n);
       continue;
@@ -228,7 +306,7 @@ size_t FdLine::Write(std::string_view bytes, int* error) {
     int err = n == 0 ? EAGAIN : errno;
     if (err == EINTR) continue;
     if (err == EAGAIN || err == EWOULDBLOCK) {
-      if (nonBlocking_ && WaitWritable()) continue;
+      if (writeNonBlocking_ && WaitWritable()) continue;
       if (error) *error = ETIMEDOUT;
       return done;
     }
@@ -288,9 +366,11 @@ void FdLine::Close() {
   } else {
     // A hang-up noticed now spares restoring a terminal that is gone; a read failing at this
     // point changes nothing about closing, so it is not thrown (Close never throws).
+    look_ = Look::kUnknown;
     Receive();
     HungUp();
     if (rawFd_ >= 0 && !hungUp_) tcsetattr(rawFd_, TCSANOW, &rawOriginal_);
+    ClosePrivateDescriptions();
     if (owned_) {
       ::close(readFd_);
       if (writeFd_ != readFd_) ::close(writeFd_);

@@ -40,7 +40,8 @@ class FdLine : public Line {
   bool CarrierPresent() override;
   void RaiseDtr() override;
   void Close() override;  // never throws
-  int PollFd() const override { return closed_ ? -1 : readFd_; }
+  int PollFd() const override { return closed_ ? -1 : ioRead_; }
+  void Polled(bool ready) override;
 
   bool HasModemLines() const { return modemLines_; }
   // Bytes the line holds in memory, read or not: unread ones and a few thousand besides.
@@ -56,10 +57,24 @@ class FdLine : public Line {
   void MakeTerminalRaw(int fd);
 
  private:
+  // What the line knows of its read side: nothing (look before reading), readable (a wait
+  // said so: read at once), or drained (the last look found nothing more: the next wait's
+  // poll tells of anything new).
+  enum class Look { kUnknown, kReady, kDrained };
+
   // Reads whatever is there without blocking; notes a hang-up. Fill throws a read failure
   // as a DoorFailure, Receive returns its errno (0: none).
   void Fill();
   int Receive();
+  // One read or write on the descriptors the line does its I/O on; sockets are asked not to
+  // wait.
+  ssize_t ReadSome(char* into, size_t size);
+  ssize_t WriteSome(const char* from, size_t size);
+  // For a descriptor handed over blocking: the terminal it is opened again, non-blocking and
+  // for the line alone (the host's own descriptor keeps its flags), so neither a read nor a
+  // write needs a poll first. Sockets need none: they are asked per call.
+  void OpenPrivateDescriptions();
+  void ClosePrivateDescriptions();
   // Waits until the line takes bytes; false when it stays stuck or hung up.
   bool WaitWritable();
   bool HungUp();
@@ -68,8 +83,11 @@ class FdLine : public Line {
   int readFd_, writeFd_;
   Kind kind_;
   bool owned_;
+  int ioRead_, ioWrite_;  // readFd_ and writeFd_, or the line's own descriptions of them
   bool modemLines_ = false;
-  bool nonBlocking_ = false;
+  bool readSocket_ = false, writeSocket_ = false;
+  bool readNonBlocking_ = false, writeNonBlocking_ = false;
+  Look look_ = Look::kUnknown;
   double stuckSeconds_ = kStuckSeconds;
   bool hungUp_ = false;
   bool closed_ = false;

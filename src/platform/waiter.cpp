@@ -12,7 +12,8 @@ void PollWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   if (line && line->BytesWaiting() > 0) return;
   struct pollfd fds[16];
   int n = 0;
-  if (line && line->PollFd() >= 0) fds[n++] = {line->PollFd(), POLLIN, 0};
+  const bool lineWatched = line && line->PollFd() >= 0;
+  if (lineWatched) fds[n++] = {line->PollFd(), POLLIN, 0};
   if (keyboard && keyboard->PollFd() >= 0) fds[n++] = {keyboard->PollFd(), POLLIN, 0};
   const int fixed = n;
   extra_.clear();
@@ -33,7 +34,9 @@ void PollWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0 + 0.999);
   if (ms > 1000) ms = 1000;
   int rc = poll(fds, n, ms);
-  (void)rc;  // EINTR (a signal, a resize) only ends the wait early.
+  // EINTR (a signal, a resize) only ends the wait early; otherwise the line learns what the
+  // poll found, so its own checks after the wait need not look again.
+  if (rc >= 0 && lineWatched) line->Polled(fds[0].revents != 0);
   if (sources_.empty()) return;
   for (size_t i = 0; i < watched; ++i) {
     short r = fds[fixed + i].revents;

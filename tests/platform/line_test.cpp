@@ -29,21 +29,23 @@ class FarEnd {
   virtual void HangUp() = 0;
   // Until `count` bytes are waiting on the line (they may take a moment to cross).
   bool AwaitBytes(size_t count) {
-    for (int i = 0; i < 200 && line().BytesWaiting() < count; ++i) {
-      struct pollfd p = {line().PollFd(), POLLIN, 0};
-      if (p.fd < 0) break;
-      poll(&p, 1, 20);
-    }
+    for (int i = 0; i < 200 && line().BytesWaiting() < count; ++i)
+      if (!WaitAsTheDoorDoes()) break;
     return line().BytesWaiting() >= count;
   }
   // Until the line notices a hang-up.
   bool AwaitHangUp() {
-    for (int i = 0; i < 200 && line().CarrierPresent(); ++i) {
-      struct pollfd p = {line().PollFd(), POLLIN, 0};
-      if (p.fd < 0) break;
-      poll(&p, 1, 20);
-    }
+    for (int i = 0; i < 200 && line().CarrierPresent(); ++i)
+      if (!WaitAsTheDoorDoes()) break;
     return !line().CarrierPresent();
+  }
+  // A poll of the line's descriptor that tells the line what it found, as the door's waits
+  // do; false for a line without a descriptor.
+  bool WaitAsTheDoorDoes() {
+    struct pollfd p = {line().PollFd(), POLLIN, 0};
+    if (p.fd < 0) return false;
+    if (poll(&p, 1, 20) >= 0) line().Polled(p.revents != 0);
+    return true;
   }
 };
 
@@ -166,6 +168,21 @@ TEST_P(LineContract, BytesWaitingCountsWhatIsLeft) {
   EXPECT_EQ(line.BytesWaiting(), 0u);
 }
 
+// The line may answer from its last look, but nothing that arrives after it is lost: the
+// wait that finds it makes it count.
+TEST_P(LineContract, BytesArrivingAfterALookShowOnceAWaitFindsThem) {
+  Line& line = end_->line();
+  end_->Send("x");
+  ASSERT_TRUE(end_->AwaitBytes(1));
+  EXPECT_EQ(line.ReadByte(), 'x');
+  EXPECT_EQ(line.BytesWaiting(), 0u);
+  end_->Send("yz");
+  ASSERT_TRUE(end_->AwaitBytes(2));
+  EXPECT_EQ(line.ReadByte(), 'y');
+  EXPECT_EQ(line.ReadByte(), 'z');
+  EXPECT_TRUE(line.CarrierPresent());
+}
+
 TEST_P(LineContract, HangUpIsCarrierLossAndWritesAfterItAreNotFailures) {
   Line& line = end_->line();
   EXPECT_TRUE(line.CarrierPresent());
@@ -244,6 +261,11 @@ TEST(FdLineTest, EndOfInputAfterTheLastByte) {
   std::string got;
   for (int b; (b = line.ReadByte()) >= 0;) got.push_back(char(b));
   EXPECT_EQ(got, "yes\r");
+  // The read that brought the bytes proved the caller there; the door's next wait finds the
+  // end of input.
+  struct pollfd p = {line.PollFd(), POLLIN, 0};
+  ASSERT_EQ(poll(&p, 1, 2000), 1);
+  line.Polled(true);
   EXPECT_FALSE(line.CarrierPresent());
   close(out[0]);
   EXPECT_EQ(line.Write("gone", nullptr), 4u);  // EPIPE, not a crash from SIGPIPE

@@ -97,6 +97,7 @@ TEST(DeviceLineTest, MissingModemLinesMeanCarrierUntilTheMasterCloses) {
   pty.CloseMaster();
   struct pollfd p = {line->PollFd(), POLLIN, 0};
   EXPECT_EQ(poll(&p, 1, 2000), 1) << "a hang-up wakes a waiting door";
+  line->Polled(true);  // as the door's wait tells it
   EXPECT_FALSE(line->CarrierPresent());
 }
 
@@ -142,7 +143,7 @@ TEST(DescriptorLineTest, TerminalInLineModeIsMadeRawAndRestoredAtClose) {
   std::string got;
   for (int i = 0; i < 200 && got.size() < 2; ++i) {
     struct pollfd p = {line->PollFd(), POLLIN, 0};
-    poll(&p, 1, 10);
+    if (poll(&p, 1, 10) >= 0) line->Polled(p.revents != 0);
     while (line->BytesWaiting() > 0) got.push_back(static_cast<char>(line->ReadByte()));
   }
   EXPECT_EQ(got, "y\r");
@@ -151,6 +152,33 @@ TEST(DescriptorLineTest, TerminalInLineModeIsMadeRawAndRestoredAtClose) {
   EXPECT_NE(now.c_lflag & ICANON, 0u);
   EXPECT_NE(now.c_iflag & ICRNL, 0u);
   ::close(keep);
+}
+
+// A terminal handed over blocking: the line's reads and writes never wait on it (a stuck one
+// gives up after the stuck time), and the host's own descriptor keeps its flags.
+TEST(DescriptorLineTest, ABlockingTerminalNeverBlocksTheLineAndKeepsItsFlags) {
+  test::PtyPair pty;
+  ASSERT_TRUE(pty.ok());
+  int fd = ::open(pty.slavePath().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
+  const int flags = fcntl(fd, F_GETFL);
+  ASSERT_EQ(flags & O_NONBLOCK, 0);
+  {
+    FdLine line(fd, fd, FdLine::Kind::kDescriptor, false);
+    line.MakeTerminalRaw(fd);
+    EXPECT_EQ(line.BytesWaiting(), 0u) << "nothing sent: the read must not wait";
+    line.SetStuckSeconds(0.05);
+    std::string big(8 << 20, 'y');
+    int error = 0;
+    size_t n = line.Write(big, &error);
+    EXPECT_GT(n, 0u);
+    EXPECT_LT(n, big.size());
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_EQ(fcntl(fd, F_GETFL), flags);
+    line.Close();
+  }
+  EXPECT_EQ(fcntl(fd, F_GETFL), flags) << "the host's descriptor is left open and as it was";
+  ::close(fd);
 }
 
 }  // namespace

@@ -27,6 +27,7 @@ class LineWrapper : public Line {
   void RaiseDtr() override { inner_.RaiseDtr(); }
   void Close() override { inner_.Close(); }
   int PollFd() const override { return inner_.PollFd(); }
+  void Polled(bool ready) override { inner_.Polled(ready); }
 
  protected:
   Line& inner() { return inner_; }
