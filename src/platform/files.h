@@ -3,6 +3,7 @@
 // Every failure is thrown as DoorFailure with the code of FailureCodeForFileErrno.
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,9 +77,18 @@ class LineReader {
   // The next line holding the byte `c`, passing over the lines before it without looking at
   // each; false when no line further on holds it.
   bool NextHolding(char c, std::string_view* line);
+  // The next line holding the byte `c` whose head (its first `headSize` bytes, or the whole
+  // line when it is shorter) `wanted` accepts; false when no line further on is accepted.
+  // `wanted` judges by the head alone, so a line whose head is that of the line holding `c`
+  // before it is passed over without asking again: a long run of lines that begin alike
+  // costs one question.
+  bool NextHoldingWhere(char c, size_t headSize,
+                        const std::function<bool(std::string_view head)>& wanted,
+                        std::string_view* line);
 
  private:
-  // Appends the next chunk, dropping what has been consumed; false at the end of the file.
+  // Reads the next chunk in behind the unread bytes, dropping what has been consumed (the
+  // offsets into data_ move down by the old pos_); false at the end of the file.
   bool More();
   size_t NextLf();
 
@@ -86,7 +96,11 @@ class LineReader {
   size_t chunk_;
   uint64_t offset_ = 0;
   bool atEnd_ = false;
-  std::string buffer_;
+  std::unique_ptr<char[]> store_;
+  size_t capacity_ = 0;
+  // The bytes read and not yet dropped: data_[0, size_), inside store_.
+  char* data_ = nullptr;
+  size_t size_ = 0;
   size_t pos_ = 0;
   // The next LF at or after pos_ (npos: none in the buffer from lfFrom_ on).
   size_t lfAt_ = std::string::npos;

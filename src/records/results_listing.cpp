@@ -58,33 +58,31 @@ void ListResults(Door& door) {
     DateParts logParts = PartsOf(logDate);
     // Until a line with a colon gives a log date, the date stays the empty one; a line
     // without a colon leaves it as it is, so after a date that is too early the next line
-    // that can be the start is the next one with a colon.
+    // that can be the start is the next one with a colon. Its date stands in its first 13
+    // bytes ("On mm-dd-yyyy"), so a run of entries of one day is judged once.
     const bool emptyDateMatches = PartsOnOrAfter(logParts, start);
-    for (;;) {
-      const bool more = emptyDateMatches ? lines.Next(&line) : lines.NextHolding(':', &line);
-      if (!more) {
-        SelectColour(door, Colour::Red);
-        PutCentredLine(door, "No matches were played on or after the date you specified!");
-        WaitForEnter(door);
-        s.ListFromDate.clear();
-        return;
+    const auto startsHere = [&](std::string_view head) {
+      const std::string_view date = Part(head, 3, 10);
+      if (date != logDate) {
+        logDate.assign(date);
+        logParts = PartsOf(logDate);
       }
-      if (line.find(':') != std::string_view::npos) {
-        const std::string_view date = Part(line, 3, 10);
-        if (date != logDate) {
-          logDate.assign(date);
-          logParts = PartsOf(logDate);
-        }
-      }
-      if (PartsOnOrAfter(logParts, start)) {
-        // The empty line stands for the entry's own first line, passed over in the search.
-        PutNewLine(door);
-        SelectColour(door, Colour::Cyan);
-        PutNewLine(door, line);
-        door.paging.LinesShown = 2;
-        break;
-      }
+      return PartsOnOrAfter(logParts, start);
+    };
+    const bool found =
+        emptyDateMatches ? lines.Next(&line) : lines.NextHoldingWhere(':', 13, startsHere, &line);
+    if (!found) {
+      SelectColour(door, Colour::Red);
+      PutCentredLine(door, "No matches were played on or after the date you specified!");
+      WaitForEnter(door);
+      s.ListFromDate.clear();
+      return;
     }
+    // The empty line stands for the entry's own first line, passed over in the search.
+    PutNewLine(door);
+    SelectColour(door, Colour::Cyan);
+    PutNewLine(door, line);
+    door.paging.LinesShown = 2;
   }
   for (;;) {
     if (!lines.Next(&line)) {

@@ -4,7 +4,8 @@
 // every invariant of the files must hold: the player file whole with one record per name, the
 // log a sequence of whole entries, one entry per game, every balance exactly its start plus
 // what the log says it won and lost, the bulletins whole, every drop file handed back, no
-// failure logged, every door ended with 0.
+// failure logged, every door ended with 0. It runs twice: every caller on a telnet connection
+// the host hands over, and every caller on the door's standard input and output as a pty.
 //
 // `make test` runs 3 visits per node; `make stress` (ZENDARO_STRESS=1) the full 30.
 #include <gtest/gtest.h>
@@ -55,7 +56,8 @@ struct VisitResult {
 
 // One visit on `node`: three bets of 5, then quitting; a caller who `hangsUp` is gone at the
 // second bet.
-VisitResult RunVisit(const DoorDirectory& dir, int node, int visit, bool hangsUp) {
+VisitResult RunVisit(const DoorDirectory& dir, PtyDoor::Mode line, int node, int visit,
+                     bool hangsUp) {
   VisitResult result;
   const std::string name = CallerOf(node, visit);
   const std::string first = name.substr(0, name.find(' '));
@@ -66,7 +68,7 @@ VisitResult RunVisit(const DoorDirectory& dir, int node, int visit, bool hangsUp
                                           .Minutes(30)
                                           .Display("-0")
                                           .bytes);
-  PtyDoor door(PtyDoor::Mode::kSocket);
+  PtyDoor door(line);
   if (!door.Start(dir.path(), {nodeDir + "/PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"})) {
     result.trouble = "did not start";
     return result;
@@ -83,12 +85,14 @@ VisitResult RunVisit(const DoorDirectory& dir, int node, int visit, bool hangsUp
   return result;
 }
 
-TEST(StressEndToEnd, EightNodesOnOneDirectoryKeepEveryInvariant) {
+void RunNodes(PtyDoor::Mode line) {
   const int visits = VisitsPerNode();
   DoorDirectory dir;
   dir.Write("ZENDARO", "blt\r\nno\r\nno\r\n");
-  // Every node's caller on a telnet connection the host hands over as descriptor 3.
-  dir.Write("ZENDARO.INI", "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
+  // The socket is descriptor 3, as a host hands a telnet caller over.
+  dir.Write("ZENDARO.INI", line == PtyDoor::Mode::kSocket
+                               ? "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n"
+                               : "COM1 = stdio\r\n");
   std::string seeds;
   for (int i = 1; i <= kSeeds; ++i)
     seeds += EncodePlayer(PlayerRecord{"P" + std::to_string(i), "Seed", kSeedBalance, "6", "y"});
@@ -96,10 +100,10 @@ TEST(StressEndToEnd, EightNodesOnOneDirectoryKeepEveryInvariant) {
 
   std::vector<std::future<std::vector<VisitResult>>> nodes;
   for (int node = 0; node < kNodes; ++node) {
-    nodes.push_back(std::async(std::launch::async, [&dir, node, visits] {
+    nodes.push_back(std::async(std::launch::async, [&dir, line, node, visits] {
       std::vector<VisitResult> results;
       for (int visit = 0; visit < visits; ++visit)
-        results.push_back(RunVisit(dir, node, visit, (node + visit) % 5 == 2));
+        results.push_back(RunVisit(dir, line, node, visit, (node + visit) % 5 == 2));
       return results;
     }));
   }
@@ -168,6 +172,13 @@ TEST(StressEndToEnd, EightNodesOnOneDirectoryKeepEveryInvariant) {
   EXPECT_TRUE(hold(files == 7 + kNodes)) << files << " files at the top";
 
   std::printf("stress: %d nodes, %d visits, %d invariants checked\n", kNodes, run, invariants);
+}
+
+TEST(StressEndToEnd, EightNodesOnOneDirectoryKeepEveryInvariant) {
+  for (PtyDoor::Mode line : {PtyDoor::Mode::kSocket, PtyDoor::Mode::kStdio}) {
+    SCOPED_TRACE(line == PtyDoor::Mode::kSocket ? "socket lines" : "stdio pty lines");
+    RunNodes(line);
+  }
 }
 
 }  // namespace

@@ -13,7 +13,9 @@
 #include <cerrno>
 #include <csignal>
 #include <filesystem>
+#include <functional>
 #include <memory>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -374,6 +376,92 @@ TEST(LineReaderTest, NextHoldingFindsWhatLookingAtEveryLineFinds) {
         while (once.Next(&line)) got.emplace_back(line);
       }
       EXPECT_EQ(got, fromFirst) << "chunk " << chunk;
+    }
+  }
+}
+
+// Asking only when a line's head differs from the last one asked about finds the line that
+// asking about every line holding the byte finds, asks once per run of equal heads, and
+// reading on goes on from the line after the one found: whatever the chunk size, for lines
+// longer than the 64 bytes looked at together, heads cut short by the line's end or by a
+// chunk's, CR LF torn between chunks and a last line without an end.
+TEST(LineReaderTest, NextHoldingWhereAsksOncePerRunOfEqualHeads) {
+  std::vector<std::string> texts = {
+      "",
+      "a:b",
+      "On 05-31-1989 at 21:14:05 -\r\nOn 05-31-1989 at 21:15:00 -\r\nOn 06-01-1989 at 1:2",
+      "\r\nOn 06-01-1989 at 10:00:00 -\r\nJO: won\r\n\r\nOn 06-01-1989 at 11:00:00 -\r\n" +
+          std::string(150, 'q') + ":\r\nOn 06-02",
+      "x\r\r\n:y\n\rz:\r",
+  };
+  // Pieces that make lines of every kind, heads alike and not, and lines past 64 bytes.
+  const std::string pieces[] = {
+      "On 05-31-1989 ",    "On 06-01-1989 ", "at 12:00 -", ":", "\r\n", "\r", "\n", "x",
+      std::string(70, 'y')};
+  std::mt19937 random(7);
+  for (int t = 0; t < 120; ++t) {
+    std::string text;
+    for (int n = random() % 60; n > 0; --n) text += pieces[random() % std::size(pieces)];
+    texts.push_back(text);
+  }
+  struct Judge {
+    const char* name;
+    std::function<bool(std::string_view)> wanted;
+  } judges[] = {
+      {"June", [](std::string_view h) { return h.size() >= 5 && h.substr(3, 2) == "06"; }},
+      {"never", [](std::string_view) { return false; }},
+      {"short", [](std::string_view h) { return h.size() < 13; }},
+  };
+  for (const std::string& text : texts) {
+    for (const Judge& judge : judges) {
+      // Looking at every line: the one found, the lines after it, the questions asked.
+      const std::vector<std::string> all = SplitLines(text);
+      std::vector<std::string> expected;
+      int questions = 0;
+      std::string lastHead;
+      bool asked = false, found = false;
+      for (const std::string& l : all) {
+        if (found) {
+          expected.push_back(l);
+          continue;
+        }
+        if (l.find(':') == std::string::npos) continue;
+        const std::string head = l.substr(0, 13);
+        if (asked && head == lastHead) continue;
+        ++questions;
+        asked = true;
+        lastHead = head;
+        if (judge.wanted(head)) {
+          found = true;
+          expected.push_back(l);
+        }
+      }
+      for (size_t chunk : {1u, 2u, 3u, 5u, 63u, 64u, 65u, 100u, 4096u}) {
+        test::FakeFiles files;
+        files.Put("log", text);
+        auto file = files.Open("log", OpenMode::kRead);
+        LineReader reader(*file, chunk);
+        int asks = 0;
+        std::vector<std::string> got;
+        std::string_view line;
+        const bool any = reader.NextHoldingWhere(
+            ':', 13,
+            [&](std::string_view head) {
+              ++asks;
+              return judge.wanted(head);
+            },
+            &line);
+        if (any) {
+          got.emplace_back(line);
+          while (reader.Next(&line)) got.emplace_back(line);
+        }
+        EXPECT_EQ(any, found) << judge.name << ", chunk " << chunk << ": "
+                              << testing::PrintToString(text);
+        EXPECT_EQ(got, expected) << judge.name << ", chunk " << chunk << ": "
+                                 << testing::PrintToString(text);
+        EXPECT_EQ(asks, questions)
+            << judge.name << ", chunk " << chunk << ": " << testing::PrintToString(text);
+      }
     }
   }
 }

@@ -11,6 +11,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "platform/clock.h"
 #include "support/sample_drop_file.h"
 
 namespace zendaro::test {
@@ -59,6 +60,32 @@ TEST(PtyDoorTest, DeviceLineIsOpenedByPathWithStandardStreamsElsewhere) {
   EXPECT_TRUE(child.Expect("got:yes.", 10)) << child.Output();
   EXPECT_EQ(child.WaitExit(10), 3);
   EXPECT_THAT(child.Output(), testing::Not(testing::HasSubstr("stdout-is-elsewhere")));
+}
+
+// Once the child is gone and its last bytes are read, a wait for more ends at once over
+// every kind of line: it must not sit out its timeout on a pty whose slave the harness holds.
+TEST(PtyDoorTest, AWaitAfterTheChildEndedReturnsAtOnce) {
+  const struct {
+    PtyDoor::Mode mode;
+    const char* script;
+  } cases[] = {
+      {PtyDoor::Mode::kStdio, "printf bye"},
+      {PtyDoor::Mode::kDevice, "printf bye > \"$0\""},
+      {PtyDoor::Mode::kSocket, "printf bye >&3"},
+  };
+  for (const auto& c : cases) {
+    ScratchDir dir;
+    PtyDoor child(c.mode);
+    std::vector<std::string> args = {"-c", c.script};
+    if (c.mode == PtyDoor::Mode::kDevice) args.push_back(child.SlavePath());
+    ASSERT_TRUE(child.Start(dir.path(), args, kEnv, "/bin/sh"));
+    EXPECT_EQ(child.WaitExit(10), 0) << c.script;
+    EXPECT_TRUE(child.Expect("bye", 10)) << c.script << ": " << child.Output();
+    const double start = MonotonicSeconds();
+    EXPECT_FALSE(child.Expect("never", 30));
+    EXPECT_EQ(child.ExpectAny({"never"}, 30), -1);
+    EXPECT_LT(MonotonicSeconds() - start, 10) << c.script;
+  }
 }
 
 TEST(PtyDoorTest, AChildStillRunningIsKilledWithTheHarness) {

@@ -96,6 +96,50 @@ TEST(ResultsListing, ListsFromTheFirstEntryOnOrAfterTheDate) {
   }
 }
 
+// A clock put back between visits leaves dates out of order; the log is read a chunk at a
+// time. Neither changes where the listing starts: the first entry on or after the date.
+TEST(ResultsListing, StartsAtTheFirstEntryOnOrAfterWhereverItStandsInTheLog) {
+  const std::string a = Won("JOE Bloggs"), b = Won("ANN Other"), c = Won("BOB Jones");
+  // Early entries up to just short of `at` bytes, so that what follows starts there.
+  const auto earlyUpTo = [&](size_t at) {
+    std::string log;
+    while (log.size() + 2 * Entry("05-01-1989", a).size() < at) log += Entry("05-01-1989", a);
+    const std::string entry = Entry("05-02-1989", "");
+    log += Entry("05-02-1989", std::string(at - log.size() - entry.size(), 'p'));
+    return log;
+  };
+  const size_t chunk = 256 * 1024;
+  const std::string longResult = "Al " + std::string(chunk + 100, 'x') + ":J played.";
+  const ListingCase cases[] = {
+      {"a day after a later one",
+       Entry("05-01-1989", a) + Entry("06-10-1989", b) + Entry("05-02-1989", c), "06-01-1989",
+       Shown({"", DateLine("06-10-1989"), b, "", DateLine("05-02-1989"), c}) + kPause},
+      {"the clock put back past the date",
+       Entry("05-01-1989", a) + Entry("05-01-1989", b) + Entry("04-01-1989", a) +
+           Entry("06-12-1989", c),
+       "05-15-1989", Shown({"", DateLine("06-12-1989"), c}) + kPause},
+      {"a date line torn between chunks", earlyUpTo(chunk - 9) + Entry("06-02-1989", b),
+       "06-01-1989", Shown({"", DateLine("06-02-1989"), b}) + kPause},
+      {"an entry starting a chunk", earlyUpTo(chunk) + Entry("06-02-1989", b), "06-01-1989",
+       Shown({"", DateLine("06-02-1989"), b}) + kPause},
+      {"a line longer than a chunk",
+       Entry("05-01-1989", a) + "On 06-09-1989 " + longResult + "\r\n" + Entry("05-01-1989", c),
+       "06-01-1989",
+       Shown({"", "On 06-09-1989 " + longResult, "", DateLine("05-01-1989"), c}) + kPause},
+      {"a last line without an end", earlyUpTo(chunk + 5) + "\r\nOn 06-02-1989 at 21:14:05 -",
+       "06-01-1989", Shown({"", DateLine("06-02-1989")}) + kPause},
+  };
+  for (const ListingCase& tc : cases) {
+    DoorFixture f;
+    f.Remote(false);
+    f.files.Put("ZENDARO.LOG", tc.log);
+    f.door->session.ListFromDate = tc.from;
+    f.line.Type("\r");
+    ListResults(*f.door);
+    EXPECT_EQ(f.TakeOutput(), tc.expected) << tc.name;
+  }
+}
+
 TEST(ResultsListing, Colours) {
   DoorFixture f;
   f.Remote(true);

@@ -118,6 +118,9 @@ bool PtyDoor::Reap(bool wait) {
   if (r == pid_) {
     exited_ = true;
     status_ = status;
+    // The slave this process held would keep the master from ever reporting a hang-up, and
+    // a wait for more output from a child already gone would then last its whole timeout.
+    pty_.ReleaseSlave();
   }
   return exited_;
 }

@@ -49,6 +49,11 @@ int PtyPair::HoldSlave() {
   return heldSlave_;
 }
 
+void PtyPair::ReleaseSlave() {
+  if (heldSlave_ >= 0) ::close(heldSlave_);
+  heldSlave_ = -1;
+}
+
 void PtyPair::CloseMaster() {
   if (master_ >= 0) ::close(master_);
   master_ = -1;

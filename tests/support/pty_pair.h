@@ -19,6 +19,9 @@ class PtyPair {
   // Keeps a slave descriptor open in this process (so the slave's settings persist between
   // opens and a hang-up is not seen before the test means it). -1 when it cannot.
   int HoldSlave();
+  // Closes the held slave: once no one else has it open, the master reports the hang-up
+  // after the last bytes written to the slave have been read.
+  void ReleaseSlave();
   void CloseMaster();
   // Everything readable on the master within `timeoutSeconds` until `count` bytes came.
   std::string ReadMaster(size_t count, double timeoutSeconds);
