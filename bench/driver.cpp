@@ -287,6 +287,15 @@ struct Echo {
   int over20ms = 0, keys = 0;
 };
 
+// The next key follows its echo after 0 to 300 us, as a quick typist's does, so keys arrive at
+// every moment of the door's pass after an echo, not only while it waits. The C echo gets the
+// same pauses: a process woken from a short sleep and one kept busy are not alike.
+void TypistPause(std::mt19937& random) {
+  const double gap = static_cast<double>(random() % 300) * 1e-6;
+  for (double until = MonotonicSeconds() + gap; MonotonicSeconds() < until;) {
+  }
+}
+
 // Keys typed at the results-date prompt, each echoed; a key and an erase in turn keep the
 // reply short. Each key's time is from its write to the arrival of its whole echo.
 Echo EchoOfDoor(const std::string& binary, const Options& o, int keys) {
@@ -299,11 +308,7 @@ Echo EchoOfDoor(const std::string& binary, const Options& o, int keys) {
   std::vector<double> times;
   std::mt19937 random(3);
   for (int i = 0; i < keys; ++i) {
-    // The next key follows its echo after 0 to 300 us, as a quick typist's does, so keys
-    // arrive at every moment of the door's pass after an echo, not only while it waits.
-    const double gap = static_cast<double>(random() % 300) * 1e-6;
-    for (double until = MonotonicSeconds() + gap; MonotonicSeconds() < until;) {
-    }
+    TypistPause(random);
     const bool erase = i % 2;
     const std::string key = erase ? "\b" : "a";
     const std::string echo = erase ? "\b \b" : "\x1b[1;35ma";
@@ -348,7 +353,9 @@ Echo EchoOfC(int keys) {
   }
   std::vector<double> times;
   std::string got;
+  std::mt19937 random(3);
   for (int i = 0; i < keys; ++i) {
+    TypistPause(random);
     const bool erase = i % 2;
     const std::string echo = erase ? "\b \b" : "\x1b[1;35ma";
     double start = MonotonicSeconds();

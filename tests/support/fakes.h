@@ -79,6 +79,7 @@ class FakeLine : public Line {
 // Wraps a line: fails writes (after `failAfterBytes` bytes went through, `failCount` times)
 // or drops the carrier once `dropCarrierAfterBytes` bytes went through (nothing past that
 // point reaches the inner line; writes then report all bytes written, as a real line does).
+// The door writes once per flush of its gathered output, so `failAtWrite` counts flushes.
 class FaultyLine : public LineWrapper {
  public:
   explicit FaultyLine(Line& inner) : LineWrapper(inner) {}

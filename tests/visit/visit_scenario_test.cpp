@@ -639,6 +639,14 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
         EXPECT_NE(report, std::string::npos);
         EXPECT_LE(Count(text, "Have a good"), 1u);
         const size_t sentBefore = n >= 2 ? ends[n - 2] : 0;
+        // The caller got what went before the failed flush, then the report, whose first line
+        // is the text that flush was to show first.
+        EXPECT_EQ(f.line.output.substr(0, sentBefore), clean.line.output.substr(0, sentBefore));
+        const std::string after = Plain(f.line.output.substr(sentBefore));
+        const size_t tell = after.find("\r\n\rTell the SysOp: Zendaro error.");
+        ASSERT_NE(tell, std::string::npos);
+        EXPECT_EQ(after.substr(0, tell),
+                  Plain(clean.line.output.substr(sentBefore)).substr(0, tell));
         if (sentBefore < leaveStart) {
           const std::string whole = Farewell();
           EXPECT_EQ(f.line.output.substr(f.line.output.size() - whole.size()), whole);
