@@ -628,7 +628,7 @@ void FigureListing(const Options& o) {
 }
 
 struct Idle {
-  double cpuPercent = -1, wakeupsPerSecond = -1, rssMiB = -1, privateKiB = -1;
+  double cpuPercent = -1, wakeupsPerSecond = -1, rssMiB = -1, privateKiB = -1, dirtyKiB = -1;
 };
 
 Idle IdleNode(const std::string& binary, const Options& o, double seconds) {
@@ -651,6 +651,7 @@ Idle IdleNode(const std::string& binary, const Options& o, double seconds) {
                        wall;
   r.rssMiB = static_cast<double>(ProcStatus(pid, "VmRSS")) / 1024.0;
   r.privateKiB = static_cast<double>(Smaps(pid, "Private_Dirty") + Smaps(pid, "Private_Clean"));
+  r.dirtyKiB = static_cast<double>(Smaps(pid, "Private_Dirty"));
   door->HangUp();
   door->WaitExit(kWait);
   return r;
@@ -683,8 +684,9 @@ void FigureIdle(const Options& o) {
     if (i.cpuPercent < 0) return std::string("n/a");
     return Fmt("%.4f %% of a core", i.cpuPercent) + ", " +
            Fmt("%.1f wake-ups/s", i.wakeupsPerSecond) + ", " + Fmt("%.1f MiB resident", i.rssMiB) +
-           " (" + Fmt("%.0f KiB private", i.privateKiB) + "); " + std::to_string(nodes) +
-           " nodes " + Fmt("%.1f MiB PSS", pss);
+           " (" + Fmt("%.0f KiB private, ", i.privateKiB) +
+           Fmt("%.0f KiB of it written", i.dirtyKiB) + "); " + std::to_string(nodes) + " nodes " +
+           Fmt("%.1f MiB PSS", pss);
   };
   Idle now = IdleNode(o.now, o, seconds);
   double nowPss = NodesPss(o.now, o, nodes);
@@ -698,7 +700,9 @@ void FigureIdle(const Options& o) {
           "<= 0.01 %; 64 nodes <= 20 MiB proportional set size in all",
           "a node at the results offer for " + Fmt("%.0f s", seconds) +
               ": CPU from /proc/PID/schedstat, context switches from /proc/PID/status, "
-              "VmRSS and smaps_rollup; PSS summed over the nodes idle at once"});
+              "VmRSS and smaps_rollup (a lone node's private pages include the clean pages of its "
+              "program, which nodes share); "
+              "PSS summed over the nodes idle at once"});
 }
 
 void WriteResults(const Options& o) {

@@ -5,12 +5,17 @@
 
 namespace zendaro {
 
-void CheckCarrier(Door& door) {
+void CheckStop(Door& door) {
   Section section(door, location::kCheckCarrier);
   if (StopRequested(door)) {
     door.leaving.carrierLost = true;
     EndVisit(door);
   }
+}
+
+void CheckCarrier(Door& door) {
+  Section section(door, location::kCheckCarrier);
+  CheckStop(door);
   if (door.session.LocalMode) return;
   if (!CarrierPresent(door)) {
     door.leaving.carrierLost = true;

@@ -25,6 +25,7 @@ void ChatLoop(Door& door) {
     RefreshClock(door);
     c.Key = ReadLocalKey(door);
     if (c.Key.empty()) {
+      FlushOutput(door);
       if (door.platform.console) door.platform.console->Present();
       door.platform.waiter->WaitForInput(door.line.get(), &door.keyboard(), NextWaitSeconds(door));
       continue;

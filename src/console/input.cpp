@@ -34,6 +34,7 @@ KeyClass Classify(const std::string& key) {
 
 // Blocks until a byte, a key or the next thing the wait must do on time.
 void Block(Door& door) {
+  FlushOutput(door);
   if (door.platform.console) door.platform.console->Present();
   door.platform.waiter->WaitForInput(door.session.LocalMode ? nullptr : door.line.get(),
                                      &door.keyboard(), NextWaitSeconds(door));
@@ -109,7 +110,7 @@ std::string ReadReply(Door& door, std::string_view prompt) {
     LocalWait(door);
   } else {
     RemoteWait(door);
-    CheckCarrier(door);
+    CheckStop(door);
     WriteToLine(door, "\r\n\r");
     c.PendingColour.clear();
   }
@@ -160,7 +161,7 @@ void AcceptKey(Door& door) {
   c.LastKeyTime = door.Now();
   const std::string key = c.Key;
   if (!s.LocalMode) {
-    CheckCarrier(door);
+    CheckStop(door);
     // During a chat a CR is a whole line end on the caller's side.
     const bool chatLineEnd = c.ChatActive && key == "\r";
     WriteToLine(door, c.EchoColour + (chatLineEnd ? std::string("\r\n\r") : key));
@@ -202,7 +203,7 @@ void EraseKey(Door& door) {
     screen.MoveCursor(row, col);
   }
   if (!s.LocalMode) {
-    CheckCarrier(door);
+    CheckStop(door);
     WriteToLine(door, "\b \b");
   }
   c.LastKeyTime = door.Now();

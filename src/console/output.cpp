@@ -38,6 +38,21 @@ void WriteLocal(Door& door, std::string_view text, bool newLine) {
   if (newLine) s.NewLine();
 }
 
+// Past this much gathered output a flush goes at once: a long display keeps memory bounded
+// and reaches the caller as it goes.
+constexpr size_t kGatherLimit = 4096;
+
+// One piece of output for the line, made of `parts`.
+void Gather(Door& door, std::initializer_list<std::string_view> parts) {
+  ConsoleState& c = door.console;
+  const size_t start = c.Gathered.size();
+  for (std::string_view part : parts) c.Gathered.append(part);
+  if (c.Gathered.size() == start) return;
+  c.GatheredPieces.push_back(
+      {c.Gathered.size(), door.failure.currentLocation, door.failure.showing});
+  if (c.Gathered.size() > kGatherLimit) FlushOutput(door);
+}
+
 void Finish(Door& door) {
   door.console.PendingColour.clear();
   SelectColour(door, Colour::Green);
@@ -60,29 +75,57 @@ void ServiceKeys(Door& door) {
 }
 
 void WriteToLine(Door& door, std::string_view bytes) {
-  size_t done = 0;
+  Gather(door, {bytes});
+}
+
+void FlushOutput(Door& door) {
+  ConsoleState& c = door.console;
+  if (c.Gathered.empty()) return;
+  // Taken before anything that may end the visit or fail: nothing is ever sent twice.
+  const std::string bytes = std::move(c.Gathered);
+  const std::vector<GatheredPiece> pieces = std::move(c.GatheredPieces);
+  c.Gathered.clear();
+  c.GatheredPieces.clear();
+  CheckCarrier(door);
+  if (door.session.LocalMode || !door.line) return;
+  size_t done = 0, piece = 0;
   while (done < bytes.size()) {
     int error = 0;
-    done += door.line->Write(bytes.substr(done), &error);
+    done += door.line->Write(std::string_view(bytes).substr(done), &error);
     if (done < bytes.size()) {
+      while (pieces[piece].end <= done) ++piece;
+      const GatheredPiece& unsent = pieces[piece];
       // A passing fault of the line: go on from the first unsent byte, as long as the
       // visit's retries last.
       int code = FailureCodeForLineErrno(error);
-      if (code != kDeviceIoError || !location::IsSerialConsole(door.failure.currentLocation) ||
-          ++door.failure.IoRetryCount >= 10)
-        throw DoorFailure(code);
+      if (code != kDeviceIoError || !location::IsSerialConsole(unsent.location) ||
+          ++door.failure.IoRetryCount >= 10) {
+        door.failure.showing = unsent.text;
+        door.failure.failLocation = unsent.location;
+        throw DoorFailure(code, unsent.location);
+      }
     }
   }
+}
+
+void DiscardOutput(Door& door) {
+  door.console.Gathered.clear();
+  door.console.GatheredPieces.clear();
+}
+
+void FlushAndPause(Door& door, double seconds) {
+  FlushOutput(door);
+  door.clock().Pause(seconds);
 }
 
 void PutText(Door& door, std::string_view text) {
   Section section(door, location::kPutText);
   ServiceKeys(door);
   Session& s = door.session;
-  CheckCarrier(door);  // in a local visit only a host's stop signal
+  CheckStop(door);
   if (!s.LocalMode) {
     door.failure.showing = text;
-    WriteToLine(door, door.console.PendingColour + std::string(text));
+    Gather(door, {door.console.PendingColour, text});
   }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, false);
   door.failure.showing.clear();
@@ -94,10 +137,10 @@ void PutNewLine(Door& door, std::string_view text) {
   ServiceKeys(door);
   RefreshClock(door);
   Session& s = door.session;
-  CheckCarrier(door);  // in a local visit only a host's stop signal
+  CheckStop(door);
   if (!s.LocalMode) {
     door.failure.showing = text;
-    WriteToLine(door, door.console.PendingColour + std::string(text) + "\r\n\r");
+    Gather(door, {door.console.PendingColour, text, "\r\n\r"});
   }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, true);
   door.failure.showing.clear();

@@ -3,10 +3,16 @@
 // colour when the caller takes colour) and then to the local screen. Line ends on the line are
 // CR LF CR. Every operation sends PendingColour in front of its text, then selects Green.
 //
+// What goes to the line is gathered and sent as one write when the door next waits for the
+// caller (FlushOutput: the input waits, the chat, pauses, the shell, the closing of the line),
+// or as soon as more than a few KiB are gathered; the caller receives the same bytes in the
+// same order. The local screen is written at once.
+//
 // Every operation here that writes to the caller's line may end the visit (EndVisit, on a
-// carrier found lost; it does not return then) or throw a DoorFailure (the line failed), and
-// services the SysOp's keys first, whose handlers may do either as well. Callers hold nothing
-// that needs more than a destructor to put right.
+// carrier found lost or a host's stop signal; it does not return then) or throw a DoorFailure
+// (the line failed, when what was gathered goes out), and services the SysOp's keys first,
+// whose handlers may do either as well. Callers hold nothing that needs more than a destructor
+// to put right.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -63,12 +69,25 @@ void ClearScreen(Door& door);
 // Sets the echo colour from GraphicsOn; called once at start-up.
 void PrepareColours(Door& door);
 
-// Writes bytes to the caller's line, resuming a partial write where it stopped (nothing is
-// sent twice). A device I/O error (57) inside one of the serial console sections is retried
-// while the visit's retry count allows (nine in a visit); the tenth is thrown as code 57. Any
-// other failure of the line, and a 57 elsewhere, is thrown at once.
+// Gathers bytes for the caller's line, as a piece sent by the section being run with the text
+// being shown (FailureState::showing); they go out with the next FlushOutput, which runs at
+// once when the gathered bytes pass a few KiB.
 // REQUIRES: not LocalMode and the line open.
 void WriteToLine(Door& door, std::string_view bytes);
+
+// Sends what is gathered as one write; nothing when nothing is. The carrier is checked first
+// (a lost one ends the visit, and what was gathered goes nowhere). A partial write resumes at
+// the first unsent byte (nothing is sent twice). A device I/O error (57) is retried when the
+// first unsent byte's piece came from one of the serial console sections, while the visit's
+// retry count allows (nine in a visit); the tenth is thrown as code 57. Any other failure of
+// the line, and a 57 elsewhere, is thrown at once. A failure thrown is placed in the section of
+// the first unsent piece, with that piece's text as the text being shown; the pieces after it
+// are dropped, as output after a failure always is.
+void FlushOutput(Door& door);
+// Drops what is gathered, unsent: the caller it was for is gone.
+void DiscardOutput(Door& door);
+// FlushOutput, then a pause of `seconds` (the clock's): the caller sees the output meanwhile.
+void FlushAndPause(Door& door, double seconds);
 
 // Services the SysOp's trapped keys unless a failure is being handled: the safe point every
 // console operation passes.

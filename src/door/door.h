@@ -57,7 +57,18 @@ struct Platform {
 // The value of environment variable `name` (the first entry that sets it), or none.
 std::optional<std::string> EnvironmentValue(const Platform& platform, std::string_view name);
 
+// A run of bytes gathered for the caller, as one console operation sent it.
+struct GatheredPiece {
+  size_t end = 0;    // where it ends in ConsoleState::Gathered
+  int location = 0;  // the section that sent it
+  std::string text;  // the text it shows (FailureState::showing then), or empty
+};
+
 struct ConsoleState {
+  // What the caller is sent next: gathered from the console operations and sent as one
+  // write when the door next waits (FlushOutput).
+  std::string Gathered;
+  std::vector<GatheredPiece> GatheredPieces;
   std::string PendingColour;
   unsigned char localColour = kLocalGreen;
   std::string EchoColour;
@@ -93,8 +104,9 @@ struct FailureState {
   int location = 0;
   int failLocation = kNoLocation;          // innermost section of a failure unwinding now
   int currentLocation = location::kVisit;  // the section being run
-  // The text PutText or PutNewLine is sending now: what the report shows first for a failure
-  // the handler has no name for. Left standing by a failed output; cleared once one succeeds.
+  // The text PutText or PutNewLine is sending now, or the text of the first piece a failed
+  // flush left unsent: what the report shows first for a failure the handler has no name for.
+  // Left standing by a failed output; cleared once one succeeds.
   std::string showing;
   std::string shownText;  // `showing` when the pending failure arose
   bool handling = false;

@@ -98,8 +98,15 @@ void OfferResults(Door& door) {
   // A way out already under way (F7, or a time-out whose drop file could not be written)
   // keeps its failure for the handler: the visit must not go on after it. No log yet, above
   // all: the listing's failure ends with the apology, and the visit goes on.
+  // The listing's own output goes out inside it, and only its own: a failure of the line
+  // there is the listing's, one before it is not.
+  FlushOutput(door);
   const auto swallowed = CatchFailure(
-      door, [&] { ListResults(door); },
+      door,
+      [&] {
+        ListResults(door);
+        FlushOutput(door);
+      },
       [&](const DoorFailure&) {
         return !door.failure.pending && !door.leaving.begun && !door.leaving.sysOpReturned;
       });
@@ -127,7 +134,7 @@ StakeMode ChooseStake(Door& door) {
   SelectColour(door, Colour::Red);
   PutText(door, "Shuffling the six decks of cards ");
   for (int dot = 0; dot < kDots; ++dot) {
-    door.clock().Pause(kDotPause);
+    FlushAndPause(door, kDotPause);
     SelectColour(door, Colour::Red);
     PutText(door, ".");
   }

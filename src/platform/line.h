@@ -16,6 +16,8 @@ class Line {
   // end that has gone is not a failure: the bytes are dropped, all are reported written, and
   // CarrierPresent() is false from then on. Never blocks for good: a line that takes nothing
   // for a few seconds is a failed device (ETIMEDOUT). REQUIRES: not closed.
+  // The door gathers what one screen or prompt sends and hands it over in one call (up to a
+  // few KiB), so each call is one flush of its output: that is what a failure interrupts.
   virtual size_t Write(std::string_view bytes, int* error) = 0;
   // Received bytes not yet read. Never blocks. A line may answer from its last look at the
   // device (the last read, or the last wait told of in Polled) without looking again: bytes

@@ -2,6 +2,7 @@
 
 #include "base/locations.h"
 #include "base/text.h"
+#include "console/carrier.h"
 #include "console/output.h"
 #include "visit/early_reports.h"
 #include "visit/ways_out.h"
@@ -19,14 +20,22 @@ bool LineOpen(const Door& door) {
   return door.session.PortOpen && !door.session.LocalMode && door.line != nullptr;
 }
 
-// One report line. Once the line has failed under the report, the rest goes to the local
+// One report line, sent at once after a look at the carrier (a caller gone by now gets none of
+// it, on either screen). Once the line has failed under the report, the rest goes to the local
 // screen alone, so the SysOp still sees the whole report.
 void ShowReportLine(Door& door, const std::string& text, bool& lineUsable) {
+  bool shownLocally = false;
   if (lineUsable) {
-    if (!CatchFailure(door, [&] { PutNewLine(door, text); })) return;
+    if (!CatchFailure(door, [&] {
+          CheckCarrier(door);
+          PutNewLine(door, text);
+          shownLocally = door.session.DisplayOn || door.session.LocalMode;
+          FlushOutput(door);
+        }))
+      return;
     lineUsable = false;
   }
-  ShowLocalLine(door, text);
+  if (!shownLocally) ShowLocalLine(door, text);
 }
 
 // LeaveDoor and EndVisit mark each of their steps done before trying it, so every pass goes

@@ -63,7 +63,7 @@ void ShellToDos(Door& door) {
   SelectColour(door, Colour::Green);
   PutNewLine(door, door.settings.SysOpFirstName + " has dropped to DOS, please wait ... ");
   // Lets the caller's terminal show the message before the SysOp's screen goes away.
-  door.clock().Pause(0.25);
+  FlushAndPause(door, 0.25);
   {
     Section display(door, location::kDisplays);
     const std::string blank(79, ' ');

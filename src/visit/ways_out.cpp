@@ -99,6 +99,12 @@ void EndVisit(Door& door) {
   if (stopped) l.carrierLost = true;
   if (hasLine || stopped) {
     if (hasLine && !l.lineReleased) {
+      // What was gathered for a caller still there goes out before the line is let go.
+      if (l.carrierLost) {
+        DiscardOutput(door);
+      } else {
+        FlushOutput(door);
+      }
       l.lineReleased = true;
       door.session.PortOpen = false;
       door.line->Close();

@@ -345,6 +345,7 @@ TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
     f.line.Type(c.typed);
     try {
       ReadReply(*f.door);
+      FlushOutput(*f.door);  // the line end after the reply goes with the next wait
       ADD_FAILURE() << c.typed;
     } catch (const DoorFailure& failure) {
       EXPECT_EQ(failure.code, kDeviceIoError);

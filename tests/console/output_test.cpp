@@ -150,20 +150,58 @@ TEST(Output, ClearScreen) {
   EXPECT_FALSE(d.console.StatusOverlay);
 }
 
-TEST(Output, ACarrierLostOnAWriteEndsTheVisit) {
+// The carrier is looked at once per flush of the gathered output, not per piece: a loss ends
+// the visit there, and what was gathered goes nowhere.
+TEST(Output, ACarrierLostIsFoundWhenTheOutputGoesOut) {
   for (int op = 0; op < 3; ++op) {
     DoorFixture f;
     f.Remote(true);
     f.line.carrier = false;
-    EXPECT_TRUE(f.RunUntilEnd([&] {
+    const int touches = f.line.touches;
+    EXPECT_FALSE(f.RunUntilEnd([&] {
       if (op == 0) PutText(*f.door, "x");
       if (op == 1) PutNewLine(*f.door, "x");
       if (op == 2) ClearScreen(*f.door);
     })) << op;
+    EXPECT_EQ(f.line.touches, touches) << "gathering costs the line nothing";
+    EXPECT_TRUE(f.RunUntilEnd([&] { FlushOutput(*f.door); })) << op;
     EXPECT_TRUE(f.door->leaving.carrierLost);
     EXPECT_TRUE(f.line.closed);
-    EXPECT_EQ(f.screen.RowText(1, 1, 1), " ");  // nothing shown after the loss
+    EXPECT_EQ(f.line.output, "");
   }
+}
+
+// What one screen sends goes out as one write, byte for byte what the pieces would have sent,
+// and a flush with nothing gathered writes nothing; past a few KiB a flush goes at once.
+TEST(Output, PiecesGoOutAsOneWriteWhenFlushed) {
+  DoorFixture f;
+  f.Remote(true);
+  int writes = 0;
+  struct Counting : LineWrapper {
+    Counting(Line& inner, int& writes) : LineWrapper(inner), writes_(writes) {}
+    size_t Write(std::string_view b, int* e) override {
+      ++writes_;
+      return LineWrapper::Write(b, e);
+    }
+    int& writes_;
+  };
+  f.door->line = std::make_unique<Counting>(f.line, writes);
+  ShowInColour(*f.door, Colour::Yellow, "Your bet");
+  PutText(*f.door, "? ");
+  PutNewLine(*f.door, "ok");
+  EXPECT_EQ(writes, 0);
+  FlushOutput(*f.door);
+  EXPECT_EQ(writes, 1);
+  EXPECT_EQ(f.line.output, "\x1b[1;33mYour bet" + kGreen + "? " + kGreen + "ok\r\n\r");
+  FlushOutput(*f.door);
+  EXPECT_EQ(writes, 1);
+  const size_t before = f.line.output.size();
+  const std::string row(70, 'r');
+  for (int i = 0; i < 100; ++i) PutNewLine(*f.door, row);
+  EXPECT_GE(writes, 2) << "a long display goes out as it is made";
+  EXPECT_LE(f.door->console.Gathered.size(), 4096u + row.size() + kGreen.size() + 3);
+  FlushOutput(*f.door);
+  EXPECT_EQ(f.line.output.size(), before + 100 * (kGreen.size() + row.size() + 3));
 }
 
 }  // namespace

@@ -81,6 +81,7 @@ int DoorFixture::DropFileWrites() const {
 }
 
 std::string DoorFixture::TakeOutput() {
+  FlushOutput(*door);
   std::string out = line.output;
   line.output.clear();
   return out;

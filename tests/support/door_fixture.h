@@ -29,7 +29,8 @@ struct DoorFixture {
   // A Score game in progress against The Dealer: JOHN Smith (record 1, stored at $100) now
   // holds $130, The Dealer $970 of $1000.
   void ScoreGameInProgress();
-  // What the caller received since the last call.
+  // What the caller received since the last call, with what the door had gathered for it
+  // sent first.
   std::string TakeOutput();
   // How many times the drop file (DropFilePath) was written.
   int DropFileWrites() const;

@@ -113,6 +113,7 @@ void FakeWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   if (line && line->BytesWaiting() > 0) return;
   // A key still queued ends the wait as a readable terminal would.
   auto* fake = dynamic_cast<FakeKeyboard*>(keyboard);
+  if (fake && fake->keys.empty() && fake->onIdle) fake->onIdle();
   if (fake && !fake->keys.empty()) return;
   if (seconds <= 0) return;
   if (seconds > 1) seconds = 1;

@@ -284,7 +284,10 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
   faulty.failCount = 1;  // one more, much later in the visit
   faulty.partialBytes = 0;
   faulty.failAfterBytes = static_cast<int64_t>(faulty.written);
-  int exitCode = RunFailing(f, [&] { PutText(*f.door, "again"); });
+  int exitCode = RunFailing(f, [&] {
+    PutText(*f.door, "again");
+    FlushOutput(*f.door);
+  });
   EXPECT_EQ(exitCode, 0);
   const std::string report = kGreen + "Comm Port I/O Error\r\n\r" + kGreen +
                              "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
@@ -297,14 +300,18 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
 TEST(FailureHandler, ADeadLineUnderTheReportStillFinishesTheExit) {
   RemoteDoor f;
   f.FailLine(-1);  // fails for good
-  int exitCode = RunFailing(f, [&] { PutNewLine(*f.door, "Your cards:"); });
+  int exitCode = RunFailing(f, [&] {
+    PutNewLine(*f.door, "Your cards:");
+    FlushOutput(*f.door);
+  });
   EXPECT_EQ(exitCode, 0);
   EXPECT_GE(f.door->failure.IoRetryCount, 10);
   EXPECT_EQ(f.line.output, "");
-  // The SysOp still sees the whole report.
-  EXPECT_EQ(f.screen.RowText(1, 1, 19), "Comm Port I/O Error");
-  EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
-  EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 57 occurred, line 10170.");
+  // The SysOp saw the line as it was gathered, and still sees the whole report after it.
+  EXPECT_EQ(f.screen.RowText(1, 1, 11), "Your cards:");
+  EXPECT_EQ(f.screen.RowText(2, 1, 19), "Comm Port I/O Error");
+  EXPECT_EQ(f.screen.RowText(3, 1, 30), "Tell the SysOp: Zendaro error.");
+  EXPECT_EQ(f.screen.RowText(4, 1, 31), "Number 57 occurred, line 10170.");
   EXPECT_EQ(f.DropFileWrites(), 1);  // before the farewell, which the line refused
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 57 on line 10170 at 14:30:00 on 06-01-1989\r\n");
@@ -319,6 +326,7 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
     RunFailing(f, [&] {
       Section chat(*f.door, 10250);
       WriteToLine(*f.door, "Hello");
+      FlushOutput(*f.door);
     });
     EXPECT_EQ(f.door->failure.IoRetryCount, 0);
     EXPECT_EQ(f.door->failure.location, 10250);
@@ -327,7 +335,10 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
   {
     RemoteDoor f;  // the device gone: no retry
     f.FailLine(1, 0, ENODEV);
-    RunFailing(f, [&] { PutText(*f.door, "x"); });
+    RunFailing(f, [&] {
+      PutText(*f.door, "x");
+      FlushOutput(*f.door);
+    });
     EXPECT_EQ(f.door->failure.IoRetryCount, 0);
     EXPECT_EQ(f.door->failure.code, 68);
     EXPECT_EQ(f.door->failure.location, 10200);
@@ -337,31 +348,54 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
 TEST(FailureHandler, AnUnnamedFailureShowsTheTextThatWasAboutToBeShown) {
   struct Case {
     const char* name;
-    std::function<void(Door&)> body;
-    int failingWrite;  // the line's first write that fails (with ENODEV)
+    std::function<void(Door&)> body;  // what is gathered; it goes out as one flush
+    int failingWrite;  // the line's first write that fails (with ENODEV), sending nothing
+    size_t sentFirst;  // or: the first write fails after this many bytes
     std::string sentBefore;
     int location;
     std::string firstLine;
   } cases[] = {
-      {"a line", [](Door& d) { PutNewLine(d, "Hello"); }, 1, "", 10170, "Hello"},
-      {"a text", [](Door& d) { PutText(d, "Place your bet"); }, 1, "", 10200, "Place your bet"},
-      {"a centred line", [](Door& d) { PutCentredLine(d, "Zendaro 1.0"); }, 1, "", 10170,
+      {"a line", [](Door& d) { PutNewLine(d, "Hello"); }, 1, 0, "", 10170, "Hello"},
+      {"a text", [](Door& d) { PutText(d, "Place your bet"); }, 1, 0, "", 10200, "Place your bet"},
+      {"a centred line", [](Door& d) { PutCentredLine(d, "Zendaro 1.0"); }, 1, 0, "", 10170,
        std::string(34, ' ') + "Zendaro 1.0"},
       // Output that went out whole is no longer about to be shown.
       {"after the output",
        [](Door& d) {
          PutNewLine(d, "Hello");
+         FlushOutput(d);
          Section chat(d, 10250);
          WriteToLine(d, "x");
        },
-       2, kGreen + "Hello\r\n\r", 10250, ""},
+       2, 0, kGreen + "Hello\r\n\r", 10250, ""},
+      // A flush that fails part-way is reported as the first piece it left unsent.
+      {"the second piece of a flush",
+       [](Door& d) {
+         PutText(d, "Place ");
+         PutNewLine(d, "your bet");
+       },
+       0, kGreen.size() + 8, kGreen + "Place \x1b[", 10170, "your bet"},
+      {"the first piece of a flush",
+       [](Door& d) {
+         PutText(d, "Place ");
+         PutNewLine(d, "your bet");
+       },
+       0, kGreen.size() + 5, kGreen + "Place", 10200, "Place "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RemoteDoor f;
-    FaultyLine& faulty = f.FailLine(0, 0, ENODEV);
-    faulty.failAtWrite = c.failingWrite;
-    EXPECT_EQ(RunFailing(f, [&] { c.body(*f.door); }), 0);
+    if (c.failingWrite) {
+      f.FailLine(0, 0, ENODEV).failAtWrite = c.failingWrite;
+    } else {
+      f.FailLine(1, c.sentFirst, ENODEV);
+    }
+    EXPECT_EQ(RunFailing(f,
+                         [&] {
+                           c.body(*f.door);
+                           FlushOutput(*f.door);
+                         }),
+              0);
     const std::string report = c.sentBefore + kGreen + c.firstLine + "\r\n\r" + kGreen +
                                "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                                "Number 68 occurred, line " + std::to_string(c.location) + ".\r\n\r";

@@ -158,8 +158,9 @@ TEST(SysOpKeys, F10OpensTheChatWhileARemoteReplyIsAwaited) {
   f.keyboard.Press(ExtendedKey(kScanF10));
   f.keyboard.Press("\x1b");  // the SysOp's ESC ends it
   f.door->traps.Service();
-  EXPECT_THAT(f.line.output, testing::HasSubstr("SysOp chat active at 14:30."));
-  EXPECT_THAT(f.line.output, testing::HasSubstr("SysOp chat ended at 14:30."));
+  const std::string sent = f.TakeOutput();
+  EXPECT_THAT(sent, testing::HasSubstr("SysOp chat active at 14:30."));
+  EXPECT_THAT(sent, testing::HasSubstr("SysOp chat ended at 14:30."));
   EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF10));
 }
 

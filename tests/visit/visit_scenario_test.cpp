@@ -564,7 +564,8 @@ TEST(VisitFaults, EveryFileOperationOfAScoreVisitFailing) {
   }
 }
 
-// Keeps where each write to the line ended, to hang up at each of those points later.
+// Keeps where each write to the line ended (each flush of the door's gathered output), to
+// fail or hang up at each of those points later.
 class WriteBoundaries : public LineWrapper {
  public:
   explicit WriteBoundaries(FakeLine& inner) : LineWrapper(inner), inner_(inner) {}
@@ -595,11 +596,13 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
   ASSERT_TRUE(run.clean.Run().ended);
   const VisitFixture& clean = run.clean;
   const std::vector<size_t>& ends = run.boundaries.ends;
-  // Where the way out begins on the line: the empty line that comes before the farewell.
-  const auto farewell =
-      std::find(ends.begin(), ends.end(), clean.line.output.size() - Farewell().size());
+  // Where the way out begins on the line: the write that carries the farewell.
+  ASSERT_EQ(clean.line.output.substr(clean.line.output.size() - Farewell().size()), Farewell());
+  const auto farewell = std::find_if(ends.begin(), ends.end(), [&](size_t end) {
+    return end > clean.line.output.size() - Farewell().size();
+  });
   ASSERT_NE(farewell, ends.end());
-  const size_t leaveStart = *(farewell - 1);
+  const size_t leaveStart = farewell == ends.begin() ? 0 : *(farewell - 1);
   struct Case {
     int err;
     bool resumed;  // a passing fault of the line, retried
@@ -645,8 +648,10 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
       }
       ASSERT_LT(n, 5000);
     }
-    EXPECT_GT(n, 100);
+    // Every write of the clean visit was failed once, then a run went through.
+    EXPECT_EQ(size_t(n), ends.size() + 1);
   }
+  EXPECT_GT(ends.size(), 20u);
 }
 
 TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
@@ -682,7 +687,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
   ASSERT_TRUE(run.clean.Run().ended);
   const VisitFixture& clean = run.clean;
   const std::vector<size_t>& ends = run.boundaries.ends;
-  ASSERT_GT(ends.size(), 100u);
+  ASSERT_GT(ends.size(), 20u);
   for (size_t k = 0; k < ends.size(); ++k) {
     const size_t end = ends[k];
     SCOPED_TRACE("hung up after " + std::to_string(end) + " bytes");

@@ -127,7 +127,10 @@ TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
   ExitFixture f(true);
   f.door->session.SecondsLeft = 750;
   f.line.carrier = false;
-  EXPECT_TRUE(f.RunUntilEnd([&] { PutText(*f.door, "next round"); }));
+  EXPECT_TRUE(f.RunUntilEnd([&] {
+    PutText(*f.door, "next round");
+    FlushOutput(*f.door);
+  }));
   EXPECT_EQ(f.TakeOutput(), "");  // nothing more reaches the line
   EXPECT_TRUE(f.door->leaving.carrierLost);
   EXPECT_TRUE(f.door->settled);
@@ -137,7 +140,9 @@ TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
   const int row = RowWith(f.screen, "Carrier dropped! Returning to Test BBS ...");
   ASSERT_NE(row, 0);
   EXPECT_EQ(f.screen.At(row, 1).attr, 12);  // red
-  EXPECT_EQ(f.screen.RowText(row - 1), std::string(80, ' '));
+  // The text was shown locally as it was gathered (the loss was found when it went out); the
+  // empty line ends its row.
+  EXPECT_EQ(f.screen.RowText(row - 1), "next round" + std::string(70, ' '));
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
   EXPECT_FALSE(f.LocalShows("Have a good"));
@@ -194,7 +199,10 @@ TEST(EndVisit, CarrierDroppedAfterTheNormalSettlementDoesNotSettleAgain) {
   SettleGame(*f.door);
   ASSERT_EQ(f.LogEntries(), 1u);
   f.line.carrier = false;  // hangs up while the rankings are shown
-  EXPECT_TRUE(f.RunUntilEnd([&] { PutNewLine(*f.door, "rankings"); }));
+  EXPECT_TRUE(f.RunUntilEnd([&] {
+    PutNewLine(*f.door, "rankings");
+    FlushOutput(*f.door);
+  }));
   EXPECT_EQ(f.LogEntries(), 1u);
   EXPECT_EQ(f.DropFileWrites(), 1);
 }
