@@ -83,7 +83,7 @@ int main(int argc, char** argv) {
   // Start-up takes the terminal (console.Start()) when the caller is not on it; the shell
   // hands it over to the interpreter and takes it back.
   TerminalConsole console(screen, &terminalKeyboard);
-  PosixShell shell(&console, &lineOpener);
+  PosixShell shell(&console, &lineOpener, &stopSignals);
 
   Platform platform;
   platform.clock = &clock;

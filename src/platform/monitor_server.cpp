@@ -6,6 +6,7 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,10 @@ namespace {
 constexpr double kPendingSeconds = 5;
 // Connections waiting to say what they want, at most; more are closed at once.
 constexpr size_t kMaxPending = 4;
+// What one call takes from the attached monitor at most. A monitor that sends without pause
+// (a key held down, a client gone wrong) would otherwise keep the door reading for as long as
+// it goes on, and the caller waiting; the rest keeps its socket readable for the next wait.
+constexpr size_t kMaxReadPerCall = 4096;
 
 void CloseFd(int& fd) {
   if (fd >= 0) ::close(fd);
@@ -213,6 +218,7 @@ void MonitorServer::Detach() {
 
 void MonitorServer::ReadAttached() {
   Frame f;
+  size_t budget = kMaxReadPerCall;
   for (;;) {
     while (attached_ >= 0 && attachedReader_.Next(&f)) {
       if (f.type != FrameType::kKey || !IsDoorKey(f.payload)) continue;
@@ -227,14 +233,16 @@ void MonitorServer::ReadAttached() {
       Detach();
       return;
     }
+    if (budget == 0) return;
     char buf[512];
-    ssize_t n = ::recv(attached_, buf, sizeof buf, MSG_DONTWAIT);
+    ssize_t n = ::recv(attached_, buf, std::min(sizeof buf, budget), MSG_DONTWAIT);
     if (n < 0 && (errno == EAGAIN || errno == EINTR)) return;
     if (n <= 0) {
       // Closed or failed: the monitor is gone, the visit goes on.
       Detach();
       return;
     }
+    budget -= static_cast<size_t>(n);
     attachedReader_.Feed(std::string_view(buf, static_cast<size_t>(n)));
   }
 }

@@ -10,7 +10,9 @@
 // The door never waits for a monitor: every socket is non-blocking, and a monitor that reads
 // slowly or not at all gets the screen as it stands once it has taken the last one (changes in
 // between are coalesced into one snapshot), so what waits for it is never more than one
-// snapshot and a few messages. Nothing is done between waits but for TakeKey; the waits
+// snapshot and a few messages. Nor is the door held up by a monitor that sends without pause:
+// each wait (and each TakeKey) reads a few kilobytes of it at most, and what is left waits in
+// its socket for the next. Nothing is done between waits but for TakeKey; the waits
 // serve the socket through the WaitSource calls, and with nothing attached and nothing
 // connecting no wait ends early for it.
 #include <deque>

@@ -11,13 +11,17 @@
 
 #include <cstdlib>
 #include <future>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "formats/player_record.h"
+#include "platform/clock.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
+#include "support/pty_pair.h"
 #include "support/sample_drop_file.h"
+#include "support/tmux_terminal.h"
 
 namespace zendaro::test {
 namespace {
@@ -219,6 +223,93 @@ TEST(StopsEndToEnd, EveryStopAtEveryMomentOnEveryLineEndsTheVisitInOrder) {
   RecordProperty("stop_cases_run", run);
   RecordProperty("stop_cases_held", held);
   std::printf("stop cases: %d run, %d held\n", run, held);
+}
+
+// The caller's side of a line the test holds: what came so far, read as it arrives.
+class CallerEnd {
+ public:
+  explicit CallerEnd(PtyPair& pty) : pty_(pty) {}
+  bool Expect(const std::string& text, double timeoutSeconds) {
+    const double deadline = MonotonicSeconds() + timeoutSeconds;
+    for (;;) {
+      const size_t at = seen_.find(text, from_);
+      if (at != std::string::npos) {
+        from_ = at + text.size();
+        return true;
+      }
+      if (MonotonicSeconds() > deadline) return false;
+      seen_ += pty_.ReadMaster(1 << 20, 0.05);
+    }
+  }
+  const std::string& seen() const { return seen_; }
+
+ private:
+  PtyPair& pty_;
+  std::string seen_;
+  size_t from_ = 0;
+};
+
+// Polls until a line of the terminal is the shell's prompt ("$" or "#") alone: the door's own
+// screen is put away while the shell runs.
+bool ShellPromptShows(const TmuxTerminal& terminal, double timeoutSeconds) {
+  const double deadline = MonotonicSeconds() + timeoutSeconds;
+  do {
+    std::istringstream screen(terminal.Screen());
+    for (std::string row; std::getline(screen, row);)
+      if (row == "$" || row == "#" || row == "$ " || row == "# ") return true;
+  } while (MonotonicSeconds() < deadline);
+  return false;
+}
+
+// The host stops the door while the SysOp, at the door's own terminal, has dropped to the
+// shell and runs a long command there: the door must not wait for the command to end. It
+// ends the shell and leaves the orderly way before the host's SIGTERM (five seconds on), so
+// the game is settled and the drop file handed back before the SIGKILL could lose them.
+TEST(StopsEndToEnd, AStopWhileTheSysOpsShellRunsEndsTheVisitInOrder) {
+  if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed";
+  DoorDirectory dir;
+  PtyPair line;
+  dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
+  dir.Write("ZENDARO.INI", "COM1 = " + line.slavePath() + "\r\nShell = /bin/sh\r\n");
+  dir.Write("PCBOARD.SYS", SampleDropFile()
+                               .FirstName(Padded("ANN", 15))
+                               .FullName(Padded("ANN LEE", 25))
+                               .Minutes(30)
+                               .Display("-0")
+                               .bytes);
+  dir.Write("ZENDARO.LOG", kLogEntry);
+  TmuxTerminal terminal(dir.path());
+  ASSERT_TRUE(terminal.Start(dir.path(), {ZENDARO_BINARY, "PCBOARD.SYS", "/N"}, 80, 25));
+  CallerEnd caller(line);
+  for (const auto& [prompt, reply] : kToTheGame) {
+    ASSERT_TRUE(caller.Expect(prompt, kWait)) << caller.seen();
+    line.WriteMaster(reply + "\r");
+  }
+  ASSERT_TRUE(caller.Expect("=quit? ", kWait)) << caller.seen();
+  const int door = terminal.CommandPid();
+  ASSERT_GT(door, 0);
+  terminal.Keys({"F6"});
+  ASSERT_TRUE(caller.Expect("has dropped to DOS", kWait)) << caller.seen();
+  // Keys typed before the shell's first prompt would go to the door.
+  ASSERT_TRUE(ShellPromptShows(terminal, kWait)) << terminal.Screen();
+  // The command's own output, not its echo, tells that it runs.
+  terminal.Type("echo long''-job-runs; sleep 600");
+  terminal.Keys({"Enter"});
+  ASSERT_TRUE(terminal.WaitFor("long-job-runs", kWait)) << terminal.Screen();
+
+  const double stoppedAt = MonotonicSeconds();
+  kill(door, SIGHUP);
+  const bool endedBeforeSigTerm = terminal.WaitEnded(5);
+  const double took = MonotonicSeconds() - stoppedAt;
+  // The host goes on as hosts do when it did not.
+  for (int sig : {SIGTERM, SIGKILL})
+    if (!terminal.WaitEnded(0) && kill(door, sig) == 0) terminal.WaitEnded(5);
+  EXPECT_TRUE(endedBeforeSigTerm) << took << " s\n" << terminal.Screen();
+  EXPECT_EQ(dir.Read("PCBOARD.SYS").substr(0, 2), " 0") << "the drop file was not handed back";
+  EXPECT_FALSE(dir.Exists("DoorErro.rs!")) << dir.Read("DoorErro.rs!");
+  const std::string log = dir.Read("ZENDARO.LOG");
+  EXPECT_EQ(Count(log, "\r\nOn "), 2) << "the game is settled once:\n" << log;
+  EXPECT_EQ(dir.Read("ZENUSERS").size(), 36u);
 }
 
 }  // namespace

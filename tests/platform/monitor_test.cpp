@@ -1,17 +1,23 @@
 // The monitor socket: its frames, who may connect, what a monitor sees and what its keys do,
 // and that a slow, stuck or vanished monitor costs the door nothing.
 #include <gtest/gtest.h>
+#include <linux/sockios.h>
+#include <poll.h>
+#include <sys/ioctl.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -419,6 +425,62 @@ TEST_F(MonitorServerTest, StuckMonitorNeverHoldsTheDoorUp) {
     return last.payload == screen_.Snapshot();
   }));
   EXPECT_LT(screens, 3000);
+}
+
+TEST_F(MonitorServerTest, AFloodOfKeysNeverHoldsTheDoorUp) {
+  MonitorConnection conn;
+  Attach(conn);
+  NoKeyboard local;
+  MonitoredKeyboard keyboard(local, server_);
+  std::string flood;
+  while (flood.size() < 64 * 1024) flood += EncodeFrame(FrameType::kKey, "a");
+  size_t at = 0;  // how far into `flood` the stream has gone: it stays whole frames
+  auto send = [&](int flags) {
+    ssize_t n = ::send(conn.fd(), flood.data() + at, flood.size() - at, MSG_NOSIGNAL | flags);
+    if (n > 0) at = (at + static_cast<size_t>(n)) % flood.size();
+    return n;
+  };
+  auto unread = [&] {
+    int bytes = -1;
+    ioctl(conn.fd(), SIOCOUTQ, &bytes);
+    return bytes;
+  };
+  // A socket full of keys is taken a share at a time, one wait at a time.
+  while (send(MSG_DONTWAIT) > 0) {
+  }
+  const int full = unread();
+  waiter_.WaitForInput(nullptr, &keyboard, 0);
+  const int left = unread();
+  EXPECT_GT(left, 0) << "a wait read all of " << full << " bytes";
+  EXPECT_EQ(keyboard.ReadKey(), "a") << "and a share was read";
+
+  // The monitor sends as fast as its socket takes it, for as long as the door is looked at
+  // (or a safety bound).
+  std::atomic<bool> stop = false;
+  std::thread monitor([&] {
+    const double until = MonotonicSeconds() + 5;
+    while (!stop && MonotonicSeconds() < until) {
+      if (send(0) < 0 && errno == EAGAIN) {
+        pollfd p = {conn.fd(), POLLOUT, 0};
+        poll(&p, 1, 10);
+      }
+    }
+  });
+  double slowest = 0;
+  int keys = 0;
+  for (int i = 0; i < 200; ++i) {
+    const double start = MonotonicSeconds();
+    waiter_.WaitForInput(nullptr, &keyboard, 0.01);
+    if (!keyboard.ReadKey().empty()) ++keys;
+    slowest = std::max(slowest, MonotonicSeconds() - start);
+  }
+  stop = true;
+  monitor.join();
+  // Each pass of the door's wait does a bounded share of the monitor's bytes and goes back
+  // to the caller; the bound only has to be clear of a loaded machine's scheduling hiccups.
+  EXPECT_LT(slowest, 0.25);
+  EXPECT_GT(keys, 0) << "the monitor's keys still come";
+  EXPECT_TRUE(server_.Attached()) << "a busy monitor is not a dead one";
 }
 
 TEST_F(MonitorServerTest, MonitorKilledAtAnyMomentLeavesTheDoorServing) {

@@ -12,8 +12,11 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <fstream>
 #include <set>
+#include <string>
 
+#include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/local_screen.h"
 #include "platform/posix_shell.h"
@@ -303,6 +306,14 @@ TEST(PosixShellTest, ChoosesTheInterpreterWithoutBuildingACommand) {
 
 using test::CountingConsole;
 
+// Whether `pid` still runs (a zombie has ended; nobody here may be left to reap it).
+bool StillRuns(pid_t pid) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/stat");
+  std::string stat((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  const size_t end = stat.rfind(')');
+  return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+}
+
 TEST(PosixShellTest, RunsOnTheSysOpsTerminalAndWaits) {
   test::PtyPair pty;
   std::string out;
@@ -329,6 +340,55 @@ TEST(PosixShellTest, RunsOnTheSysOpsTerminalAndWaits) {
       });
   EXPECT_EQ(code, 0) << out;
   EXPECT_THAT(out, testing::HasSubstr("answer=42")) << out;
+}
+
+// A host's stop signal while the SysOp's shell runs a long job: the shell and the job in
+// front are hung up, or killed when they shut the hang-up and SIGTERM out, and the door goes
+// on well before the host's own SIGTERM (five seconds after its SIGHUP) would come.
+TEST(PosixShellTest, AStopSignalEndsTheShellAndItsJobWithinSeconds) {
+  const struct {
+    const char* name;
+    const char* typed;
+  } cases[] = {
+      {"a job that takes the hang-up", "sh -c 'echo job=$$; exec sleep 600'\n"},
+      {"a shell and job deaf to SIGHUP and SIGTERM",
+       "trap '' HUP TERM; sh -c 'echo job=$$; exec sleep 600'\n"},
+  };
+  for (const auto& c : cases) {
+    test::PtyPair pty;
+    const pid_t door = test::StartOnTerminal(pty, [] {
+      CountingConsole console;
+      PosixStopSignals stops;
+      PosixShell shell(&console, nullptr, &stops);
+      setenv("PS1", "", 1);
+      shell.RunInteractive("sh");
+      if (!shell.LastRunStarted()) return 20;
+      if (!stops.Requested()) return 21;
+      return console.suspends == 1 && console.resumes == 1 ? 0 : 22;
+    });
+    std::string out;
+    bool typed = false;
+    pid_t job = 0;
+    double stoppedAt = 0;
+    const int code = test::AwaitTerminalChild(pty, door, &out, [&](const std::string& seen) {
+      if (!typed) pty.WriteMaster(c.typed);
+      typed = true;
+      const size_t at = seen.find("job=");
+      if (job == 0 && at != std::string::npos && seen.find('\n', at) != std::string::npos) {
+        job = std::atoi(seen.c_str() + at + 4);
+        kill(door, SIGHUP);
+        stoppedAt = MonotonicSeconds();
+      }
+    });
+    EXPECT_EQ(code, 0) << c.name << ": " << out;
+    ASSERT_GT(job, 0) << c.name << ": " << out;
+    EXPECT_LT(MonotonicSeconds() - stoppedAt, 5) << c.name;
+    // The job is gone too, not left holding the SysOp's terminal.
+    const double deadline = MonotonicSeconds() + 10;
+    while (StillRuns(job) && MonotonicSeconds() < deadline) {
+    }
+    EXPECT_FALSE(StillRuns(job)) << c.name << ": the job " << job << " lives on";
+  }
 }
 
 TEST(PosixShellTest, RefusesATerminalThatIsTheCallersLine) {
