@@ -3,6 +3,7 @@
 //   the ranking sort of balance keys          vs a stable sort of the same 8-byte keys
 //   the walk through the player file          vs 1 MiB reads and a loop over the records
 //   the results listing's line reader         vs read() and memchr over the same log
+//   the search for the entry to list from     vs the same
 // Sizes: 1,000 / 100,000 / 1,000,000 players; 10,000 / 1,000,000 log entries (ten million
 // entries are measured whole-process by the driver).
 #include <benchmark/benchmark.h>
@@ -142,6 +143,28 @@ void BM_LineReader(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_LineReader)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The search for the entry to list from: every line holding a colon, judged by its head.
+void BM_ResultsSearch(benchmark::State& state) {
+  const std::string path = Scratch().Log(static_cast<size_t>(state.range(0)));
+  PosixFiles files;
+  for (auto _ : state) {
+    auto file = files.Open(path, OpenMode::kRead);
+    LineReader reader(*file);
+    size_t questions = 0;
+    std::string_view line;
+    const bool found = reader.NextHoldingWhere(
+        ':', 13,
+        [&](std::string_view head) {
+          ++questions;
+          return head.substr(3) == "12-31-1999";
+        },
+        &line);
+    benchmark::DoNotOptimize(found);
+    benchmark::DoNotOptimize(questions);
+  }
+}
+BENCHMARK(BM_ResultsSearch)->Arg(10000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 void BM_CMemchrLines(benchmark::State& state) {
   const std::string path = Scratch().Log(static_cast<size_t>(state.range(0)));

@@ -158,7 +158,7 @@ namespace {
 #if defined(__SSE2__)
 typedef char Bytes16 __attribute__((vector_size(16)));
 
-void Marks(const char* p, char c, uint64_t* holding, uint64_t* ends) {
+[[gnu::always_inline]] inline void Marks(const char* p, char c, uint64_t* holding, uint64_t* ends) {
   Bytes16 sought, cr, lf;
   for (int i = 0; i < 16; ++i) {
     sought[i] = c;
@@ -181,7 +181,7 @@ void Marks(const char* p, char c, uint64_t* holding, uint64_t* ends) {
   *ends = e;
 }
 #else
-void Marks(const char* p, char c, uint64_t* holding, uint64_t* ends) {
+[[gnu::always_inline]] inline void Marks(const char* p, char c, uint64_t* holding, uint64_t* ends) {
   uint64_t h = 0, e = 0;
   for (int i = 0; i < 64; ++i) {
     h |= static_cast<uint64_t>(p[i] == c) << i;
