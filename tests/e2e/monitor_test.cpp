@@ -3,6 +3,7 @@
 // the test reads (tmux), or a socket the test holds and never reads.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
@@ -11,9 +12,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/clock.h"
@@ -284,6 +288,60 @@ TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
   EXPECT_LT(medianStuck, medianAlone * 3 + 0.005);
   EXPECT_LT(stuck[0], 0.5) << "no echo waited for the monitor";
   EXPECT_GT(queued, 0) << "the monitor was sent screens";
+  ::close(fd);
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
+}
+
+TEST_F(MonitorEndToEnd, MonitorThatFloodsKeysLeavesTheEchoAsFast) {
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
+  constexpr int kKeys = 200;
+  std::vector<double> alone = EchoTimes(visit.door(), kKeys);
+  ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
+
+  // Attached, then sending key frames as fast as its socket takes them: keys no keyboard
+  // has (a NUL alone), so that only the door's reading of them is measured.
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  const std::string path = dir.path() + "/" + visit.socket();
+  std::strcpy(addr.sun_path, path.c_str());
+  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  const std::string attach = EncodeFrame(FrameType::kAttach);
+  ASSERT_EQ(::write(fd, attach.data(), attach.size()), ssize_t(attach.size()));
+  std::string flood;
+  while (flood.size() < 64 * 1024) flood += EncodeFrame(FrameType::kKey, std::string(1, '\0'));
+  std::atomic<bool> stop = false;
+  std::atomic<size_t> sent = 0;
+  std::thread monitor([&] {
+    size_t at = 0;                                 // the stream stays whole frames
+    const double until = MonotonicSeconds() + 60;  // a safety bound only
+    while (!stop && MonotonicSeconds() < until) {
+      const ssize_t n =
+          ::send(fd, flood.data() + at, flood.size() - at, MSG_NOSIGNAL | MSG_DONTWAIT);
+      if (n > 0) {
+        at = (at + static_cast<size_t>(n)) % flood.size();
+        sent += static_cast<size_t>(n);
+      } else if (errno == EAGAIN) {
+        pollfd p = {fd, POLLOUT, 0};
+        ::poll(&p, 1, 10);
+      } else {
+        break;
+      }
+    }
+  });
+  std::vector<double> flooded = EchoTimes(visit.door(), kKeys);
+  stop = true;
+  monitor.join();
+  ASSERT_EQ(flooded.size(), size_t(kKeys)) << visit.door().Output();
+
+  const double medianAlone = alone[alone.size() / 2], medianFlooded = flooded[flooded.size() / 2];
+  std::printf(
+      "echo alone: median %.2f ms, slowest %.2f ms; with a flooding monitor: median %.2f ms, "
+      "slowest %.2f ms; %zu bytes of keys sent meanwhile\n",
+      medianAlone * 1e3, alone[0] * 1e3, medianFlooded * 1e3, flooded[0] * 1e3, sent.load());
+  EXPECT_LT(medianFlooded, medianAlone * 3 + 0.005);
+  EXPECT_LT(flooded[0], 0.5) << "no echo waited for the monitor";
   ::close(fd);
   visit.door().HangUp();
   EXPECT_EQ(visit.door().WaitExit(kWait), 0);
