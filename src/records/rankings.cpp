@@ -123,6 +123,8 @@ RankingTable RankPlayers(Door& door) {
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, "Ranking users ...");
   PutNewLine(door);
+  // A long player file takes a while to read and sort: the caller is told first.
+  FlushOutput(door);
   RankingTable table = LoadRankingTable(door);
   std::string reply = AskQuestion(
       door, true, {{Colour::Yellow, "Do you want to see the players' rankings "}}, "=yes? ");
@@ -171,6 +173,7 @@ void ClosingScreen(Door& door, const RankingTable& table) {
   if (BulletinsConfigured(s) && s.StakeMode == StakeMode::kScore) {
     SelectColour(door, Colour::Magenta);
     PutCentredLine(door, "Updating bulletins with the latest top ten scores ...");
+    FlushOutput(door);
     WriteBulletins(door, table);
   }
   PutNewLine(door);

@@ -35,6 +35,10 @@ void PlayTheVisit(Door& door) {
     ChooseOpponent(door);
   }
   BettingLoop(door);
+  // The settlement may wait up to a minute for another node's lock: the end of the caller's
+  // last answer goes out first. A carrier found lost here leaves before anything is settled,
+  // and the carrier-dropped exit settles the game.
+  FlushOutput(door);
   SettleGame(door);
   // An exit that settled the game on its way out goes on leaving; nothing more is shown.
   if (door.leaving.carrierLost || door.leaving.sysOpReturned) return;

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <functional>
 
 #include "base/text.h"
 #include "records/player_file.h"
@@ -478,6 +479,75 @@ TEST(VisitScenario, TheSysOpSendsTheCallerBackMidGame) {
   EXPECT_THAT(text, testing::Not(testing::HasSubstr("Ranking users")));
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
+}
+
+// Looks at the caller's line when the door turns to a file after having shown a given text:
+// what the caller holds then, and what the door still keeps back for it.
+class FileStepWatch : public FilesWrapper {
+ public:
+  FileStepWatch(VisitFixture& f, std::string shown, std::string path)
+      : FilesWrapper(f.files), f_(f), shown_(std::move(shown)), path_(std::move(path)) {}
+  std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override {
+    Look(path);
+    return FilesWrapper::Open(path, mode);
+  }
+  void ReplaceWhole(const std::string& path, std::string_view contents) override {
+    Look(path);
+    FilesWrapper::ReplaceWhole(path, contents);
+  }
+  bool looked = false;
+  std::string lineHeld, keptBack;
+
+ private:
+  void Look(const std::string& path) {
+    if (looked || path != path_) return;
+    if (Plain(f_.line.output + f_.door->console.Gathered).find(shown_) == std::string::npos) return;
+    looked = true;
+    lineHeld = Plain(f_.line.output);
+    keptBack = f_.door->console.Gathered;
+  }
+  VisitFixture& f_;
+  std::string shown_, path_;
+};
+
+// A step that may take long (a lock another node holds, a long file) begins only once the
+// caller has what the door last showed: a message announcing the step, or the end of the
+// answer that led to it.
+TEST(VisitScenario, WhatWasShownReachesTheCallerBeforeALongStep) {
+  const auto score = [](Caller& c) {
+    c.Opening("s").Enrol().Answer("=0? ", "").Round("50").Round("30").Quit().Rankings();
+  };
+  struct Case {
+    const char* step;
+    std::function<void(Caller&)> script;
+    std::string shown;
+    std::string path;
+  } cases[] = {
+      {"enrolment after a stop total too low",
+       [](Caller& c) {
+         c.Opening("s").Answer("=yes? ", "").Answer("=9? ", "0").Answer(kEnter, "");
+         c.Answer("=0? ", "").Quit().Rankings();
+       },
+       "Sorry, amount specified is too low! Defaulting to 9.\r\n\r", kPlayerFileName},
+      {"settlement after the caller quits", score, "=no? y\r\r\n\r", kPlayerFileName},
+      {"ranking", score, "Ranking users ...\r\n\r\r\n\r", kPlayerFileName},
+      {"bulletins", score, "Updating bulletins with the latest top ten scores ...\r\n\r",
+       "BltTopg"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.step);
+    VisitFixture f;
+    FileStepWatch watch(f, c.shown, c.path);
+    f.door->platform.files = &watch;
+    StackedDeck deck(*f.door, WonThenLost());
+    Caller caller(f);
+    c.script(caller);
+    VisitOutcome outcome = f.Run();
+    EXPECT_ENDED(outcome, caller);
+    ASSERT_TRUE(watch.looked);
+    EXPECT_THAT(watch.lineHeld, testing::EndsWith(c.shown));
+    EXPECT_EQ(watch.keptBack, "");
+  }
 }
 
 TEST(VisitScenario, ATimeGameLostToTheLastMinuteEndsTheVisitUnsettled) {
