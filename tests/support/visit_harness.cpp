@@ -55,8 +55,10 @@ void ScriptedSysOp::Advance() {
 // past the bound.
 class VisitFixture::BoundedWaiter : public Waiter {
  public:
-  BoundedWaiter(FakeWaiter& inner, double bound) : inner_(inner), bound_(inner.waited + bound) {}
+  BoundedWaiter(FakeWaiter& inner, double bound, const std::function<void()>& before)
+      : inner_(inner), bound_(inner.waited + bound), before_(before) {}
   void WaitForInput(Line* line, Keyboard* keyboard, double seconds) override {
+    if (before_) before_();
     if (inner_.waited > bound_) throw RunawayVisit{};
     inner_.WaitForInput(line, keyboard, seconds);
   }
@@ -64,6 +66,7 @@ class VisitFixture::BoundedWaiter : public Waiter {
  private:
   FakeWaiter& inner_;
   double bound_;
+  const std::function<void()>& before_;
 };
 
 VisitFixture::VisitFixture() {
@@ -84,7 +87,7 @@ void VisitFixture::Configure(const std::string& bulletinPath, bool timeStakes,
 VisitOutcome VisitFixture::Run(double boundSeconds) {
   dropAsWritten = drop.bytes;
   files.Put(kDropFile, dropAsWritten);
-  bounded_ = std::make_unique<BoundedWaiter>(waiter, boundSeconds);
+  bounded_ = std::make_unique<BoundedWaiter>(waiter, boundSeconds, beforeWait);
   door->platform.waiter = bounded_.get();
   VisitOutcome outcome;
   try {

@@ -1,6 +1,7 @@
 #pragma once
 // Whole visits in process: a door directory in FakeFiles, the real RunVisit from start-up to
 // EndVisit over a DoorFixture, and what the visit left behind.
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -75,6 +76,8 @@ struct VisitFixture : DoorFixture {
   // by at most `boundSeconds` in all.
   VisitOutcome Run(double boundSeconds = 3 * 3600);
 
+  // Runs before each of the visit's waits, when set.
+  std::function<void()> beforeWait;
   // The drop file bytes as the BBS wrote them (what Run() put in the directory).
   std::string dropAsWritten;
   SampleDropFile drop;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <functional>
+#include <map>
 
 #include "base/text.h"
 #include "records/player_file.h"
@@ -285,6 +286,63 @@ TEST(VisitScenario, MinutesAddedByTheSysOpHideTheDealersWin) {
             LogEntry("14:30:51", "JOHN Smith played The Dealer for time and  minutes!"));
   EXPECT_EQ(f.files.Get(VisitFixture::kDropFile),
             DropFileAfter(f, MinutesLeft(f, 1800 - 120 + 180), 7 - 2 + 3));
+}
+
+// What the door gathers for the caller is sent before it waits for the caller, pauses, hands
+// the terminal to the SysOp's shell or lets go of the line: never left standing meanwhile.
+TEST(VisitScenario, NothingGatheredIsLeftUnsentWhenTheDoorWaits) {
+  VisitFixture f;
+  std::map<std::string, int> moments, unsent;
+  auto look = [&](const std::string& what) {
+    ++moments[what];
+    if (!f.door->console.Gathered.empty()) ++unsent[what];
+  };
+  struct Observed : ClockWrapper, Shell {
+    Observed(FakeClock& clock, FakeShell& shell, std::function<void(const std::string&)> look)
+        : ClockWrapper(clock), shell_(shell), look_(std::move(look)) {}
+    void Pause(double seconds) override {
+      look_("pause");
+      ClockWrapper::Pause(seconds);
+    }
+    void RunInteractive(const std::string& interpreter) override {
+      look_("shell");
+      shell_.RunInteractive(interpreter);
+    }
+    FakeShell& shell_;
+    std::function<void(const std::string&)> look_;
+  } observed(f.clock, f.shell, look);
+  struct ClosingLine : LineWrapper {
+    using LineWrapper::LineWrapper;
+    void Close() override {
+      look("close");
+      LineWrapper::Close();
+    }
+    std::function<void(const std::string&)> look;
+  } line(f.line);
+  line.look = look;
+  FakeLineOpener opener(line);
+  f.door->platform.clock = &observed;
+  f.door->platform.shell = &observed;
+  f.door->platform.lineOpener = &opener;
+  f.beforeWait = [&] { look("wait"); };
+  StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(2, 2, 3)});
+  Caller caller(f);
+  caller.Opening("t").Round("2", kTimeBet).Quit(kTimeBet);
+  // While the caller thinks over the first bet: a chat, then the shell.
+  ScriptedSysOp sysOp(f.keyboard, f.line);
+  sysOp.Press(kTimeBet, {ExtendedKey(kScanF10)})
+      .Press("SysOp chat active at", {"\x1b"})
+      .Press("SysOp chat ended at", {ExtendedKey(kScanF6)});
+  VisitOutcome outcome = f.Run();
+  EXPECT_ENDED(outcome, caller);
+  EXPECT_EQ(sysOp.Pending(), 0u);
+  EXPECT_EQ(f.shell.runs.size(), 1u);
+  for (const char* what : {"wait", "pause", "shell", "close"}) {
+    EXPECT_GT(moments[what], 0) << what;
+    EXPECT_EQ(unsent[what], 0) << what;
+  }
+  EXPECT_THAT(Plain(f.line.output), testing::HasSubstr("I'm back! Thanks for waiting, JOHN!"));
+  EXPECT_EQ(f.line.output.substr(f.line.output.size() - Farewell().size()), Farewell());
 }
 
 TEST(VisitScenario, AGameAgainstAStoredPlayerWritesBothRecords) {
