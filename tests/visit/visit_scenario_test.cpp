@@ -757,6 +757,19 @@ class WriteBoundaries : public LineWrapper {
   FakeLine& inner_;
 };
 
+// Where each write of `ends` starts, and a point in its middle: a line that fails or a caller
+// who hangs up there cuts one screen short.
+std::vector<size_t> StartsAndMiddles(const std::vector<size_t>& ends) {
+  std::vector<size_t> points;
+  size_t start = 0;
+  for (size_t end : ends) {
+    points.push_back(start);
+    if (end - start >= 2) points.push_back(start + (end - start) / 2);
+    start = end;
+  }
+  return points;
+}
+
 // The Score visit run once without a fault, with where each of its writes to the line ended:
 // the faulty runs are held against it.
 struct CleanScoreVisit {
@@ -843,12 +856,11 @@ TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
   CleanScoreVisit run;
   ASSERT_TRUE(run.clean.Run().ended);
   const VisitFixture& clean = run.clean;
-  const std::vector<size_t>& ends = run.boundaries.ends;
-  for (size_t n = 1; n <= ends.size(); ++n) {
-    SCOPED_TRACE("line dead from write " + std::to_string(n));
+  for (size_t point : StartsAndMiddles(run.boundaries.ends)) {
+    SCOPED_TRACE("line dead after " + std::to_string(point) + " bytes");
     VisitFixture f;
     FaultyLine faulty(f.line);
-    faulty.failAfterBytes = static_cast<int64_t>(n >= 2 ? ends[n - 2] : 0);
+    faulty.failAfterBytes = static_cast<int64_t>(point);
     faulty.failCount = -1;
     FakeLineOpener opener(faulty);
     f.door->platform.lineOpener = &opener;
@@ -873,8 +885,9 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
   const VisitFixture& clean = run.clean;
   const std::vector<size_t>& ends = run.boundaries.ends;
   ASSERT_GT(ends.size(), 20u);
-  for (size_t k = 0; k < ends.size(); ++k) {
-    const size_t end = ends[k];
+  std::vector<size_t> points = StartsAndMiddles(ends);
+  points.push_back(ends.back());
+  for (size_t end : points) {
     SCOPED_TRACE("hung up after " + std::to_string(end) + " bytes");
     VisitFixture f;
     FaultyLine faulty(f.line);
