@@ -608,6 +608,113 @@ TEST(VisitScenario, WhatWasShownReachesTheCallerBeforeALongStep) {
   }
 }
 
+// Where a visit pauses, hands the terminal to the SysOp's shell or lets the line go, it looks
+// at what the caller holds and at what the door still keeps back.
+struct StillMoments {
+  explicit StillMoments(VisitFixture& f) : f_(f), clock(*this), shell(*this), line(*this) {
+    f.door->platform.clock = &clock;
+    f.door->platform.shell = &shell;
+    f.door->platform.lineOpener = &opener;
+  }
+  struct Moment {
+    std::string what, lineHeld, keptBack;
+  };
+  void Look(const std::string& what) {
+    moments.push_back({what, Plain(f_.line.output), f_.door->console.Gathered});
+  }
+  int Count(const std::string& what) const {
+    return static_cast<int>(std::count_if(moments.begin(), moments.end(),
+                                          [&](const Moment& m) { return m.what == what; }));
+  }
+  struct Clock : ClockWrapper {
+    explicit Clock(StillMoments& m) : ClockWrapper(m.f_.clock), m_(m) {}
+    void Pause(double seconds) override {
+      m_.Look("pause");
+      ClockWrapper::Pause(seconds);
+    }
+    StillMoments& m_;
+  };
+  struct ShellWatch : Shell {
+    explicit ShellWatch(StillMoments& m) : m_(m) {}
+    void RunInteractive(const std::string& interpreter) override {
+      m_.Look("shell");
+      m_.f_.shell.RunInteractive(interpreter);
+    }
+    StillMoments& m_;
+  };
+  struct LineWatch : LineWrapper {
+    explicit LineWatch(StillMoments& m) : LineWrapper(m.f_.line), m_(m) {}
+    void Close() override {
+      m_.Look("close");
+      LineWrapper::Close();
+    }
+    StillMoments& m_;
+  };
+  VisitFixture& f_;
+  Clock clock;
+  ShellWatch shell;
+  LineWatch line;
+  FakeLineOpener opener{line};
+  std::vector<Moment> moments;
+};
+
+TEST(VisitScenario, NothingIsKeptBackWhenTheDoorPausesShellsOrLetsTheLineGo) {
+  struct Case {
+    const char* way;
+    std::function<void(VisitFixture&, Caller&)> script;
+    unsigned char sysOpKey;  // pressed once the caller is asked for a bet; 0: none
+    std::string lastShown;   // what the caller must hold when the line is let go
+    int shells;
+    int pauses;  // at least: the shuffle's ten dots each come after one
+  } cases[] = {
+      {"the farewell, with a shell on the way",
+       [](VisitFixture&, Caller& c) {
+         c.Opening("s").Enrol().Answer("=0? ", "").Round("50").Round("30").Quit().Rankings();
+       },
+       kScanF6, "Returning to Zen Board ...\r\n\r", 1, 10},
+      {"the SysOp's return key",
+       [](VisitFixture&, Caller& c) { c.Opening("s").Enrol().Answer("=0? ", ""); }, kScanF7,
+       "has returned you back to Zen Board ...\r\n\r", 0, 10},
+      {"a keyboard time-out", [](VisitFixture&, Caller& c) { c.Opening("s"); }, 0,
+       "Keyboard timeout!\r\n\r", 0, 10},
+      {"the time used up",
+       [](VisitFixture& f, Caller& c) {
+         f.drop.Minutes(2);
+         c.Opening("t").Answer(kTimeBet, "1").Answer("=no? ", "");
+       },
+       0, "CAUTION: Auto return to BBS in (0) min.!\r\n\r", 0, 10},
+      {"a failure's report",
+       [](VisitFixture& f, Caller& c) {
+         f.files.Remove("ZENDARO.INS");
+         c.Answer(kEnter, "").Answer(kEnter, "").Answer("=no? ", "y");
+       },
+       0, "Tell the SysOp: Zendaro error.\r\n\r", 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.way);
+    VisitFixture f;
+    StillMoments still(f);
+    StackedDeck deck(*f.door, WonThenLost());
+    Caller caller(f);
+    c.script(f, caller);
+    ScriptedSysOp sysOp(f.keyboard, f.line);
+    if (c.sysOpKey) sysOp.Press("Place your bet now", {ExtendedKey(c.sysOpKey)});
+    VisitOutcome outcome = f.Run();
+    EXPECT_ENDED(outcome, caller);
+    EXPECT_EQ(sysOp.Pending(), 0u);
+    EXPECT_GE(still.Count("pause"), c.pauses);
+    EXPECT_EQ(still.Count("shell"), c.shells);
+    ASSERT_EQ(still.Count("close"), 1);
+    for (const StillMoments::Moment& m : still.moments) {
+      SCOPED_TRACE(m.what);
+      EXPECT_EQ(m.keptBack, "");
+    }
+    const StillMoments::Moment& close = still.moments.back();
+    EXPECT_EQ(close.what, "close");
+    EXPECT_THAT(close.lineHeld, testing::HasSubstr(c.lastShown));
+  }
+}
+
 TEST(VisitScenario, ATimeGameLostToTheLastMinuteEndsTheVisitUnsettled) {
   VisitFixture f;
   StackedDeck deck(*f.door, {HandOf(1, 1), HandOf(3, 3)});
