@@ -44,7 +44,10 @@ void CarrierDroppedExit(Door& door) {
       ShowLocalLine(door, "Carrier dropped! Returning to " + door.settings.BbsName + " ...");
   }
   RewriteDropFileAfterCarrierLoss(door);
-  if (door.session.Game.inProgress == 1 && !l.sysOpReturned) SettleGame(door);
+  // Also after the SysOp's return key: a caller lost while its message went out, before the
+  // key settled, must not lose the game. Settlement runs once in a visit, so a game the key
+  // has settled already is left as it is.
+  if (door.session.Game.inProgress == 1) SettleGame(door);
 }
 
 }  // namespace

@@ -9,7 +9,9 @@
 #include "records/drop_file_io.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
+#include "support/console_test_helpers.h"
 #include "support/door_fixture.h"
+#include "support/fakes.h"
 #include "support/sample_drop_file.h"
 #include "visit/ways_out.h"
 
@@ -230,6 +232,24 @@ TEST(SysOpKeys, SysOpReturnDuringAScoreGameSettlesItFirst) {
   // The message comes before the settlement, and no farewell after it.
   EXPECT_THAT(f.line.output, testing::HasSubstr("\x1b[1;36mTest BBS\x1b[1;37m ...\r\n\r"));
   EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("Have a good")));
+  EXPECT_EQ(f.DropFileWrites(), 1);
+}
+
+// A host's stop signal (or the carrier lost) while the key's message goes out, before the key
+// has settled: the carrier-dropped way out settles the game, once.
+TEST(SysOpKeys, AStopDuringTheReturnKeysMessageStillSettlesTheGameOnce) {
+  KeysDoor f;
+  f.ScoreGameInProgress();
+  test::FakeStopSignals stop;
+  f.door->platform.stopSignals = &stop;
+  stop.arrives = [&f] { return f.door->leaving.sysOpReturned; };
+  EXPECT_TRUE(f.PressToEnd(kScanF7));
+  EXPECT_TRUE(stop.requested);
+  EXPECT_TRUE(f.door->leaving.carrierLost);
+  EXPECT_TRUE(f.door->settled);
+  EXPECT_EQ(DecodePlayer(f.files.Get(kPlayerFileName)).balance, 130);
+  const std::string log = f.files.Get(kGameLogName);
+  EXPECT_EQ(test::Count(log, "played The Dealer"), 1u) << log;
   EXPECT_EQ(f.DropFileWrites(), 1);
 }
 

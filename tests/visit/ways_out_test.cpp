@@ -226,9 +226,10 @@ TEST(LeaveDoor, SysOpReturnedShowsNoFarewell) {
     EXPECT_FALSE(f.door->leaving.carrierLost);
     EXPECT_EQ(f.LogEntries(), 0u);  // the F7 key settles, not the exit
   }
-  {  // The line is then found dead: an empty line locally, no message, no settlement.
+  {  // The line is then found dead: an empty line locally, no message, no second settlement.
     ExitFixture f;
     f.door->leaving.sysOpReturned = true;
+    f.door->settled = true;  // as the key does before it leaves
     f.door->line = std::make_unique<HangsUpAtClose>(f.line);
     const int row = f.screen.CursorRow();
     EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
