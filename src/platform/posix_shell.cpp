@@ -50,6 +50,17 @@ dev_t ControllingTerminal() {
 // SIGKILL some seconds after its first signal, and the door's way out comes after the shell.
 constexpr int kStopGraceMs = 1000;
 
+// Puts the caller's process group in front on terminal `tty`. Asked from what may be a
+// background group: SIGTTOU must not stop it.
+void BringToFront(int tty) {
+  sigset_t block, old;
+  sigemptyset(&block);
+  sigaddset(&block, SIGTTOU);
+  sigprocmask(SIG_BLOCK, &block, &old);
+  tcsetpgrp(tty, getpgrp());
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+}
+
 int OpenPidFd(pid_t pid) {
 #ifdef SYS_pidfd_open
   return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
@@ -154,13 +165,7 @@ void PosixShell::RunInteractive(const std::string& interpreter) {
   if (pid == 0) {
     setpgid(0, 0);
     if (inFront) {
-      // Asked from what is now a background group: SIGTTOU must not stop it.
-      sigset_t block, old;
-      sigemptyset(&block);
-      sigaddset(&block, SIGTTOU);
-      sigprocmask(SIG_BLOCK, &block, &old);
-      tcsetpgrp(tty, getpgrp());
-      sigprocmask(SIG_SETMASK, &old, nullptr);
+      BringToFront(tty);
     }
     dup2(tty, STDIN_FILENO);
     dup2(tty, STDOUT_FILENO);
@@ -179,12 +184,7 @@ void PosixShell::RunInteractive(const std::string& interpreter) {
     // An interpreter with job control may leave its own group in front; take the terminal
     // back so the door's reads do not stop it.
     if (tcgetpgrp(tty) != getpgrp() && tcgetsid(tty) == getsid(0)) {
-      sigset_t block, old;
-      sigemptyset(&block);
-      sigaddset(&block, SIGTTOU);
-      sigprocmask(SIG_BLOCK, &block, &old);
-      tcsetpgrp(tty, getpgrp());
-      sigprocmask(SIG_SETMASK, &old, nullptr);
+      BringToFront(tty);
     }
   }
   ::close(tty);

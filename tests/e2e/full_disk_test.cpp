@@ -72,12 +72,7 @@ int RunFilled(size_t fill) {
   const std::string what = "log filled to " + std::to_string(fill) + " bytes";
   dir.Write("ZENDARO", "blt\r\nno\r\nno\r\n");
   dir.Write("ZENDARO.INI", "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
-  dir.Write("PCBOARD.SYS", SampleDropFile()
-                               .FirstName(Padded("ANN", 15))
-                               .FullName(Padded("ANN LEE", 25))
-                               .Minutes(30)
-                               .Display("-0")
-                               .bytes);
+  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
   std::string log;
   while (log.size() + kEntry.size() <= fill) log += kEntry;
   dir.Write("ZENDARO.LOG", log);

@@ -47,17 +47,6 @@ std::string DoorSys(const std::string& name) {
                       {44, "09:30"}});
 }
 
-// PCBOARD.SYS for ANN LEE on COM1. Its display field holds "-0", which the door reads as off
-// and writes back as " 0": the write-back shows in the file.
-std::string PcBoardSys() {
-  return SampleDropFile()
-      .FirstName(Padded("ANN", 15))
-      .FullName(Padded("ANN LEE", 25))
-      .Minutes(30)
-      .Display("-0")
-      .bytes;
-}
-
 // Answers each prompt in turn; false (with the failure recorded) when one never comes.
 bool Answer(PtyDoor& door, const std::vector<std::pair<std::string, std::string>>& steps,
             const std::string& lineEnd = "\r") {
@@ -110,7 +99,7 @@ TEST(HostsEndToEnd, APcBoardSysNamedInTheWrongCaseIsWrittenBackToTheFileThatIsTh
   PtyDoor door(PtyDoor::Mode::kDevice);
   dir.Write("ZENDARO", kNoTimeStakes);
   dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
-  dir.Write("node1/PCBOARD.SYS", PcBoardSys());
+  dir.Write("node1/PCBOARD.SYS", AnnLeeDropFile());
   ASSERT_TRUE(door.Start(dir.path(), {"node1/pcboard.sys"}, kEnvironment));
   ASSERT_TRUE(Answer(door, Steps(kOpening, kEnrolment, kQuit)));
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
@@ -118,7 +107,7 @@ TEST(HostsEndToEnd, APcBoardSysNamedInTheWrongCaseIsWrittenBackToTheFileThatIsTh
   const std::string back = dir.Read("node1/PCBOARD.SYS");
   ASSERT_EQ(back.size(), 128u);
   EXPECT_EQ(back.substr(0, 2), " 0");
-  EXPECT_EQ(back.substr(2), PcBoardSys().substr(2));
+  EXPECT_EQ(back.substr(2), AnnLeeDropFile().substr(2));
 }
 
 // A host that hands the caller over as the door's own standard input (DOOR32.SYS handle 0 on a
@@ -163,7 +152,7 @@ TEST(HostsEndToEnd, TheSameCallerFromEachDropFileIsTheSamePlayer) {
   {
     PtyDoor door(PtyDoor::Mode::kDevice);
     dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
-    dir.Write("PCBOARD.SYS", PcBoardSys());
+    dir.Write("PCBOARD.SYS", AnnLeeDropFile());
     ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment));
     ASSERT_TRUE(Answer(door, Steps(kOpening, kEnrolment, kQuit)));
     ASSERT_EQ(door.WaitExit(kWait), 0) << door.Output();
@@ -223,7 +212,7 @@ TEST(HostsEndToEnd, ALocalVisitStoppedBySigtermSettlesAndGivesTheTerminalBack) {
   DoorDirectory dir;
   dir.Write("ZENDARO", kNoTimeStakes);
   SampleDropFile local;
-  local.bytes = PcBoardSys();
+  local.bytes = AnnLeeDropFile();
   dir.Write("PCBOARD.SYS", local.Connect("Local").Port('0').bytes);
   TmuxTerminal term(dir.path());
   ASSERT_TRUE(term.Start(dir.path(), {ZENDARO_BINARY, "PCBOARD.SYS"}, 80, 25));
@@ -266,7 +255,7 @@ TEST(HostsEndToEnd, AHostsStopSignalsSettleTheGameOnceAndHandTheDropFileBack) {
     PtyDoor door(PtyDoor::Mode::kDevice);
     dir.Write("ZENDARO", kNoTimeStakes);
     dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
-    dir.Write("PCBOARD.SYS", PcBoardSys());
+    dir.Write("PCBOARD.SYS", AnnLeeDropFile());
     ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment));
     ASSERT_TRUE(
         Answer(door, Steps(kOpening, kEnrolment,

@@ -247,6 +247,22 @@ TEST_F(MonitorEndToEnd, AnotherUserIsTurnedAway) {
 }
 
 // How long each of `keys` takes to come back to the caller, slowest first.
+// A monitor of the test's own, attached to the node's socket at `path` by hand: its
+// descriptor, or -1.
+int AttachBareMonitor(const std::string& path) {
+  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, path.c_str());
+  const std::string attach = EncodeFrame(FrameType::kAttach);
+  if (fd < 0 || ::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr) != 0 ||
+      ::write(fd, attach.data(), attach.size()) != ssize_t(attach.size())) {
+    if (fd >= 0) ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
 std::vector<double> EchoTimes(PtyDoor& door, int keys) {
   std::vector<double> times;
   for (int i = 0; i < keys; ++i) {
@@ -267,14 +283,8 @@ TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
   ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
 
   // Attached, then never read again: what the door has for it piles up nowhere.
-  int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-  sockaddr_un addr = {};
-  addr.sun_family = AF_UNIX;
-  const std::string path = dir.path() + "/" + visit.socket();
-  std::strcpy(addr.sun_path, path.c_str());
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const std::string attach = EncodeFrame(FrameType::kAttach);
-  ASSERT_EQ(::write(fd, attach.data(), attach.size()), ssize_t(attach.size()));
+  const int fd = AttachBareMonitor(dir.path() + "/" + visit.socket());
+  ASSERT_GE(fd, 0);
   std::vector<double> stuck = EchoTimes(visit.door(), 4 * kKeys);
   ASSERT_EQ(stuck.size(), size_t(4 * kKeys)) << visit.door().Output();
   int queued = 0;
@@ -301,14 +311,8 @@ TEST_F(MonitorEndToEnd, MonitorThatFloodsKeysLeavesTheEchoAsFast) {
 
   // Attached, then sending key frames as fast as its socket takes them: keys no keyboard
   // has (a NUL alone), so that only the door's reading of them is measured.
-  int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-  sockaddr_un addr = {};
-  addr.sun_family = AF_UNIX;
-  const std::string path = dir.path() + "/" + visit.socket();
-  std::strcpy(addr.sun_path, path.c_str());
-  ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
-  const std::string attach = EncodeFrame(FrameType::kAttach);
-  ASSERT_EQ(::write(fd, attach.data(), attach.size()), ssize_t(attach.size()));
+  const int fd = AttachBareMonitor(dir.path() + "/" + visit.socket());
+  ASSERT_GE(fd, 0);
   std::string flood;
   while (flood.size() < 64 * 1024) flood += EncodeFrame(FrameType::kKey, std::string(1, '\0'));
   std::atomic<bool> stop = false;

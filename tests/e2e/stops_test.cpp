@@ -113,12 +113,7 @@ bool RunCase(const Moment& moment, Stop stop, PtyDoor::Mode line, double escalat
   if (line == PtyDoor::Mode::kSocket) com = "fd:" + std::to_string(PtyDoor::kSocketFd);
   dir.Write("ZENDARO.INI", "COM1 = " + com + "\r\n");
   // The display field "-0" is read as off and goes back as " 0": the write-back shows.
-  dir.Write("PCBOARD.SYS", SampleDropFile()
-                               .FirstName(Padded("ANN", 15))
-                               .FullName(Padded("ANN LEE", 25))
-                               .Minutes(30)
-                               .Display("-0")
-                               .bytes);
+  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
   dir.Write("ZENDARO.LOG", kLogEntry);
   if (!door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"})) {
     ADD_FAILURE() << what << ": the door did not start";
@@ -271,12 +266,7 @@ TEST(StopsEndToEnd, AStopWhileTheSysOpsShellRunsEndsTheVisitInOrder) {
   PtyPair line;
   dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
   dir.Write("ZENDARO.INI", "COM1 = " + line.slavePath() + "\r\nShell = /bin/sh\r\n");
-  dir.Write("PCBOARD.SYS", SampleDropFile()
-                               .FirstName(Padded("ANN", 15))
-                               .FullName(Padded("ANN LEE", 25))
-                               .Minutes(30)
-                               .Display("-0")
-                               .bytes);
+  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
   dir.Write("ZENDARO.LOG", kLogEntry);
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.Start(dir.path(), {ZENDARO_BINARY, "PCBOARD.SYS", "/N"}, 80, 25));

@@ -57,6 +57,22 @@ struct ListingCase {
   std::string expected;
 };
 
+// Lists each case's log from its date, Enter typed for the pause, and compares what the
+// caller was sent; the date asked for is used up.
+template <size_t N>
+void ExpectListings(const ListingCase (&cases)[N]) {
+  for (const ListingCase& tc : cases) {
+    DoorFixture f;
+    f.Remote(false);
+    f.files.Put("ZENDARO.LOG", tc.log);
+    f.door->session.ListFromDate = tc.from;
+    f.line.Type("\r");
+    ListResults(*f.door);
+    EXPECT_EQ(f.TakeOutput(), tc.expected) << tc.name;
+    EXPECT_EQ(f.door->session.ListFromDate, "") << tc.name;
+  }
+}
+
 TEST(ResultsListing, ListsFromTheFirstEntryOnOrAfterTheDate) {
   const std::string a = Won("JOE Bloggs"), b = Won("ANN Other"), c = Won("BOB Jones");
   const std::string threeEntries =
@@ -84,16 +100,7 @@ TEST(ResultsListing, ListsFromTheFirstEntryOnOrAfterTheDate) {
        "06-01-1989",
        Shown({"", "Al 07-04-1989 D:J played The Dealer.", "", DateLine("05-02-1989"), c}) + kPause},
   };
-  for (const ListingCase& tc : cases) {
-    DoorFixture f;
-    f.Remote(false);
-    f.files.Put("ZENDARO.LOG", tc.log);
-    f.door->session.ListFromDate = tc.from;
-    f.line.Type("\r");
-    ListResults(*f.door);
-    EXPECT_EQ(f.TakeOutput(), tc.expected) << tc.name;
-    EXPECT_EQ(f.door->session.ListFromDate, "") << tc.name;
-  }
+  ExpectListings(cases);
 }
 
 // A clock put back between visits leaves dates out of order; the log is read a chunk at a
@@ -129,15 +136,7 @@ TEST(ResultsListing, StartsAtTheFirstEntryOnOrAfterWhereverItStandsInTheLog) {
       {"a last line without an end", earlyUpTo(chunk + 5) + "\r\nOn 06-02-1989 at 21:14:05 -",
        "06-01-1989", Shown({"", DateLine("06-02-1989")}) + kPause},
   };
-  for (const ListingCase& tc : cases) {
-    DoorFixture f;
-    f.Remote(false);
-    f.files.Put("ZENDARO.LOG", tc.log);
-    f.door->session.ListFromDate = tc.from;
-    f.line.Type("\r");
-    ListResults(*f.door);
-    EXPECT_EQ(f.TakeOutput(), tc.expected) << tc.name;
-  }
+  ExpectListings(cases);
 }
 
 TEST(ResultsListing, Colours) {

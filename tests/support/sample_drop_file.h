@@ -49,4 +49,15 @@ inline std::string Padded(std::string_view text, size_t width, char fill = ' ') 
   return out;
 }
 
+// The end-to-end tests' caller: ANN LEE on COM1 with 30 minutes. The display field holds "-0",
+// which the door reads as off and writes back as " 0": the write-back shows in the file.
+inline std::string AnnLeeDropFile() {
+  return SampleDropFile()
+      .FirstName(Padded("ANN", 15))
+      .FullName(Padded("ANN LEE", 25))
+      .Minutes(30)
+      .Display("-0")
+      .bytes;
+}
+
 }  // namespace zendaro::test
