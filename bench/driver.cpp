@@ -79,31 +79,24 @@ std::string Size(double n) {
   return Fmt("%.0f", n);
 }
 
-// A field of /proc/PID/status ("VmHWM:  1234 kB" -> 1234), or -1.
+// A numeric field of /proc/PID/`file` ("VmHWM:  1234 kB" -> 1234), or -1.
+long ProcField(pid_t pid, const std::string& file, const std::string& field) {
+  std::ifstream in("/proc/" + std::to_string(pid) + "/" + file);
+  std::string line;
+  while (std::getline(in, line))
+    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
+  return -1;
+}
+
+// /proc/PID/status, /proc/PID/io ("syscr") and /proc/PID/smaps_rollup in kB ("Pss").
 long ProcStatus(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/status");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-  return -1;
+  return ProcField(pid, "status", field);
 }
-
-// A field of /proc/PID/io ("syscr: 12").
 long ProcIo(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/io");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-  return -1;
+  return ProcField(pid, "io", field);
 }
-
-// A field of /proc/PID/smaps_rollup in kB ("Pss:", "Private_Dirty:").
 long Smaps(pid_t pid, const std::string& field) {
-  std::ifstream in("/proc/" + std::to_string(pid) + "/smaps_rollup");
-  std::string line;
-  while (std::getline(in, line))
-    if (line.rfind(field + ":", 0) == 0) return std::atol(line.c_str() + field.size() + 1);
-  return -1;
+  return ProcField(pid, "smaps_rollup", field);
 }
 
 // Nanoseconds the process has run on a CPU (/proc/PID/schedstat).

@@ -164,9 +164,7 @@ void PosixShell::RunInteractive(const std::string& interpreter) {
   pid_t pid = fork();
   if (pid == 0) {
     setpgid(0, 0);
-    if (inFront) {
-      BringToFront(tty);
-    }
+    if (inFront) BringToFront(tty);
     dup2(tty, STDIN_FILENO);
     dup2(tty, STDOUT_FILENO);
     dup2(tty, STDERR_FILENO);
@@ -183,9 +181,7 @@ void PosixShell::RunInteractive(const std::string& interpreter) {
     AwaitInterpreter(pid, tty);
     // An interpreter with job control may leave its own group in front; take the terminal
     // back so the door's reads do not stop it.
-    if (tcgetpgrp(tty) != getpgrp() && tcgetsid(tty) == getsid(0)) {
-      BringToFront(tty);
-    }
+    if (tcgetpgrp(tty) != getpgrp() && tcgetsid(tty) == getsid(0)) BringToFront(tty);
   }
   ::close(tty);
   if (console_) console_->Resume();
