@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall
+.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall \
+  page-check deb deb-check
 
 all: build
 
@@ -135,3 +136,11 @@ uninstall:
 	rm -f $(addprefix $(SAMPLEDIR)/,$(SAMPLE_FILES) make-drop-file.sh)
 	@for d in $(SAMPLEDIR) $(DESTDIR)$(PREFIX)/share/zendaro $(DOCDIR); do \
 	  rmdir "$$d" 2>/dev/null || true; done
+
+# The scores page as Debian's browser renders it (headless): its table rows and a picture
+# that is not blank. The browser is large, so only this target installs it; "make test" runs
+# the same test only where it is already installed.
+page-check: build
+	$(call install_missing,chromium)
+	cd $(BUILD) && ZENDARO_REQUIRE_BROWSER=1 ./zendaro_tests --gtest_brief=1 \
+	  --gtest_filter='ScoresPageVisit.ABrowser*'
