@@ -82,13 +82,31 @@ install_packages() {
   DEBIAN_FRONTEND=noninteractive apt-get install -y -qq glusterfs-server glusterfs-client >/dev/null
 }
 
-client() {  # client NETNS MOUNTPOINT N
+# Machine 1's client is started as the mount helper would start it, with a pid file; machine
+# 2's is mounted the SysOp's way, with the guide's fstab options through mount -t glusterfs,
+# and its pid is found as the client serving that mount point.
+client1() {
   local options=()
   [ "$MODE" = --stock ] || options=(--direct-io-mode=enable --attribute-timeout=0 --entry-timeout=0)
-  mkdir -p "$2"
-  nsenter --net=/run/netns/$1 /usr/sbin/glusterfs --process-name fuse --volfile-server=$SRV \
-    --volfile-id=/$VOL "${options[@]}" --pid-file=$STATE/client$3.pid \
-    --log-file=$STATE/client$3.log "$2"
+  mkdir -p $MOUNT1
+  nsenter --net=/run/netns/$NS_SRV /usr/sbin/glusterfs --process-name fuse --volfile-server=$SRV \
+    --volfile-id=/$VOL "${options[@]}" --pid-file=$STATE/client1.pid \
+    --log-file=$STATE/client1.log $MOUNT1
+}
+
+client2() {
+  local options=log-file=$STATE/client2.log
+  [ "$MODE" = --stock ] ||
+    options=defaults,_netdev,direct-io-mode=enable,attribute-timeout=0,entry-timeout=0,$options
+  mkdir -p $MOUNT2
+  nsenter --net=/run/netns/$NS_M2 mount -t glusterfs -o $options $SRV:/$VOL $MOUNT2
+  local p args
+  for p in /proc/[0-9]*; do
+    args=$(tr '\0' '\n' 2>/dev/null <$p/cmdline) || continue
+    [ "$(head -n 1 <<<"$args")" = /usr/sbin/glusterfs ] && [ "$(tail -n 1 <<<"$args")" = $MOUNT2 ] &&
+      echo "${p#/proc/}" >$STATE/client2.pid
+  done
+  [ -f $STATE/client2.pid ] || { say "no client serves $MOUNT2" >&2; return 1; }
 }
 
 up() {
@@ -127,8 +145,8 @@ EOF
     done
   fi
   gluster_cli volume start $VOL >/dev/null
-  client $NS_SRV $MOUNT1 1
-  client $NS_M2 $MOUNT2 2
+  client1
+  client2
   for i in $(seq 100); do mountpoint -q $MOUNT2 && [ -d $MOUNT2/. ] && break; sleep 0.1; done
   echo ok >$MOUNT1/.probe
   [ "$(cat $MOUNT2/.probe)" = ok ] || { say "machine 2 does not see machine 1's file" >&2; return 1; }
