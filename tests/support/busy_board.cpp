@@ -35,8 +35,9 @@ struct VisitResult {
   std::string standardError;
 };
 
-// One visit on `node` in the door directory as `machine` sees it: three bets of 5, then
-// quitting; a caller who `hangsUp` is gone at the second bet.
+// One visit on `node` (node number node + 1, as each node of a board has its own) in the door
+// directory as `machine` sees it: three bets of 5, then quitting; a caller who `hangsUp` is
+// gone at the second bet.
 VisitResult RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
                      PtyDoor::Mode line, int node, int visit, bool hangsUp) {
   VisitResult result;
@@ -48,6 +49,7 @@ VisitResult RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
                                               .FullName(Padded(name, 25))
                                               .Minutes(30)
                                               .Display("-0")
+                                              .Set(111, std::string(1, '1' + node))
                                               .bytes);
   const std::string errors = nodeDir + "-" + std::to_string(visit) + ".err";
   scratch.Write(errors, "");
