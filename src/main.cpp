@@ -1,4 +1,5 @@
 // Wires the real platform to a Door and runs one visit. The only exit point of the program.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,9 @@ int RunPlayers(const zendaro::CommandLine& command) {
 
 int main(int argc, char** argv) {
   using namespace zendaro;
+  // A file-size limit (ulimit -f) must give a write that fails with EFBIG, which the door
+  // reports like a full disk with nothing half written, not a death mid-settlement.
+  ::signal(SIGXFSZ, SIG_IGN);
   // The options are settled before anything of a visit is built: they touch no file but for
   // the player file's commands, and no terminal but for the monitor's.
   const std::vector<std::string> args(argv + 1, argv + argc);

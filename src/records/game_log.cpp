@@ -35,6 +35,7 @@ void AppendGameLog(Door& door, std::string_view resultLine) {
   const std::string entry = GameLogEntry(door.clock().Now(), resultLine);
   auto log = door.files().Open(kGameLogName, OpenMode::kAppend);
   log->Append(entry);
+  log->Sync();
 }
 
 }  // namespace zendaro

@@ -9,6 +9,7 @@
 #include "base/text.h"
 #include "platform/cp437.h"
 #include "platform/failure.h"
+#include "records/journal.h"
 #include "records/player_file.h"
 
 namespace zendaro {
@@ -75,6 +76,8 @@ int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std:
     err << "zendaro: not an amount a balance can hold: " << operands[1] << '\n';
     return 1;
   }
+  // A game some door left half written is finished before the file is listed or reset.
+  ApplyLeftJournals(door);
   try {
     if (!reset) {
       const std::vector<PlayerRecord> players = ReadAllPlayersLocked(door);
