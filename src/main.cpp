@@ -100,7 +100,7 @@ int main(int argc, char** argv) {
   platform.console = &console;
   platform.monitor = &monitor;
   platform.stopSignals = &stopSignals;
-  platform.args = args;
+  platform.args = command.operands;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 
   int exitCode = 0;

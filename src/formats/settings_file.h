@@ -12,6 +12,8 @@
 //   CallerCharset    cp437 or utf8: the caller's terminal; with utf8 the door's bytes are
 //                    translated to UTF-8 at the line (the local screen and
 //                    the bulletin files stay code page 437)                   cp437
+//   ScoresPage       where to write the HTML scores page for the board's web site,
+//                    whenever the bulletins are written                      (empty: none)
 // A value that is none of a setting's choices is named and leaves the default.
 #include <string>
 #include <string_view>
@@ -32,6 +34,7 @@ struct Settings {
   std::string shell;
   TelnetMode telnet = TelnetMode::kAuto;
   bool utf8Caller = false;  // CallerCharset = utf8
+  std::string ScoresPage;   // a file path; empty: no page
   // One line for the SysOp per line of the file that was not understood.
   std::vector<std::string> notes;
 };

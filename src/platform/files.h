@@ -79,6 +79,11 @@ class Files {
   // could plant links or replace files there): why, for one warning line; nullopt when it is
   // safe or cannot be looked at. Never throws.
   virtual std::optional<std::string> WritableByOthers(const std::string& directory) = 0;
+  // Fails with the code of the reason (70 for EACCES, EROFS) when `path` exists and this
+  // process may not write it (for a directory: make and remove files in it). A missing
+  // path is no failure: it is made when first written. The real one names a directory by
+  // its whole path and the door's user in the failure's reason.
+  virtual void RequireWritable(const std::string& path) { (void)path; }
 };
 
 // Text helpers over Files. Lines end at CR LF, CR or LF; the ends are not part of the line.
@@ -139,6 +144,7 @@ class PosixFiles : public Files {
   void SyncDirectory(const std::string& directory) override;
   std::optional<double> SecondsSinceWritten(const std::string& path) override;
   std::optional<std::string> WritableByOthers(const std::string& directory) override;
+  void RequireWritable(const std::string& path) override;
 };
 
 }  // namespace zendaro

@@ -9,6 +9,7 @@
 #include "console/prompts.h"
 #include "records/journal.h"
 #include "records/player_file.h"
+#include "records/scores_page.h"
 
 namespace zendaro {
 namespace {
@@ -181,6 +182,8 @@ void ClosingScreen(Door& door, const RankingTable& table) {
     FlushOutput(door);
     WriteBulletins(door, table);
   }
+  // The web page follows the bulletins, and is written for a board that posts none.
+  if (ScoresPageConfigured(door) && s.StakeMode == StakeMode::kScore) WriteScoresPage(door, table);
   PutNewLine(door);
   PutNewLine(door);
 }

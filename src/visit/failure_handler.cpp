@@ -84,8 +84,9 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
     f.pending = true;
     f.code = taken.code;
     f.location = taken.location == kNoLocation ? f.currentLocation : taken.location;
-    // Reported on the local screen alone: the SysOp who started the door hears of it too.
-    if (!LineOpen(door)) NoteFailureForSysOp(door, taken, f.location);
+    // Hosts keep a door's standard error in their logs: the SysOp hears of every failure
+    // there too, in more words than the caller is given.
+    NoteFailureForSysOp(door, taken, f.location);
   }
   f.Forget();
   ReportFailure(door);
@@ -118,10 +119,16 @@ std::string ErrorLogLine(Door& door) {
 void AppendErrorLog(Door& door) {
   if (!door.failure.pending || door.leaving.errorLogAppended) return;
   door.leaving.errorLogAppended = true;
-  CatchFailure(door, [&] {
+  const std::optional<DoorFailure> failure = CatchFailure(door, [&] {
     auto log = door.files().Open(kErrorLogName, OpenMode::kAppend);
     log->Append(ErrorLogLine(door) + "\r\n");
   });
+  // The error log is where the SysOp would look later: when it cannot take the line, the
+  // line goes to standard error instead.
+  if (failure)
+    NoteForSysOp(door, kErrorLogName,
+                 (failure->reason.empty() ? MeaningOfFailure(failure->code) : failure->reason) +
+                     ": not logged there: " + ErrorLogLine(door));
 }
 
 }  // namespace zendaro
