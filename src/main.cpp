@@ -20,6 +20,7 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
+#include "records/journal.h"
 #include "visit/command_line.h"
 #include "visit/early_reports.h"
 #include "visit/monitor_client.h"
@@ -114,6 +115,8 @@ int main(int argc, char** argv) {
     } catch (const VisitEnded& ended) {
       exitCode = ended.exitCode;
     }
+    // A game settled on a way out that skipped the closing screen still gets its bulletins.
+    WriteDueBulletins(door);
     // The line goes before the terminal is given back.
     door.line.reset();
     // Reports from before the line was open were seen by nobody: they stay on the terminal

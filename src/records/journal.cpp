@@ -214,6 +214,15 @@ void ApplyLeftJournals(Door& door) {
   });
 }
 
+void WriteDueBulletins(Door& door) {
+  if (!door.pendingJournal) return;
+  if (auto failure = CatchFailure(door, [&] { WriteBulletins(door, LoadRankingTable(door)); })) {
+    NoteOnStandardError(door, "zendaro: " + door.session.BulletinPath + ": bulletins not written (" +
+                                  MeaningOfFailure(failure->code) + ", failure " +
+                                  std::to_string(failure->code) + "); the next door writes them");
+  }
+}
+
 void FinishPendingJournal(Door& door) {
   if (!door.pendingJournal) return;
   HeldJournal held{door.pendingJournalPath, std::move(door.pendingJournal)};

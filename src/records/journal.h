@@ -50,6 +50,10 @@ void ApplyLeftJournals(Door& door);
 
 // The journal this visit's settlement keeps until its bulletins are written, if any, goes.
 void FinishPendingJournal(Door& door);
+// For the end of a visit: a game whose bulletins are still due (a way out that never came to
+// the closing screen) has them written now, and its journal goes. Never throws: a failure is
+// told on standard error, and the journal stays for the next door.
+void WriteDueBulletins(Door& door);
 
 // One line on standard error for the SysOp (never the error log, whose lines have one form).
 void NoteOnStandardError(Door& door, const std::string& line);

@@ -167,9 +167,13 @@ void RunNodes(PtyDoor::Mode line) {
   EXPECT_TRUE(hold(std::count(colour.begin(), colour.end(), '\n') == 18)) << colour;
   EXPECT_TRUE(hold(!dir.Exists("DoorErro.rs!"))) << dir.Read("DoorErro.rs!");
   size_t files = 0;
+  std::string names;
   for (const auto& [path, bytes] : dir.Snapshot())
-    if (path.find('/') == std::string::npos) ++files;
-  EXPECT_TRUE(hold(files == 7 + kNodes)) << files << " files at the top";
+    if (path.find('/') == std::string::npos) {
+      ++files;
+      names += " " + path;
+    }
+  EXPECT_TRUE(hold(files == 7 + kNodes)) << files << " files at the top:" << names;
 
   std::printf("stress: %d nodes, %d visits, %d invariants checked\n", kNodes, run, invariants);
 }
