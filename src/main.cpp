@@ -104,17 +104,12 @@ int main(int argc, char** argv) {
   platform.args = command.operands;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 
-  int exitCode = 0;
   bool shown = false;
   std::vector<std::string> reports;
   bool stderrIsCaller = false;
   {
     Door door(platform);
-    try {
-      RunVisit(door);
-    } catch (const VisitEnded& ended) {
-      exitCode = ended.exitCode;
-    }
+    RunVisit(door);
     // A game settled on a way out that skipped the closing screen still gets its bulletins.
     WriteDueBulletins(door);
     // The line goes before the terminal is given back.
@@ -131,5 +126,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (!stderrIsCaller)
     for (const std::string& report : reports) std::fprintf(stderr, "%s\n", report.c_str());
-  return exitCode;
+  return 0;
 }

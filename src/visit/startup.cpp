@@ -22,7 +22,6 @@
 #include "visit/host_drop_files.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 
@@ -168,7 +167,7 @@ void SetUpLine(Door& door) {
       f.pending = true;
       f.code = bad.code;
       f.location = location::kLineSetUp;
-      LeaveDoor(door);
+      throw VisitEnding{EndReason::kFailure};
     }
     if (door.lineWhere.empty()) s.PortName = port + ":";
   }
@@ -183,7 +182,7 @@ void SetUpLine(Door& door) {
         door.platform.errorLine(why);
       else
         WriteStandardErrorLine(why);
-      LeaveDoor(door);
+      throw VisitEnding{EndReason::kFinished};
     }
     return;
   }

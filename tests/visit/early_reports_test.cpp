@@ -17,12 +17,7 @@ struct EarlyFixture : DoorFixture {
     files.Put("ZENDARO", "none\r\nno\r\nno\r\n");
     files.Put("PCBOARD.SYS", SampleDropFile().bytes);
   }
-  void Run() {
-    try {
-      RunVisit(*door);
-    } catch (const VisitEnded&) {
-    }
-  }
+  void Run() { RunVisit(*door); }
   bool terminal = true;
 };
 
