@@ -192,6 +192,29 @@ TEST(SysOpMessagesEndToEnd, StandardErrorNamesSettingsMistakesAndEveryFailure) {
   EXPECT_THAT(dir.Read("DoorErro.rs!"), StartsWith("Zendaro error 53 on line 10420 at "));
 }
 
+// With standard error the caller's own line (a host that hands the connection over as all
+// three standard streams), the SysOp's line stays off the caller's screen.
+TEST(SysOpMessagesEndToEnd, StandardErrorThatIsTheCallersLineGetsNothing) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kStdio);
+  dir.Write("ZENDARO", kConfiguration);  // no ZENDARO.INS
+  dir.Write("ZENDARO.INI", "COM1 = stdio\r\nTelnet = maybe\r\n");
+  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  ASSERT_TRUE(door.Start(dir.path(),
+                         {"-c", "exec '" + std::string(ZENDARO_BINARY) + "' PCBOARD.SYS 2>&1"},
+                         kEnvironment, "/bin/sh"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(door.Expect(") to continue? ", kWait)) << door.Output();
+    door.Send("\r");
+  }
+  ASSERT_TRUE(door.Expect("=no? ", kWait)) << door.Output();
+  door.Send("y\r");
+  EXPECT_TRUE(door.Expect("Number 53 occurred, line 10420.", kWait)) << door.Output();
+  EXPECT_EQ(door.WaitExit(kWait), 0);
+  EXPECT_THAT(door.Output(), Not(HasSubstr("zendaro:"))) << door.Output();
+  EXPECT_THAT(dir.Read("DoorErro.rs!"), StartsWith("Zendaro error 53 on line 10420 at "));
+}
+
 // The guide's own set-up done as root, the door run as the BBS's user: the caller hears at
 // once, before any game, the SysOp reads which directory and which user on standard error,
 // and the drop file still goes back to the host.
