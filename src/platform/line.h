@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zendaro {
 
@@ -39,6 +40,10 @@ class Line {
   // hung up. Until the line next reads, that is what it knows of the device, so the checks
   // that follow a wait (bytes waiting, the carrier) cost no look of their own.
   virtual void Polled(bool ready) { (void)ready; }
+  // Whether a lost carrier wakes a poll on PollFd() (a hang-up, an end of input). A modem's
+  // DCD on a line kept local does not: whoever waits on such a line looks at the carrier
+  // itself now and then.
+  virtual bool CarrierLossWakesPoll() const { return true; }
 };
 
 // Whether the far end speaks telnet. kAuto: a descriptor handed over by number that is a
@@ -61,6 +66,13 @@ class LineOpener {
   // Whether the line `where` names is the door's own standard input or output, which then is
   // the caller's and no terminal for the SysOp.
   virtual bool IsStandardStreams(const std::string& where) const { return where == "stdio"; }
+  // Whether descriptor `fd` is (or would be) the caller's connection, the line being one of
+  // `wheres` (LineSettings::where): nothing meant for the SysOp is written on it then.
+  virtual bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const {
+    (void)fd;
+    (void)wheres;
+    return false;
+  }
 };
 
 }  // namespace zendaro
