@@ -12,6 +12,7 @@
 #include <string>
 
 #include "formats/drop_file.h"
+#include "formats/player_record.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
@@ -80,6 +81,32 @@ TEST(EndToEnd, RemoteVisitOnASerialDevice) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
   AnswerFirstScreensAndHangUp(door);
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  ExpectHandedBack(dir, RemoteDropFile());
+}
+
+// The caller hangs up while the cards are shuffled, before any game began: the door must not
+// carry on into a game and settle it. Nothing reaches the player file or the game log; the
+// drop file goes back.
+TEST(EndToEnd, AHangUpDuringTheShufflePauseLeavesNoGame) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kDevice);
+  WriteDoorFiles(dir, "BbsName = Test BBS\r\nCOM1 = " + door.SlavePath() + "\r\n");
+  const std::string players = EncodePlayer(PlayerRecord{"JOHN", "Smith", 100, "7", "y"});
+  dir.Write("ZENUSERS", players);
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
+  for (const char* prompt : {"to continue? ", "to continue? ", "=no? "}) {
+    ASSERT_TRUE(door.Expect(prompt, kWait)) << door.Output();
+    door.Send("\r");
+  }
+  ASSERT_TRUE(door.Expect("=yes? ", kWait)) << door.Output();
+  door.Send("n\r");
+  ASSERT_TRUE(door.Expect("Shuffling the six decks of cards ", kWait)) << door.Output();
+  door.HangUp();  // the door is in the first of ten pauses of a tenth of a second
+  const bool inThePause = door.Output().find("..........") == std::string::npos;
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  if (!inThePause) GTEST_SKIP() << "the caller hung up only after the shuffle";
+  EXPECT_FALSE(dir.Exists("ZENDARO.LOG")) << dir.Read("ZENDARO.LOG");
+  EXPECT_EQ(dir.Read("ZENUSERS"), players);
   ExpectHandedBack(dir, RemoteDropFile());
 }
 

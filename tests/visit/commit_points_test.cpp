@@ -270,8 +270,9 @@ TEST(CommitPoints, ACutBeforeAnyPieceLeavesWhatTheCallerWasShown) {
     SCOPED_TRACE(c.name);
     const Played uncut = Play(c, Cut::kNone, 0);
     ASSERT_TRUE(uncut.ended) << uncut.escaped;
-    if (!c.sysOpF7At.empty())
+    if (!c.sysOpF7At.empty()) {
       ASSERT_THAT(uncut.output, testing::HasSubstr(" has returned you back to "));
+    }
     std::vector<size_t> changeAt;
     for (const ChangeAt& change : c.changes) {
       changeAt.push_back(change(uncut.output));
