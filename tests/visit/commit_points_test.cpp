@@ -265,6 +265,19 @@ void ExpectLeft(const Left& got, const Left& want) {
   EXPECT_EQ(got.credit, want.credit);
 }
 
+// How `got` differs from `want`, "" when it does not.
+std::string Differences(const Left& got, const Left& want) {
+  std::string d;
+  if (got.players != want.players) d += " [player file differs]";
+  if (got.logResult != want.logResult)
+    d += " [log: \"" + got.logResult + "\", not \"" + want.logResult + "\"]";
+  if (got.minutes != want.minutes || got.credit != want.credit)
+    d += " [drop file: " + std::to_string(got.minutes) + " minutes, " +
+         std::to_string(got.credit) + " credited; not " + std::to_string(want.minutes) + ", " +
+         std::to_string(want.credit) + "]";
+  return d;
+}
+
 TEST(CommitPoints, ACutBeforeAnyPieceLeavesWhatTheCallerWasShown) {
   for (const VisitCase& c : Cases()) {
     SCOPED_TRACE(c.name);
@@ -280,20 +293,25 @@ TEST(CommitPoints, ACutBeforeAnyPieceLeavesWhatTheCallerWasShown) {
     }
     ExpectLeft(uncut.left, c.reference(std::vector<bool>(c.changes.size(), true)));
     ASSERT_GT(uncut.pieceStarts.size(), 50u);
+    std::vector<std::string> wrong;
+    std::set<std::string> kinds;
     for (size_t at : uncut.pieceStarts) {
       std::vector<bool> counted;
       for (size_t p : changeAt) counted.push_back(p <= at);
       const Left want = c.reference(counted);
       for (Cut cut : {Cut::kCarrier, Cut::kStop}) {
-        SCOPED_TRACE((cut == Cut::kCarrier ? "carrier lost before byte " : "stop before byte ") +
-                     std::to_string(at) + ", the caller last saw: " +
-                     Plain(uncut.output.substr(at > 60 ? at - 60 : 0, std::min<size_t>(at, 60))));
         const Played run = Play(c, cut, at);
-        ASSERT_TRUE(run.ended) << run.escaped;
-        ExpectLeft(run.left, want);
-        if (HasFailure()) return;
+        const std::string d = run.ended ? Differences(run.left, want) : " " + run.escaped;
+        // One line for each way a cut goes wrong.
+        if (d.empty() || !kinds.insert(d).second) continue;
+        const std::string seen = Plain(uncut.output.substr(0, at));
+        wrong.push_back((cut == Cut::kCarrier ? "carrier lost" : "stop") +
+                        std::string(" after \"...") +
+                        seen.substr(seen.size() > 40 ? seen.size() - 40 : 0) + "\":" + d);
       }
     }
+    if (wrong.size() > 6) wrong.resize(6);
+    EXPECT_THAT(wrong, testing::IsEmpty());
   }
 }
 
