@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall
+.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall \
+  page-check deb deb-check
 
 all: build
 
@@ -72,6 +73,14 @@ stress: build
 	cd $(BUILD) && ZENDARO_STRESS=1 ./zendaro_tests --gtest_brief=1 \
 	  --gtest_filter='StopsEndToEnd.*:StressEndToEnd.*:FullDiskEndToEnd.*'
 
+# Two machines on one door directory: a GlusterFS volume in network namespaces of its own,
+# mounted twice, eight nodes playing on the two mounts (tests/e2e/machines.sh; needs root,
+# installs GlusterFS when missing, takes about 75 s). MACHINES_STOCK=1 runs it on the
+# volume's stock settings instead, where it must find lost updates.
+.PHONY: machines
+machines: build
+	bash tests/e2e/machines.sh $(BUILD) $(if $(filter 1,$(MACHINES_STOCK)),--stock)
+
 # The whole suite again, built under AddressSanitizer and UndefinedBehaviorSanitizer in a
 # build directory of its own; the door the end-to-end tests run is the sanitized one too.
 SANITIZE_BUILD ?= build-sanitize
@@ -120,18 +129,62 @@ DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/zendaro
 SAMPLEDIR = $(DESTDIR)$(PREFIX)/share/zendaro/sample
 SAMPLE_FILES = ZENDARO ZENDARO.INI ZENDARO.INS
 
+# The directories install had to make, recorded beside the samples so that uninstall takes
+# away exactly those (when nothing else was left in them) and never a shared one that was
+# there before (bin, man6 on most systems).
+MADE_DIRS = $(DESTDIR)$(PREFIX)/share/zendaro/installed-directories
+
 install: door
-	install -d $(BINDIR) $(MAN6DIR) $(DOCDIR) $(SAMPLEDIR)
-	install -m 755 $(BUILD)/zendaro $(BINDIR)/zendaro
-	install -m 644 docs/zendaro.6 $(MAN6DIR)/zendaro.6
+	@made=""; for d in $(BINDIR) $(MAN6DIR) $(DOCDIR) $(SAMPLEDIR); do \
+	  p=$$d; while [ -n "$$p" ] && [ "$$p" != / ] && [ ! -d "$$p" ]; do \
+	    made="$$made$$p\n"; p=$$(dirname "$$p"); done; done; \
+	install -d $(BINDIR) $(MAN6DIR) $(DOCDIR) $(SAMPLEDIR); \
+	{ [ -f $(MADE_DIRS) ] && cat $(MADE_DIRS); printf '%b' "$$made"; } | sort -u > $(MADE_DIRS).new; \
+	mv $(MADE_DIRS).new $(MADE_DIRS)
+	install -s -m 755 $(BUILD)/zendaro $(BINDIR)/zendaro
+	sed 's|^\.IR PREFIX /|.IR $(PREFIX)/|' docs/zendaro.6 > $(MAN6DIR)/zendaro.6
+	chmod 644 $(MAN6DIR)/zendaro.6
 	install -m 644 docs/SYSOP.md $(DOCDIR)/SYSOP.md
 	install -m 644 $(addprefix sample/,$(SAMPLE_FILES)) $(SAMPLEDIR)
 	install -m 755 sample/make-drop-file.sh $(SAMPLEDIR)/make-drop-file.sh
 
-# Exactly what install put there: the door's own directories go only when nothing else was
-# left in them, and the shared ones (bin, man6) stay.
+# Exactly what install put there, and the directories it made once they are empty, deepest
+# first.
 uninstall:
 	rm -f $(BINDIR)/zendaro $(MAN6DIR)/zendaro.6 $(DOCDIR)/SYSOP.md
 	rm -f $(addprefix $(SAMPLEDIR)/,$(SAMPLE_FILES) make-drop-file.sh)
+	@if [ -f $(MADE_DIRS) ]; then \
+	  dirs=$$(awk '{ print length($$0) " " $$0 }' $(MADE_DIRS) | sort -rn | cut -d' ' -f2-); \
+	  rm -f $(MADE_DIRS); \
+	  for d in $$dirs; do rmdir "$$d" 2>/dev/null || true; done; \
+	fi
 	@for d in $(SAMPLEDIR) $(DESTDIR)$(PREFIX)/share/zendaro $(DOCDIR); do \
 	  rmdir "$$d" 2>/dev/null || true; done
+
+# The scores page as Debian's browser renders it (headless): its table rows and a picture
+# that is not blank. The browser is large, so only this target installs it; "make test" runs
+# the same test only where it is already installed.
+page-check: build
+	$(call install_missing,chromium)
+	cd $(BUILD) && ZENDARO_REQUIRE_BROWSER=1 ./zendaro_tests --gtest_brief=1 \
+	  --gtest_filter='ScoresPageVisit.ABrowser*'
+
+# The Debian package, built with debhelper from debian/ in a copy of the tree under
+# $(BUILD)/deb (dpkg-buildpackage writes beside the tree it builds): zendaro_VERSION-1_ARCH.deb
+# and its -dbgsym package there.
+DEB_DIR = $(BUILD)/deb
+DEB_PACKAGES = debhelper dpkg-dev $(DOOR_PACKAGES)
+deb:
+	$(call install_missing,$(DEB_PACKAGES))
+	rm -rf $(DEB_DIR) && mkdir -p $(DEB_DIR)/zendaro
+	git ls-files -z --cached --others --exclude-standard | \
+	  xargs -0 sh -c 'for f; do [ -e "$$f" ] && printf "%s\0" "$$f"; done' - | \
+	  tar --null -T - -cf - | tar -xf - -C $(DEB_DIR)/zendaro
+	cd $(DEB_DIR)/zendaro && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -b -us -uc
+	@ls $(DEB_DIR)/*.deb
+
+# The package checked the way a SysOp meets it: lintian with no error or warning, then
+# installed with dpkg -i, the installed door run, and removed with dpkg -r leaving nothing.
+deb-check: deb
+	$(call install_missing,lintian)
+	sh tests/e2e/deb_test.sh $(DEB_DIR)

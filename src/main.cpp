@@ -13,6 +13,7 @@
 #include "platform/local_screen.h"
 #include "platform/monitor_server.h"
 #include "platform/monitored_keyboard.h"
+#include "platform/mount_warning.h"
 #include "platform/posix_line.h"
 #include "platform/posix_shell.h"
 #include "platform/stop_signals.h"
@@ -41,7 +42,10 @@ int RunPlayers(const zendaro::CommandLine& command) {
   platform.files = &files;
   platform.keyboard = &keyboard;
   Door door(platform);
-  return RunPlayersCommand(door, command.operands, std::cout, std::cerr);
+  // A SysOp at a terminal confirms a reset; a script or cron job is not asked.
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  return RunPlayersCommand(door, command.operands, std::cout, std::cerr,
+                           terminal ? &std::cin : nullptr);
 }
 
 }  // namespace
@@ -98,6 +102,11 @@ int main(int argc, char** argv) {
   platform.stopSignals = &stopSignals;
   platform.args = command.operands;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
+  // The door runs in the door directory.
+  platform.lossyMountWarning = [] {
+    char here[4096];
+    return ::getcwd(here, sizeof here) ? LossyMountWarningFor(here, "/proc") : std::string();
+  };
 
   bool shown = false;
   std::vector<std::string> reports;

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zendaro {
 
@@ -61,6 +62,13 @@ class LineOpener {
   // Whether the line `where` names is the door's own standard input or output, which then is
   // the caller's and no terminal for the SysOp.
   virtual bool IsStandardStreams(const std::string& where) const { return where == "stdio"; }
+  // Whether descriptor `fd` is (or would be) the caller's connection, the line being one of
+  // `wheres` (LineSettings::where): nothing meant for the SysOp is written on it then.
+  virtual bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const {
+    (void)fd;
+    (void)wheres;
+    return false;
+  }
 };
 
 }  // namespace zendaro

@@ -117,8 +117,12 @@ class FakeLineOpener : public LineOpener {
  public:
   explicit FakeLineOpener(Line& line) : line_(line) {}
   std::unique_ptr<Line> Open(const LineSettings& settings) override;
+  bool WouldBeCaller(int fd, const std::vector<std::string>&) const override {
+    return fd == callerDescriptor;
+  }
   std::vector<LineSettings> opened;
-  int failCode = 0;  // a DoorFailure code to throw instead of opening
+  int failCode = 0;           // a DoorFailure code to throw instead of opening
+  int callerDescriptor = -1;  // the descriptor that is the caller's line, if any
 
  private:
   Line& line_;

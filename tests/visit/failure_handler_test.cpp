@@ -279,7 +279,8 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
     FlushOutput(*f.door);
   });
   EXPECT_EQ(exitCode, 0);
-  const std::string report = kGreen + "Comm Port I/O Error\r\n\r" + kGreen +
+  // The report selects no colour: its first line goes without one after the line's fault.
+  const std::string report = "Comm Port I/O Error\r\n\r" + kGreen +
                              "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                              "Number 57 occurred, line 10200.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
@@ -390,7 +391,7 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
     });
     EXPECT_EQ(f.door->failure.IoRetryCount, 0);
     EXPECT_EQ(f.door->failure.location, 10250);
-    EXPECT_EQ(f.line.output.substr(0, kGreen.size() + 3), kGreen + "\r\n\r");
+    EXPECT_EQ(f.line.output.substr(0, 3 + kGreen.size()), "\r\n\r" + kGreen);
   }
   {
     RemoteDoor f;  // the device gone: no retry
@@ -456,7 +457,7 @@ TEST(FailureHandler, AnUnnamedFailureShowsTheTextThatWasAboutToBeShown) {
                            FlushOutput(*f.door);
                          }),
               0);
-    const std::string report = c.sentBefore + kGreen + c.firstLine + "\r\n\r" + kGreen +
+    const std::string report = c.sentBefore + c.firstLine + "\r\n\r" + kGreen +
                                "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                                "Number 68 occurred, line " + std::to_string(c.location) + ".\r\n\r";
     EXPECT_EQ(f.line.output.substr(0, report.size()), report);
@@ -493,6 +494,8 @@ TEST(FailureCodes, LinuxErrorsMapToTheFailureTable) {
       {EROFS, 70},        {EBUSY, 70},     {ENOSPC, 61},    {EDQUOT, 61}, {EFBIG, 61},
       {ENAMETOOLONG, 64}, {EIO, 72},       {ENOMEDIUM, 71}, {ESTALE, 71}, {EBADF, 52},
       {ENODEV, 68},       {EOPNOTSUPP, 5}, {EISDIR, 75},    {EMFILE, 75}, {0, 75},
+      // A network file system's server out of reach: the share went away.
+      {ENOTCONN, 71},     {ECONNABORTED, 71},
   };
   for (const Case& c : fileCases) EXPECT_EQ(FailureCodeForFileErrno(c.err), c.code) << c.err;
   Case lineCases[] = {{EIO, 57}, {EAGAIN, 57}, {0, 57}, {ENXIO, 68}, {ENOENT, 53}, {EACCES, 70}};
