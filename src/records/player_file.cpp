@@ -6,6 +6,7 @@
 
 #include "base/locations.h"
 #include "base/text.h"
+#include "console/carrier.h"
 #include "platform/failure.h"
 
 namespace zendaro {
@@ -30,13 +31,17 @@ int WholeRecords(uint64_t length) {
   return static_cast<int>(length / kPlayerRecordSize);
 }
 
-// Takes a write lock, waiting a bounded time for another node to let go of it.
+// Takes a write lock, waiting a bounded time for another node to let go of it. A host's stop
+// ends the ordinary waits at once (VisitEnding); the settlement's goes on under a stop, since
+// the way out a stop takes is what runs it.
 void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
   const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
+  const bool stopEndsWait = waitSeconds < kSettlementLockWaitSeconds;
   for (int i = 0;; ++i) {
     if (file.TryLock(offset, length)) return;
     if (i >= polls) throw DoorFailure(kPermissionDenied);
-    door.clock().Pause(kLockPollSeconds);
+    if (stopEndsWait) CheckStop(door);
+    door.clock().PauseUnlessWoken(kLockPollSeconds, stopEndsWait ? StopPollFd(door) : -1);
   }
 }
 

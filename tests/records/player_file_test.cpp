@@ -224,6 +224,40 @@ TEST(PlayerFile, LockReleasedWithinTheWaitIsTaken) {
   EXPECT_EQ(ReadPlayer(*f.door, 2).balance, 525.0f);
 }
 
+// A host's stop ends an ordinary lock wait (enrolment's) at the next short pause, the visit
+// leaving the way a stop goes; the settlement's wait, which that way out runs, goes on.
+TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitButNotTheSettlements) {
+  DoorFixture f;
+  HookedClock clock(f.clock);
+  f.door->platform.clock = &clock;
+  test::FakeStopSignals stops;
+  f.door->platform.stopSignals = &stops;
+  f.door->session.NetworkMode = true;
+  f.files.Put(kPlayerFileName, Records(5));
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
+  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  clock.onPause = [&] {
+    if (clock.pauses == 3) stops.requested = true;
+  };
+  try {
+    AppendPlayer(*f.door, Player("JOHN", "Smith"));
+    ADD_FAILURE() << "the enrolment went on under a stop";
+  } catch (const VisitEnding& ending) {
+    EXPECT_EQ(ending.reason, EndReason::kHostStop);
+  }
+  EXPECT_EQ(clock.pauses, 3);
+  EXPECT_EQ(f.files.Get(kPlayerFileName), Records(5));
+
+  clock.pauses = 0;
+  clock.onPause = [&] {
+    if (clock.pauses == 5) otherNode->Unlock(36, 36);
+  };
+  UpdatePlayer(*f.door, 2, [](PlayerRecord& r) { r.balance += 25; });
+  EXPECT_EQ(clock.pauses, 5);
+  EXPECT_EQ(ReadPlayer(*f.door, 2).balance, 27.0f);
+}
+
 TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
   DoorFixture f;
   HookedClock clock(f.clock);
