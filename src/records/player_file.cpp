@@ -31,18 +31,13 @@ int WholeRecords(uint64_t length) {
   return static_cast<int>(length / kPlayerRecordSize);
 }
 
-// Takes a write lock, waiting a bounded time for another node to let go of it. A host's stop
-// ends the ordinary waits at once (VisitEnding); the settlement's goes on under a stop, since
-// the way out a stop takes is what runs it.
+// Takes a write lock, waiting a bounded time for another node to let go of it. A wait given
+// up under a host's stop (its grace ran out) ends the visit the way a stop does: nothing was
+// written, and nothing failed.
 void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
-  const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
-  const bool stopEndsWait = waitSeconds < kSettlementLockWaitSeconds;
-  for (int i = 0;; ++i) {
-    if (file.TryLock(offset, length)) return;
-    if (i >= polls) throw DoorFailure(kPermissionDenied);
-    if (stopEndsWait) CheckStop(door);
-    door.clock().PauseUnlessWoken(kLockPollSeconds, stopEndsWait ? StopPollFd(door) : -1);
-  }
+  if (LockWithin(door, file, offset, length, waitSeconds)) return;
+  CheckStop(door);
+  throw DoorFailure(kPermissionDenied);
 }
 
 // Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while
@@ -135,6 +130,23 @@ std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
 
 }  // namespace
 
+bool LockWithin(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
+  const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
+  const int gracePolls = static_cast<int>(kStopGraceSeconds / kLockPollSeconds);
+  int stopSeenAt = -1;
+  for (int i = 0;; ++i) {
+    if (file.TryLock(offset, length)) return true;
+    if (stopSeenAt < 0 && door.platform.stopSignals && door.platform.stopSignals->Requested())
+      stopSeenAt = i;
+    if (i >= polls || (stopSeenAt >= 0 && i - stopSeenAt >= gracePolls)) return false;
+    door.clock().Pause(kLockPollSeconds);
+  }
+}
+
+double SettlementLockWaitSeconds() {
+  return kSettlementLockWaitSeconds;
+}
+
 std::unique_ptr<File> OpenPlayerFile(Door& door) {
   return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
 }
@@ -185,6 +197,8 @@ FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
   }
   const int number = WholeRecords(file->Length()) + 1;
   file->WriteAt(RecordOffset(number), EncodePlayer(record));
+  // The new player is on the disk before the visit goes on to play with the record.
+  file->Sync();
   lock.Release();
   return FoundPlayer{number, DecodePlayer(EncodePlayer(record))};
 }
@@ -209,6 +223,10 @@ PlayerRecord UpdatePlayer(Door& door, int recordNumber,
   Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return UpdateRecord(door, *file, recordNumber, change, kSettlementLockWaitSeconds);
+}
+
+uint64_t PlayerRecordOffset(int recordNumber) {
+  return RecordOffset(recordNumber);
 }
 
 std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {

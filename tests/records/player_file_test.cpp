@@ -148,6 +148,7 @@ TEST(PlayerFile, LocksOnlyInNetworkModeOnePerWrite) {
     if (network) {
       want = {"lock ZENUSERS 72 1099511627776",
               "write ZENUSERS 72 36",
+              "sync ZENUSERS",
               "unlock ZENUSERS 72 1099511627776",
               "lock ZENUSERS 0 36",
               "write ZENUSERS 0 36",
@@ -156,7 +157,8 @@ TEST(PlayerFile, LocksOnlyInNetworkModeOnePerWrite) {
               "write ZENUSERS 36 36",
               "unlock ZENUSERS 36 36"};
     } else {
-      want = {"write ZENUSERS 72 36", "write ZENUSERS 0 36", "write ZENUSERS 36 36"};
+      want = {"write ZENUSERS 72 36", "sync ZENUSERS", "write ZENUSERS 0 36",
+              "write ZENUSERS 36 36"};
     }
     EXPECT_EQ(writes, want) << network;
     EXPECT_EQ(ReadPlayer(*f.door, 1).balance, 50.0f);
@@ -224,9 +226,9 @@ TEST(PlayerFile, LockReleasedWithinTheWaitIsTaken) {
   EXPECT_EQ(ReadPlayer(*f.door, 2).balance, 525.0f);
 }
 
-// A host's stop ends an ordinary lock wait (enrolment's) at the next short pause, the visit
-// leaving the way a stop goes; the settlement's wait, which that way out runs, goes on.
-TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitButNotTheSettlements) {
+// A host's stop cuts enrolment's lock wait to the stop's grace, and the visit then leaves the
+// way a stop goes, not as a failure: nothing is written.
+TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitAsAStop) {
   DoorFixture f;
   HookedClock clock(f.clock);
   f.door->platform.clock = &clock;
@@ -236,7 +238,6 @@ TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitButNotTheSettlements) {
   f.files.Put(kPlayerFileName, Records(5));
   auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
   ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
-  ASSERT_TRUE(otherNode->TryLock(36, 36));
   clock.onPause = [&] {
     if (clock.pauses == 3) stops.requested = true;
   };
@@ -246,16 +247,8 @@ TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitButNotTheSettlements) {
   } catch (const VisitEnding& ending) {
     EXPECT_EQ(ending.reason, EndReason::kHostStop);
   }
-  EXPECT_EQ(clock.pauses, 3);
+  EXPECT_NEAR(f.clock.paused, 0.3 + kStopGraceSeconds, 0.15);  // not the wait's 5 s
   EXPECT_EQ(f.files.Get(kPlayerFileName), Records(5));
-
-  clock.pauses = 0;
-  clock.onPause = [&] {
-    if (clock.pauses == 5) otherNode->Unlock(36, 36);
-  };
-  UpdatePlayer(*f.door, 2, [](PlayerRecord& r) { r.balance += 25; });
-  EXPECT_EQ(clock.pauses, 5);
-  EXPECT_EQ(ReadPlayer(*f.door, 2).balance, 27.0f);
 }
 
 TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
