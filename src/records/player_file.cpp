@@ -32,7 +32,8 @@ int WholeRecords(uint64_t length) {
 
 // Takes a write lock, waiting a bounded time for another node to let go of it.
 void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
-  if (!LockWithin(door, file, offset, length, waitSeconds)) throw DoorFailure(kPermissionDenied);
+  if (!LockWithin(door, file, offset, length, waitSeconds))
+    throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
 }
 
 // Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while

@@ -163,6 +163,10 @@ TEST(FailureHandler, ARecordLockedByAnotherNodeIsPermissionDenied) {
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 70 on line 1 at 14:30:05 on 06-01-1989\r\n");
+  // The SysOp's line says which file and why.
+  EXPECT_EQ(f.door->sysOpReports,
+            std::vector<std::string>{
+                "zendaro: ZENUSERS: a record is locked elsewhere (failure 70, line 1)"});
 }
 
 TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
