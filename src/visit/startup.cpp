@@ -277,7 +277,6 @@ void StartUp(Door& door) {
 
   ReadConfiguration(door);
   ReadCommandLine(door);
-  if (s.NetworkMode) WarnOfLossyMount(door);
   LocatedDropFile located = LocateDropFile(door.files(), s.DropFilePath);
   s.DropFilePath = located.path;
   s.DropFileKind = located.kind;
@@ -299,6 +298,8 @@ void StartUp(Door& door) {
   // bad as a short one.
   if (s.CallerFirstName.empty() && s.CallerLastName.empty())
     throw DoorFailure(kInputPastEnd, s.DropFilePath, "no caller name in it");
+  // Once the drop file has named the caller's line, so that the warning keeps off it.
+  if (s.NetworkMode) WarnOfLossyMount(door);
   PrepareColours(door);
   SetUpLine(door);
   RequireDoorDirectoryWritable(door);

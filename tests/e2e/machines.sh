@@ -55,8 +55,11 @@ end_pid() {
 
 down() {
   set +e
+  # By the mount table: a mount whose client is gone (the cut-off machine) fails every stat.
   for m in "$MOUNT1" "$MOUNT2"; do
-    mountpoint -q "$m" && { umount "$m" 2>/dev/null || umount -l "$m"; }
+    if awk -v m="$m" '$2 == m { found = 1 } END { exit !found }' /proc/self/mounts; then
+      umount "$m" 2>/dev/null || umount -l "$m"
+    fi
   done
   end_pid $STATE/client1.pid
   end_pid $STATE/client2.pid
@@ -155,6 +158,7 @@ EOF
 
 down                                 # a killed run's leftovers
 trap down EXIT
+trap "exit 130" INT TERM HUP   # so that the tear-down runs on these too
 up
 settings="the settings the SysOp's guide gives"
 [ "$MODE" = --stock ] && settings="stock settings"
@@ -162,6 +166,7 @@ say "volume $VOL mounted at $MOUNT1 (machine 1) and $MOUNT2 (machine 2, over the
   "$settings"
 set +e
 ZENDARO_MACHINES="$MOUNT1:$MOUNT2" ZENDARO_MACHINES_STOCK=${MODE:+1} \
+  ZENDARO_MACHINES_CUT=$(cat $STATE/client2.pid) \
   "$BUILD/zendaro_tests" --gtest_brief=1 --gtest_filter='MachinesEndToEnd.*' | tee $STATE/test.log
 rc=${PIPESTATUS[0]}
 set -e
