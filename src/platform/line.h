@@ -40,6 +40,10 @@ class Line {
   // hung up. Until the line next reads, that is what it knows of the device, so the checks
   // that follow a wait (bytes waiting, the carrier) cost no look of their own.
   virtual void Polled(bool ready) { (void)ready; }
+  // Whether a lost carrier wakes a poll on PollFd() (a hang-up, an end of input). A modem's
+  // DCD on a line kept local does not: whoever waits on such a line looks at the carrier
+  // itself now and then.
+  virtual bool CarrierLossWakesPoll() const { return true; }
 };
 
 // Whether the far end speaks telnet. kAuto: a descriptor handed over by number that is a

@@ -42,6 +42,8 @@ class FdLine : public Line {
   void Close() override;  // never throws
   int PollFd() const override { return closed_ ? -1 : ioRead_; }
   void Polled(bool ready) override;
+  // DCD is read by a request of its own; nothing wakes a poll when it drops.
+  bool CarrierLossWakesPoll() const override { return !modemLines_; }
 
   bool HasModemLines() const { return modemLines_; }
   // Bytes the line holds in memory, read or not: unread ones and a few thousand besides.

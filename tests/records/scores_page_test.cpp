@@ -21,7 +21,7 @@ std::string Record(const std::string& first, const std::string& last, float bala
 }
 
 std::string Entry(int month, int day, const std::string& time, const std::string& result) {
-  char date[16];
+  char date[24];  // room for any two ints, as the compiler checks
   std::snprintf(date, sizeof date, "%02d-%02d-1990", month, day);
   return "\r\nOn " + std::string(date) + " at " + time + " -\r\n" + result + "\r\n";
 }

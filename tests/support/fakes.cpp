@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "platform/failure.h"
@@ -27,9 +29,22 @@ void FakeClock::NextDay() {
   ++now_.year;
 }
 
+void FakeClock::WakeIn(double seconds) {
+  if (seconds < 0) seconds = 0;
+  wakesMs_.push_back(movedMs_ + static_cast<int64_t>(std::ceil(seconds * 1000.0 - 1e-6)));
+}
+
+double FakeClock::UntilWake() {
+  std::erase_if(wakesMs_, [this](int64_t at) { return at <= movedMs_; });
+  if (wakesMs_.empty()) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(*std::min_element(wakesMs_.begin(), wakesMs_.end()) - movedMs_) /
+         1000.0;
+}
+
 void FakeClock::Advance(double seconds) {
-  int64_t ms = static_cast<int64_t>(SecondsSinceMidnight(now_) * 1000.0 + 0.5) +
-               static_cast<int64_t>(seconds * 1000.0 + 0.5);
+  const int64_t step = static_cast<int64_t>(seconds * 1000.0 + 0.5);
+  movedMs_ += step;
+  int64_t ms = static_cast<int64_t>(SecondsSinceMidnight(now_) * 1000.0 + 0.5) + step;
   while (ms >= 86400000) {
     ms -= 86400000;
     NextDay();
@@ -115,8 +130,8 @@ void FakeWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   auto* fake = dynamic_cast<FakeKeyboard*>(keyboard);
   if (fake && fake->keys.empty() && fake->onIdle) fake->onIdle();
   if (fake && !fake->keys.empty()) return;
+  seconds = std::min(seconds, clock_.UntilWake());
   if (seconds <= 0) return;
-  if (seconds > 1) seconds = 1;
   waited += seconds;
   clock_.Advance(seconds);
 }
@@ -185,6 +200,8 @@ class FakeFile : public File {
     owner_.log.push_back("unlock " + path_ + " " + std::to_string(offset) + " " +
                          std::to_string(length));
   }
+  void Sync() override { owner_.log.push_back("sync " + path_); }
+  bool Linked() override { return owner_.Holds(path_, data_); }
 
  private:
   FakeFiles& owner_;
@@ -210,6 +227,7 @@ std::unique_ptr<File> FakeFiles::Open(const std::string& path, OpenMode mode) {
   if (!exists && (mode == OpenMode::kRead || mode == OpenMode::kReadWrite)) FailWith(ENOENT, path);
   Data(path);
   auto data = data_[path];
+  if (mode == OpenMode::kCreateNew && exists) FailWith(EEXIST, path);
   if (mode == OpenMode::kReplace) data->contents.clear();
   return std::make_unique<FakeFile>(*this, path, data, mode);
 }
@@ -234,6 +252,20 @@ void FakeFiles::ReplaceWhole(const std::string& path, std::string_view contents)
   auto fresh = std::make_shared<FileData>();
   fresh->contents = std::string(contents);
   data_[path] = fresh;
+}
+
+void FakeFiles::Rename(const std::string& from, const std::string& to) {
+  log.push_back("rename " + from + " " + to);
+  auto it = data_.find(from);
+  if (it == data_.end() || !it->second->exists) FailWith(ENOENT, from);
+  auto data = it->second;
+  data_.erase(it);
+  data_[to] = data;
+}
+
+bool FakeFiles::Holds(const std::string& path, const std::shared_ptr<FileData>& data) const {
+  auto it = data_.find(path);
+  return it != data_.end() && it->second == data && data->exists;
 }
 
 // ---- FaultyFiles ----
@@ -279,6 +311,11 @@ class FaultyFile : public File {
     owner_.Step(path_);
     inner_->Unlock(o, n);
   }
+  void Sync() override {
+    owner_.Step(path_);
+    inner_->Sync();
+  }
+  bool Linked() override { return inner_->Linked(); }
 
  private:
   FaultyFiles& owner_;

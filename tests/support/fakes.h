@@ -39,9 +39,17 @@ class FakeClock : public Clock {
   void Advance(double seconds);
   double paused = 0;
 
+  // Something scripted arrives `seconds` from now (a caller's byte, a key): a fake wait that
+  // would sleep past that moment ends there instead, as a real one ends when the byte comes.
+  void WakeIn(double seconds);
+  // Seconds until the earliest such moment still ahead; infinity when there is none.
+  double UntilWake();
+
  private:
   void NextDay();
   TimeOfDay now_;
+  int64_t movedMs_ = 0;  // all the clock has moved by, in whole milliseconds as it keeps time
+  std::vector<int64_t> wakesMs_;
 };
 
 // The caller's line in memory. `onIdle` runs when the door finds no byte waiting, which is
@@ -144,8 +152,9 @@ class FakeKeyboard : public Keyboard {
   std::function<void()> onIdle;
 };
 
-// Instead of blocking, moves the fake clock on by the wait's timeout (a second at most) when
-// nothing is waiting: no byte on the line, no key queued on a fake keyboard.
+// Instead of blocking, moves the fake clock on by the wait's whole timeout, or up to the next
+// scripted arrival (FakeClock::WakeIn) when that comes first, when nothing is waiting: no
+// byte on the line, no key queued on a fake keyboard. `waits` counts the wake-ups.
 class FakeWaiter : public Waiter {
  public:
   explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}
@@ -216,7 +225,27 @@ class FakeFiles : public Files {
   std::string Get(const std::string& path) const {
     return Has(path) ? data_.at(path)->contents : std::string();
   }
-  void Remove(const std::string& path) { data_.erase(path); }
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override {
+    log.push_back("remove " + path);
+    data_.erase(path);
+  }
+  void SyncDirectory(const std::string& directory) override {
+    log.push_back("sync directory " + directory);
+  }
+  // Every file was written just now unless a test said otherwise.
+  std::optional<double> SecondsSinceWritten(const std::string& path) override {
+    if (!Has(path)) return std::nullopt;
+    auto it = ages.find(path);
+    return it == ages.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> ages;
+  std::optional<std::string> WritableByOthers(const std::string& directory) override {
+    auto it = openDirectories.find(directory);
+    if (it == openDirectories.end()) return std::nullopt;
+    return it->second;
+  }
+  std::map<std::string, std::string> openDirectories;  // directory -> why it is open
 
   int lockCalls = 0;
   int unlockCalls = 0;
@@ -232,6 +261,8 @@ class FakeFiles : public Files {
     std::vector<Lock> locks;
   };
   FileData& Data(const std::string& path);
+  // Whether `path` names `data` now (it was neither removed nor replaced).
+  bool Holds(const std::string& path, const std::shared_ptr<FileData>& data) const;
 
  private:
   std::map<std::string, std::shared_ptr<FileData>> data_;
@@ -249,6 +280,18 @@ class FaultyFiles : public FilesWrapper {
   void ReplaceWhole(const std::string& path, std::string_view contents) override {
     Step(path);
     FilesWrapper::ReplaceWhole(path, contents);
+  }
+  void Rename(const std::string& from, const std::string& to) override {
+    Step(to);
+    FilesWrapper::Rename(from, to);
+  }
+  void Remove(const std::string& path) override {
+    Step(path);
+    FilesWrapper::Remove(path);
+  }
+  void SyncDirectory(const std::string& directory) override {
+    Step(directory);
+    FilesWrapper::SyncDirectory(directory);
   }
 
   int failAt = 0;  // 0: never
