@@ -40,7 +40,14 @@ fi
 
 gluster_cli() { nsenter --net=/run/netns/$NS_SRV gluster --mode=script --glusterd-sock=$SOCK "$@"; }
 
-alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# Whether pid file $1 names a live GlusterFS process (a killed run's pid may have been reused).
+alive() {
+  [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null || return 1
+  case "$(tr '\0' ' ' 2>/dev/null <"/proc/$(cat "$1")/cmdline")" in
+    /usr/sbin/gluster*) return 0 ;;
+    *) return 1 ;;
+  esac
+}
 
 # Ends the process whose id is in pid file $1: TERM, then KILL after five seconds.
 end_pid() {
