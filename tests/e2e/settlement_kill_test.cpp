@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "formats/player_record.h"
+#include "platform/clock.h"
 #include "support/answering_caller.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
@@ -167,6 +168,90 @@ TEST(SettlementKillsEndToEnd, EveryWriteOfASettlingVisitKilledThenTheNextDoorFin
     EXPECT_EQ(finished, static_cast<int>(std::size(kSteps))) << game.name;
     EXPECT_GE(kills, 10) << game.name;
   }
+}
+
+// Another process (a backup tool, a stalled client) holds BOB's record while ANN's game is
+// settled, and the host stops the door as hosts do: SIGHUP, SIGTERM 5 s later, SIGKILL 5 s
+// after that. Nothing is created or destroyed meanwhile; the door says on standard error that
+// the game waits; once the lock is let go the next door applies it.
+TEST(SettlementKillsEndToEnd, ARecordLockedElsewhereAndTheHostsStopLeaveTheGameForTheNextDoor) {
+  DoorDirectory dir;
+  SetUpBoard(dir);
+  const int holder = ::open((dir.path() + "/ZENUSERS").c_str(), O_RDWR | O_CLOEXEC);
+  ASSERT_GE(holder, 0);
+  struct flock fl = {};
+  fl.l_type = F_WRLCK;
+  fl.l_whence = SEEK_SET;
+  fl.l_start = kPlayerRecordSize;
+  fl.l_len = kPlayerRecordSize;
+  ASSERT_EQ(::fcntl(holder, F_OFD_SETLK, &fl), 0);
+
+  PtyDoor door(PtyDoor::Mode::kSocket);
+  door.SetStandardError(dir.path() + "/stderr.txt");
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"}));
+  AnsweringCaller caller;
+  caller.opponent = 2;
+  caller.promptWait = 2;  // after the quit the door waits for the lock, showing nothing
+  caller.PlayThrough(door);
+  ASSERT_TRUE(door.Running()) << door.Output();
+  const double start = MonotonicSeconds();
+  ::kill(door.pid(), SIGHUP);
+  int code = door.WaitExit(5);
+  if (code == PtyDoor::kTimedOut) {
+    ::kill(door.pid(), SIGTERM);
+    code = door.WaitExit(5);
+  }
+  if (code == PtyDoor::kTimedOut) {
+    ::kill(door.pid(), SIGKILL);
+    code = door.WaitExit(kWait);
+  }
+  // Within the host's grace, the orderly way: the drop file handed back.
+  EXPECT_EQ(code, 0);
+  EXPECT_LT(MonotonicSeconds() - start, 5.0);
+  EXPECT_EQ(dir.Read("PCBOARD.SYS").substr(0, 2), " 0");
+  EXPECT_NE(dir.Read("stderr.txt").find("waits in ZENJOURNAL."), std::string::npos)
+      << dir.Read("stderr.txt");
+  EXPECT_EQ(dir.Read("ZENUSERS"), EncodePlayer(PlayerRecord{"ANN", "LEE", kAnnStart, "5", "y"}) +
+                                      EncodePlayer(PlayerRecord{"BOB", "JONES", kBobStart, "5", "y"}));
+  EXPECT_EQ(dir.Read("ZENDARO.LOG"), kEarlier);
+  EXPECT_FALSE(dir.Exists("DoorErro.rs!")) << dir.Read("DoorErro.rs!");
+
+  ::close(holder);
+  const ProgramResult next = RunProgram(dir.path(), {"--players"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  dir.Write("stderr.txt", "");
+  EXPECT_TRUE(CheckBoard(dir, Game{"a stored opponent", 2, -1}, "after the next door"));
+}
+
+// Under a file-size limit the log's append fails with EFBIG, which is a full disk (61), not the
+// door's death; the game's journal keeps what the log lacks, and the next door without the
+// limit puts it in.
+TEST(SettlementKillsEndToEnd, AFileSizeLimitIsAFullDiskAndNothingIsLost) {
+  DoorDirectory dir;
+  SetUpBoard(dir);
+  std::string earlier;
+  while (earlier.size() < 16 * 1024) earlier += kEarlier;
+  dir.Write("ZENDARO.LOG", earlier);
+  PtyDoor door(PtyDoor::Mode::kSocket);
+  // 8 blocks: 4 KiB or 8 KiB as the shell counts them; the log is beyond either, every other
+  // file the visit writes is well inside.
+  ASSERT_TRUE(door.Start(dir.path(),
+                         {"-c", "ulimit -f 8 && exec \"$0\" \"$@\"", ZENDARO_BINARY,
+                          "PCBOARD.SYS", "/N"},
+                         {"PATH=/usr/bin:/bin"}, "/bin/sh"));
+  AnsweringCaller caller;
+  caller.opponent = 2;
+  caller.promptWait = kWait;
+  caller.PlayThrough(door);
+  EXPECT_EQ(door.WaitExit(kWait), 0);
+  EXPECT_NE(dir.Read("DoorErro.rs!").find("61"), std::string::npos) << dir.Read("DoorErro.rs!");
+  EXPECT_EQ(dir.Read("ZENDARO.LOG"), earlier);
+  EXPECT_EQ(dir.Read("PCBOARD.SYS").substr(0, 2), " 0");
+
+  const ProgramResult next = RunProgram(dir.path(), {"--players"});
+  EXPECT_EQ(next.exitCode, 0) << next.err;
+  dir.Write("ZENDARO.LOG", dir.Read("ZENDARO.LOG").substr(earlier.size() - kEarlier.size()));
+  EXPECT_TRUE(CheckBoard(dir, Game{"a stored opponent", 2, -1}, "after the next door"));
 }
 
 }  // namespace
