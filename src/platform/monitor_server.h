@@ -27,6 +27,10 @@
 
 namespace zendaro {
 
+// Removes the sockets in `directory`/monitor that nobody listens on any more (their nodes were
+// killed); returns how many went. Best effort: what cannot be looked at stays.
+int RemoveGoneNodeSockets(const std::string& directory);
+
 class MonitorServer : public Monitor, public WaitSource {
  public:
   // What the door tells a monitor that presses F6.

@@ -8,6 +8,7 @@
 #include "platform/local_screen.h"
 #include "platform/monitor_connection.h"
 #include "platform/monitor_protocol.h"
+#include "platform/monitor_server.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
@@ -145,6 +146,7 @@ int Watch(const std::string& directory, int node) {
 }  // namespace
 
 void ListNodes(const std::string& directory, std::ostream& out) {
+  RemoveGoneNodeSockets(directory);
   bool header = false;
   for (int node : MonitorSocketNodes(directory)) {
     MonitorConnection conn;
