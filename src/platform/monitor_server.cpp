@@ -78,18 +78,20 @@ long SocketListener(const sockaddr_un& addr) {
 
 }  // namespace
 
+bool RemoveSocketIfGone(const std::string& path) {
+  sockaddr_un addr;
+  struct stat st;
+  if (!FillAddress(path, &addr) || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+    return false;
+  // Refused means nobody listens: the node died without taking its socket away. A node that
+  // is alive, however busy, never refuses.
+  return SocketListener(addr) == 0 && ::unlink(path.c_str()) == 0;
+}
+
 int RemoveGoneNodeSockets(const std::string& directory) {
   int removed = 0;
-  for (int node : MonitorSocketNodes(directory)) {
-    const std::string path = MonitorSocketPath(directory, node);
-    sockaddr_un addr;
-    struct stat st;
-    if (!FillAddress(path, &addr) || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
-      continue;
-    // Refused means nobody listens: the node died without taking its socket away. A node
-    // that is alive, however busy, never refuses.
-    if (SocketListener(addr) == 0 && ::unlink(path.c_str()) == 0) ++removed;
-  }
+  for (int node : MonitorSocketNodes(directory))
+    if (RemoveSocketIfGone(MonitorSocketPath(directory, node))) ++removed;
   return removed;
 }
 

@@ -146,13 +146,16 @@ int Watch(const std::string& directory, int node) {
 }  // namespace
 
 void ListNodes(const std::string& directory, std::ostream& out) {
-  RemoveGoneNodeSockets(directory);
   bool header = false;
   for (int node : MonitorSocketNodes(directory)) {
     MonitorConnection conn;
     NodeHello hello;
     std::string error;
-    if (!Greet(conn, directory, node, &hello, &error)) continue;
+    if (!Greet(conn, directory, node, &hello, &error)) {
+      // A node killed outright left its socket; nobody will ever answer there.
+      RemoveSocketIfGone(MonitorSocketPath(directory, node));
+      continue;
+    }
     if (!header) {
       out << "Node     On for  Caller\n";
       header = true;
