@@ -61,7 +61,8 @@ struct Game {
 
 // The invariants of the directory after a game that may or may not have been settled. Returns
 // whether the game is in.
-bool CheckBoard(const DoorDirectory& dir, const Game& game, const std::string& what) {
+bool CheckBoard(const DoorDirectory& dir, const Game& game, const std::string& what,
+                bool journalsAllowed = false) {
   SCOPED_TRACE(what);
   const std::string players = dir.Read("ZENUSERS");
   EXPECT_EQ(players.size(), 2u * kPlayerRecordSize);
@@ -94,7 +95,9 @@ bool CheckBoard(const DoorDirectory& dir, const Game& game, const std::string& w
   EXPECT_EQ(bob.balance, game.opponent == 0 ? kBobStart : kBobStart - change)
       << (in ? "logged: " + m[0].str() : "not logged");
   for (const auto& [path, bytes] : dir.Snapshot())
-    EXPECT_EQ(path.rfind("ZENJOURNAL.", 0) == 0 && path.find(".new") == std::string::npos, false)
+    EXPECT_EQ(path.rfind("ZENJOURNAL.", 0) == 0 && path.find(".new") == std::string::npos &&
+                  !journalsAllowed,
+              false)
         << "a journal left: " << path;
   return in;
 }
@@ -252,6 +255,52 @@ TEST(SettlementKillsEndToEnd, AFileSizeLimitIsAFullDiskAndNothingIsLost) {
   EXPECT_EQ(next.exitCode, 0) << next.err;
   dir.Write("ZENDARO.LOG", dir.Read("ZENDARO.LOG").substr(earlier.size() - kEarlier.size()));
   EXPECT_TRUE(CheckBoard(dir, Game{"a stored opponent", 2, -1}, "after the next door"));
+}
+
+// A power cut just after a game: the disk as it stands the moment the door has ended (a copy of
+// a loop-mounted ext4 image taken before anything else flushes it, with noauto_da_alloc so
+// nothing is flushed on the door's behalf) holds the settled game in the player file and the
+// log. Needs loop devices and mount, as root; skipped where the machine does not allow them.
+TEST(SettlementKillsEndToEnd, APowerCutRightAfterTheGameKeepsIt) {
+  const std::string work = DoorDirectory().path() + "-powercut";
+  auto sh = [](const std::string& command) {
+    return RunProgram("/", {"-c", command}, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"}, "/bin/sh", 60);
+  };
+  const std::string image = work + "/disk.img", copy = work + "/copy.img";
+  const std::string mounted = work + "/door", after = work + "/after";
+  const ProgramResult made = sh("mkdir -p " + mounted + " " + after + " && truncate -s 32M " +
+                                image + " && mkfs.ext4 -q -F " + image + " && mount -o " +
+                                "loop,noauto_da_alloc " + image + " " + mounted);
+  if (made.exitCode != 0) {
+    sh("rm -rf " + work);
+    GTEST_SKIP() << "no loop-mounted file system here (" << made.err << ")";
+  }
+  bool in = false;
+  {
+    DoorDirectory dir(mounted + "/zendaro", DoorDirectory::kLeave);
+    SetUpBoard(dir);
+    // What the board starts with is on the disk before the game.
+    ASSERT_EQ(sh("sync").exitCode, 0);
+    PtyDoor door(PtyDoor::Mode::kSocket);
+    ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"}));
+    AnsweringCaller caller;
+    caller.opponent = 2;
+    caller.promptWait = kWait;
+    EXPECT_TRUE(caller.PlayThrough(door));
+    EXPECT_EQ(door.WaitExit(kWait), 0);
+    // The power goes now: only what reached the disk is in the copy.
+    const ProgramResult cut = sh("cp " + image + " " + copy + " && mount -o loop " + copy + " " + after);
+    ASSERT_EQ(cut.exitCode, 0) << cut.err;
+    DoorDirectory afterCut(after + "/zendaro", DoorDirectory::kLeave);
+    // The journal's removal may not have reached the disk (it is not waited for): the next
+    // door finds the game in already and writes nothing of it again.
+    in = CheckBoard(afterCut, Game{"a stored opponent", 2, -1}, "after the power cut", true);
+    const ProgramResult next = RunProgram(afterCut.path(), {"--players"});
+    EXPECT_EQ(next.exitCode, 0) << next.err;
+    EXPECT_TRUE(CheckBoard(afterCut, Game{"a stored opponent", 2, -1}, "after the next door"));
+  }
+  EXPECT_TRUE(in) << "the game is not on the disk";
+  sh("umount " + after + "; umount " + mounted + "; rm -rf " + work);
 }
 
 }  // namespace
