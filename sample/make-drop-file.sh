@@ -77,7 +77,7 @@ logon=$(( ${hour#0} * 60 + ${minute#0} ))
   text 4 ""                        # language extension
   text 25 "$first $last"           # full name
   int16 60                         # minutes remaining
-  printf '1'                       # node
+  printf '\001'                    # node 1, a binary byte as hosts write it
   text 5 "00:00"                   # event time
   printf ' 0 0'                    # event active, slide event
   printf '\000\000\000\000'        # memorized message number

@@ -8,12 +8,15 @@
 #include "base/text.h"
 #include "console/output.h"
 #include "formats/door32_sys.h"
+#include "formats/chain_txt.h"
 #include "formats/door_sys.h"
+#include "formats/dorinfo_def.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/posix_line.h"
 #include "records/drop_file_finder.h"
 #include "records/drop_file_io.h"
+#include "visit/charset_probe.h"
 #include "visit/early_reports.h"
 #include "visit/host_drop_files.h"
 #include "visit/settings.h"
@@ -73,7 +76,7 @@ void ReadCommandLine(Door& door) {
   }
 }
 
-// DOOR32.SYS and DOOR.SYS are a few hundred bytes; whatever else has been left in their place
+// The hosts' text drop files are a few hundred bytes; whatever else has been left in their place
 // is read no further than this.
 constexpr size_t kHostDropFileLimit = 64 * 1024;
 
@@ -241,7 +244,6 @@ void StartUp(Door& door) {
       ReadDropFile(door);
       TakeDropFileFields(door);
       TakeCallerNames(door, DropFileText(s.DropFile.firstName), DropFileText(s.DropFile.fullName));
-      s.NodeNumber = static_cast<int>(ReadNumber(DropFileText(s.DropFile.nodeNumber)));
       break;
     case DropFileKind::kDoor32:
       TakeDoor32Sys(door, DecodeDoor32Sys(ReadHostDropFile(door)));
@@ -249,9 +251,17 @@ void StartUp(Door& door) {
     case DropFileKind::kDoorSys:
       TakeDoorSys(door, DecodeDoorSys(ReadHostDropFile(door)));
       break;
+    case DropFileKind::kDorInfo:
+      TakeDorInfoDef(door, DecodeDorInfoDef(ReadHostDropFile(door)),
+                     DorInfoNodeFromName(s.DropFilePath).value_or(0));
+      break;
+    case DropFileKind::kChainTxt:
+      TakeChainTxt(door, DecodeChainTxt(ReadHostDropFile(door)));
+      break;
   }
   PrepareColours(door);
   SetUpLine(door);
+  ProbeCallerCharset(door);
 }
 
 }  // namespace zendaro

@@ -1,6 +1,7 @@
 #pragma once
 // Start-up: the door's identity, the SysOp's keys, the configuration "ZENDARO", the command
-// line, the drop file and what follows from it, the installation settings, the caller's line.
+// line, the drop file and what follows from it, the installation settings, the caller's line
+// and, with CallerCharset = auto, the question to the caller's terminal (charset_probe.h).
 #include "door/door.h"
 
 namespace zendaro {

@@ -36,22 +36,23 @@ namespace {
 constexpr double kWait = 20;
 const std::string kSettings = "BbsName = Test BBS\r\nSysOpFirstName = Sam\r\n";
 
-// A remote visit of JOHN SMITH (or `first` `last`) on node `node` and COM`port`, whose drop
+// A remote visit of JOHN SMITH (or `first` `last`) on node `node` (PCBOARD.SYS's binary node
+// byte) and COM`port`, whose drop
 // file is in `dropDir` of the door directory. The test names each visit's line in the shared
 // settings.
 class RemoteVisit {
  public:
-  explicit RemoteVisit(const DoorDirectory& dir, char node = '1', char port = '1',
+  explicit RemoteVisit(const DoorDirectory& dir, int node = 1, char port = '1',
                        const std::string& dropDir = ".", const std::string& first = "JOHN",
                        const std::string& last = "SMITH")
-      : dir_(dir), door_(PtyDoor::Mode::kDevice), node_(1, node), port_(port) {
+      : dir_(dir), door_(PtyDoor::Mode::kDevice), node_(std::to_string(node)), port_(port) {
     dir.Write("ZENDARO", "ZENTOP\r\nYes\r\nNo\r\n");
     ::mkdir((dir.path() + "/" + dropDir).c_str(), 0755);
     drop_ = dropDir + "/PCBOARD.SYS";
     dir.Write(drop_, SampleDropFile()
                          .Minutes(30)
                          .Port(port)
-                         .Set(111, node_)
+                         .Set(111, std::string(1, static_cast<char>(node)))
                          .FirstName(Padded(first, 15))
                          .FullName(Padded(first + " " + last, 25))
                          .bytes);
@@ -353,7 +354,7 @@ TEST_F(MonitorEndToEnd, MonitorThatFloodsKeysLeavesTheEchoAsFast) {
 
 TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
   RemoteVisit& john = visit;
-  RemoteVisit mary(dir, '7', '2', "node7", "MARY", "JONES");
+  RemoteVisit mary(dir, 7, '2', "node7", "MARY", "JONES");
   dir.Write("ZENDARO.INI", kSettings + john.LineSetting() + mary.LineSetting());
   ASSERT_TRUE(john.Start());
   ASSERT_TRUE(mary.Start());
