@@ -20,4 +20,16 @@ std::string GameLogEntry(const TimeOfDay& when, std::string_view resultLine) {
          "\r\n";
 }
 
+bool ReadDateLine(std::string_view line, std::string* date, std::string* time) {
+  // "On " date(10) " at " time(8) " -": a result line that happens to begin with "On " (a
+  // player of that name) is never taken for one.
+  constexpr size_t kDate = 3, kTime = 17, kSize = 27;
+  if (line.size() != kSize || line.substr(0, kDate) != "On " || line.substr(13, 4) != " at " ||
+      line.substr(25) != " -")
+    return false;
+  date->assign(line.substr(kDate, 10));
+  time->assign(line.substr(kTime, 8));
+  return true;
+}
+
 }  // namespace zendaro

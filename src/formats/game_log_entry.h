@@ -24,4 +24,14 @@ std::string ScoreResultLine(std::string_view caller, std::string_view opponent,
 // The whole entry as it goes into the file, line ends included.
 std::string GameLogEntry(const TimeOfDay& when, std::string_view resultLine);
 
+// An entry as it was read back: the texts of its date line and its result line, bytes as
+// they stand in the file.
+struct LoggedGame {
+  std::string date;    // mm-dd-yyyy
+  std::string time;    // hh:mm:ss
+  std::string result;  // the line after the date line; empty when there is none
+};
+// Whether `line` is a date line, exactly as GameLogEntry writes one; its date and time.
+bool ReadDateLine(std::string_view line, std::string* date, std::string* time);
+
 }  // namespace zendaro

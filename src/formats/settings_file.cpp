@@ -84,6 +84,8 @@ Settings ParseSettings(std::string_view text) {
       target = &out.com2;
     } else if (name == "shell") {
       target = &out.shell;
+    } else if (name == "scorespage") {
+      target = &out.ScoresPage;
     } else if (name == "telnet" || name == "callercharset" || name == "clearscreen") {
       if (!value.empty() && !ChooseLineSetting(name, LowerCase(value), out))
         out.notes.push_back(Note(i + 1, std::string(key) + " " + Quoted(value) + " is not one of " +

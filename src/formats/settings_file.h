@@ -15,6 +15,8 @@
 //                    caller's terminal at the start of each visit             cp437
 //   ClearScreen      formfeed or ansi: how the caller's screen is cleared; ansi
 //                    sends ESC [2J ESC [H after the form feed (with colour on) formfeed
+//   ScoresPage       where to write the HTML scores page for the board's web site,
+//                    whenever the bulletins are written                      (empty: none)
 // A value that is none of a setting's choices is named and leaves the default.
 #include <string>
 #include <string_view>
@@ -37,6 +39,7 @@ struct Settings {
   bool utf8Caller = false;    // CallerCharset = utf8
   bool charsetProbe = false;  // CallerCharset = auto
   bool ansiClear = false;     // ClearScreen = ansi
+  std::string ScoresPage;     // a file path; empty: no page
   // One line for the SysOp per line of the file that was not understood.
   std::vector<std::string> notes;
 };

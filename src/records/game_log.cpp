@@ -1,6 +1,7 @@
 #include "records/game_log.h"
 
 #include "base/text.h"
+#include "platform/reverse_line_reader.h"
 
 namespace zendaro {
 
@@ -35,6 +36,36 @@ void AppendGameLog(Door& door, std::string_view resultLine) {
   const std::string entry = GameLogEntry(door.clock().Now(), resultLine);
   auto log = door.files().Open(kGameLogName, OpenMode::kAppend);
   log->Append(entry);
+}
+
+std::vector<LoggedGame> LastGames(File& log, size_t count) {
+  std::vector<LoggedGame> games;
+  if (count == 0) return games;
+  ReverseLineReader lines(log);
+  // Read backwards, an entry's result line comes before its date line.
+  std::string after;
+  bool haveAfter = false;
+  LoggedGame game;
+  std::string_view line;
+  while (lines.Previous(&line)) {
+    if (ReadDateLine(line, &game.date, &game.time)) {
+      game.result = haveAfter ? after : std::string();
+      games.push_back(game);
+      if (games.size() == count) break;
+    }
+    after.assign(line);
+    haveAfter = true;
+  }
+  return games;
+}
+
+std::vector<LoggedGame> LastGames(Door& door, size_t count) {
+  std::unique_ptr<File> log;
+  const std::optional<DoorFailure> missing = CatchFailure(
+      door, [&] { log = door.files().Open(kGameLogName, OpenMode::kRead); },
+      [](const DoorFailure& f) { return f.code == kFileNotFound; });
+  if (missing) return {};
+  return LastGames(*log, count);
 }
 
 }  // namespace zendaro

@@ -3,6 +3,7 @@
 // appended without a lock.
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "door/door.h"
 #include "formats/game_log_entry.h"
@@ -18,5 +19,12 @@ std::string ResultLine(const Session& session, const GameResult& result);
 // Appends one entry, written in one piece so that entries of nodes writing at the same
 // moment never interleave.
 void AppendGameLog(Door& door, std::string_view resultLine);
+
+// The newest `count` entries of `log`, newest first, read from its end backwards: the time
+// and memory they take do not grow with the log. Lines that belong to no entry are passed
+// over.
+std::vector<LoggedGame> LastGames(File& log, size_t count);
+// The same of the door's game log; none when there is no log yet.
+std::vector<LoggedGame> LastGames(Door& door, size_t count);
 
 }  // namespace zendaro

@@ -8,6 +8,7 @@
 #include "console/paging.h"
 #include "console/prompts.h"
 #include "records/player_file.h"
+#include "records/scores_page.h"
 
 namespace zendaro {
 namespace {
@@ -176,6 +177,8 @@ void ClosingScreen(Door& door, const RankingTable& table) {
     FlushOutput(door);
     WriteBulletins(door, table);
   }
+  // The web page follows the bulletins, and is written for a board that posts none.
+  if (ScoresPageConfigured(door) && s.StakeMode == StakeMode::kScore) WriteScoresPage(door, table);
   PutNewLine(door);
   PutNewLine(door);
 }

@@ -20,6 +20,7 @@ TEST(Settings, DefaultsWithoutAFile) {
   EXPECT_EQ(f.door->settings.com1, "stdio");
   EXPECT_EQ(f.door->settings.com2, "stdio");
   EXPECT_EQ(f.door->settings.shell, "/bin/sh");
+  EXPECT_EQ(s.ScoresPage, "");
   EXPECT_TRUE(f.door->settings.notes.empty());
 
   DoorFixture g;
@@ -45,6 +46,7 @@ TEST(Settings, KeysValuesAndComments) {
       "com1 = /dev/ttyS1\n"
       "Com2=fd:3\n"
       "shell = /bin/zsh -l\n"
+      "SCORESPAGE = /var/www/html/zendaro.html\n"
       "SysOpLastName =\n");  // empty: keeps what was set
   EXPECT_EQ(parsed.BbsName, "The Night Owl #2 ; open late");
   EXPECT_EQ(parsed.SysOpFirstName, "Ann");
@@ -52,6 +54,7 @@ TEST(Settings, KeysValuesAndComments) {
   EXPECT_EQ(parsed.com1, "/dev/ttyS1");
   EXPECT_EQ(parsed.com2, "fd:3");
   EXPECT_EQ(parsed.shell, "/bin/zsh -l");
+  EXPECT_EQ(parsed.ScoresPage, "/var/www/html/zendaro.html");
   EXPECT_TRUE(parsed.notes.empty());
 
   Settings empty = ParseSettings("SysOpFirstName =\nCOM1=\n");
