@@ -7,6 +7,7 @@
 #include "console/carrier.h"
 #include "console/output.h"
 #include "platform/charset_line.h"
+#include "platform/clock.h"
 
 namespace zendaro {
 
@@ -14,7 +15,6 @@ namespace {
 
 // A caller's side that keeps talking is not read without end.
 constexpr size_t kMostProbeBytes = 256;
-constexpr double kSecondsPerDay = 24 * 60 * 60;
 
 }  // namespace
 
@@ -54,8 +54,7 @@ void ProbeCallerCharset(Door& door) {
       column = AnsweredColumn(heard);
     }
     if (column || heard.size() >= kMostProbeBytes) break;
-    double elapsed = door.Now() - start;
-    if (elapsed < 0) elapsed += kSecondsPerDay;  // past midnight
+    const double elapsed = ElapsedSeconds(start, door.Now());
     if (elapsed >= kProbeSeconds) break;
     door.platform.waiter->WaitForInput(door.line.get(), nullptr, kProbeSeconds - elapsed);
   }
