@@ -135,6 +135,28 @@ class MonitorEndToEnd : public ::testing::Test {
   RemoteVisit visit{dir};
 };
 
+// On 80x24, the usual default, the monitor shows all but the top row of the caller's area:
+// the status rows are the terminal's last two, and no warning.
+TEST_F(MonitorEndToEnd, AnEightyByTwentyFourMonitorShowsTheStatusRows) {
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
+  TmuxTerminal monitor(dir.path());
+  ASSERT_TRUE(monitor.Start(dir.path(), {ZENDARO_BINARY, "--monitor", visit.node()}, 80, 24));
+  ASSERT_TRUE(monitor.WaitFor("JOHN Smith - Baud: 2400", kWait)) << monitor.Screen();
+  std::vector<std::string> rows;
+  const std::string screen = monitor.Screen();
+  for (size_t at = 0; at <= screen.size();) {
+    const size_t end = std::min(screen.find('\n', at), screen.size());
+    rows.push_back(screen.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GE(rows.size(), 24u) << screen;
+  EXPECT_NE(rows[22].find("(F3)=Help?"), std::string::npos) << screen;
+  EXPECT_NE(rows[23].find("JOHN Smith - Baud: 2400"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("needs 80x"), std::string::npos) << screen;
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
+}
+
 TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   ASSERT_NO_FATAL_FAILURE(StartVisit());
 
