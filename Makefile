@@ -2,7 +2,8 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall
+.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall \
+  page-check deb deb-check
 
 all: build
 
@@ -135,3 +136,31 @@ uninstall:
 	rm -f $(addprefix $(SAMPLEDIR)/,$(SAMPLE_FILES) make-drop-file.sh)
 	@for d in $(SAMPLEDIR) $(DESTDIR)$(PREFIX)/share/zendaro $(DOCDIR); do \
 	  rmdir "$$d" 2>/dev/null || true; done
+
+# The scores page as Debian's browser renders it (headless): its table rows and a picture
+# that is not blank. The browser is large, so only this target installs it; "make test" runs
+# the same test only where it is already installed.
+page-check: build
+	$(call install_missing,chromium)
+	cd $(BUILD) && ZENDARO_REQUIRE_BROWSER=1 ./zendaro_tests --gtest_brief=1 \
+	  --gtest_filter='ScoresPageVisit.ABrowser*'
+
+# The Debian package, built with debhelper from debian/ in a copy of the tree under
+# $(BUILD)/deb (dpkg-buildpackage writes beside the tree it builds): zendaro_VERSION-1_ARCH.deb
+# and its -dbgsym package there.
+DEB_DIR = $(BUILD)/deb
+DEB_PACKAGES = debhelper dpkg-dev $(DOOR_PACKAGES)
+deb:
+	$(call install_missing,$(DEB_PACKAGES))
+	rm -rf $(DEB_DIR) && mkdir -p $(DEB_DIR)/zendaro
+	git ls-files -z --cached --others --exclude-standard | \
+	  xargs -0 sh -c 'for f; do [ -e "$$f" ] && printf "%s\0" "$$f"; done' - | \
+	  tar --null -T - -cf - | tar -xf - -C $(DEB_DIR)/zendaro
+	cd $(DEB_DIR)/zendaro && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -b -us -uc
+	@ls $(DEB_DIR)/*.deb
+
+# The package checked the way a SysOp meets it: lintian with no error or warning, then
+# installed with dpkg -i, the installed door run, and removed with dpkg -r leaving nothing.
+deb-check: deb
+	$(call install_missing,lintian)
+	sh tests/e2e/deb_test.sh $(DEB_DIR)

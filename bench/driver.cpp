@@ -31,6 +31,8 @@
 
 #include "formats/player_record.h"
 #include "platform/clock.h"
+#include "platform/files.h"
+#include "records/game_log.h"
 #include "support/pty_door.h"
 #include "support/pty_pair.h"
 #include "support/sample_drop_file.h"
@@ -627,6 +629,78 @@ void FigureListing(const Options& o) {
   }
 }
 
+struct PageRead {
+  double seconds = -1, addedMiB = -1, peakMiB = -1;
+  size_t games = 0;
+};
+
+// The scores page's read of the last 20 games, in a child of its own so that its memory is
+// its own: the child's peak is reset (clear_refs 5) just before the read, so the peak after it
+// less the resident size before is what the read took on top of what the process held.
+PageRead ReadLastGames(const std::string& log) {
+  PageRead r;
+  int fds[2];
+  if (pipe(fds) != 0) return r;
+  pid_t pid = fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    PosixFiles files;
+    auto file = files.Open(log, OpenMode::kRead);
+    const double before = static_cast<double>(ProcStatus(getpid(), "VmRSS"));
+    std::ofstream("/proc/self/clear_refs") << "5";
+    const double start = MonotonicSeconds();
+    const size_t games = LastGames(*file, 20).size();
+    PageRead out;
+    out.seconds = MonotonicSeconds() - start;
+    out.peakMiB = static_cast<double>(ProcStatus(getpid(), "VmHWM")) / 1024.0;
+    out.addedMiB = out.peakMiB - before / 1024.0;
+    out.games = games;
+    if (write(fds[1], &out, sizeof out) != static_cast<ssize_t>(sizeof out)) _exit(1);
+    _exit(0);
+  }
+  ::close(fds[1]);
+  if (read(fds[0], &r, sizeof r) != static_cast<ssize_t>(sizeof r)) r = PageRead{};
+  ::close(fds[0]);
+  int status;
+  waitpid(pid, &status, 0);
+  return r;
+}
+
+void FigureScoresPage(const Options& o) {
+  std::vector<size_t> sizes =
+      o.smoke ? std::vector<size_t>{10000} : std::vector<size_t>{10000, 10000000};
+  for (size_t n : sizes) {
+    Scratch dir(o.scratch);
+    WriteLog(dir, n);
+    const std::string log = dir.File("ZENDARO.LOG");
+    const double mb = static_cast<double>(fs::file_size(log)) / 1e6;
+    const int runs = o.smoke ? 1 : 5;
+    std::vector<double> now, added, peak, tail;
+    size_t games = 0;
+    for (int i = 0; i < runs; ++i) {
+      PageRead r = ReadLastGames(log);
+      if (r.seconds < 0) continue;
+      now.push_back(r.seconds);
+      added.push_back(r.addedMiB);
+      peak.push_back(r.peakMiB);
+      games = r.games;
+      tail.push_back(TimeCommand({"tail", "-n", "60", log}));
+    }
+    const std::string text =
+        now.empty() || games != 20
+            ? std::string("n/a")
+            : Ms(Median(now)) + ", " + Fmt("%.2f MiB", Median(added)) + " on top of the process (" +
+                  Fmt("%.1f MiB", Median(peak)) + " peak in all)";
+    Report({"scores page, " + Size(static_cast<double>(n)) + " entries (" + Fmt("%.0f", mb) +
+                " MB): the last 20 games read",
+            "-", text, "tail -n 60 of the log " + Ms(Median(tail)),
+            "<= 50 ms and <= 16 MiB on a 10,000,000-entry log",
+            "LastGames on the log from its end backwards, in a child process: wall time, and "
+            "VmHWM after (reset by clear_refs just before) less VmRSS before; median of " +
+                std::to_string(runs)});
+  }
+}
+
 struct Idle {
   double cpuPercent = -1, wakeupsPerSecond = -1, rssMiB = -1, privateKiB = -1, dirtyKiB = -1;
 };
@@ -763,6 +837,7 @@ int Main(int argc, char** argv) {
   if (want("visit")) FigureVisitCpu(o);
   if (want("players")) FigurePlayers(o);
   if (want("listing")) FigureListing(o);
+  if (want("page")) FigureScoresPage(o);
   if (want("idle")) FigureIdle(o);
   WriteResults(o);
   for (const Row& r : g_rows)

@@ -96,20 +96,15 @@ int main(int argc, char** argv) {
   platform.console = &console;
   platform.monitor = &monitor;
   platform.stopSignals = &stopSignals;
-  platform.args = args;
+  platform.args = command.operands;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
 
-  int exitCode = 0;
   bool shown = false;
   std::vector<std::string> reports;
   bool stderrIsCaller = false;
   {
     Door door(platform);
-    try {
-      RunVisit(door);
-    } catch (const VisitEnded& ended) {
-      exitCode = ended.exitCode;
-    }
+    RunVisit(door);
     // The line goes before the terminal is given back.
     door.line.reset();
     // Reports from before the line was open were seen by nobody: they stay on the terminal
@@ -124,5 +119,5 @@ int main(int argc, char** argv) {
   std::fflush(stdout);
   if (!stderrIsCaller)
     for (const std::string& report : reports) std::fprintf(stderr, "%s\n", report.c_str());
-  return exitCode;
+  return 0;
 }

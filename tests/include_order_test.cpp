@@ -15,12 +15,6 @@ namespace {
 const std::vector<std::string> kLayers = {"platform", "base",    "formats", "door",
                                           "console",  "records", "game",    "visit"};
 
-// The console ends the visit itself on carrier loss and time up: its one way upward.
-struct AllowedEdge {
-  std::string fromLayer, header;
-};
-const std::vector<AllowedEdge> kAllowedUpward = {{"console", "visit/ways_out.h"}};
-
 int Rank(const std::string& layer) {
   for (size_t i = 0; i < kLayers.size(); ++i)
     if (kLayers[i] == layer) return static_cast<int>(i);
@@ -42,10 +36,7 @@ std::vector<std::string> IncludeViolations(const std::string& path, const std::s
       const std::string header = line.substr(10, line.find('"', 10) - 10);
       const size_t cut = header.find('/');
       const int target = cut == std::string::npos ? -1 : Rank(header.substr(0, cut));
-      bool allowed = target >= 0 && target <= rank;
-      for (const AllowedEdge& edge : kAllowedUpward)
-        if (edge.fromLayer == layer && edge.header == header) allowed = true;
-      if (!allowed) found.push_back(where + header);
+      if (target < 0 || target > rank) found.push_back(where + header);
     } else if (line.rfind("#include <", 0) == 0) {
       // System headers (POSIX, curses) belong to the platform layer and main().
       const std::string header = line.substr(10, line.find('>', 10) - 10);
@@ -67,7 +58,9 @@ TEST(IncludeOrder, CheckerNamesEveryIncludeAgainstTheOrder) {
       {"console/input.cpp",
        "#include <string>\n#include \"game/round.h\"\n",
        {"console/input.cpp:2 includes game/round.h"}},
-      {"console/carrier.cpp", "#include \"visit/ways_out.h\"\n", {}},
+      {"console/carrier.cpp",
+       "#include \"visit/ways_out.h\"\n",
+       {"console/carrier.cpp:1 includes visit/ways_out.h"}},
       {"console/carrier.cpp",
        "#include \"visit/visit.h\"\n",
        {"console/carrier.cpp:1 includes visit/visit.h"}},

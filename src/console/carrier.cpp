@@ -1,26 +1,16 @@
 #include "console/carrier.h"
 
-#include "base/locations.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 
 void CheckStop(Door& door) {
-  Section section(door, location::kCheckCarrier);
-  if (StopRequested(door)) {
-    door.leaving.carrierLost = true;
-    EndVisit(door);
-  }
+  if (StopRequested(door)) throw VisitEnding{EndReason::kHostStop};
 }
 
 void CheckCarrier(Door& door) {
-  Section section(door, location::kCheckCarrier);
   CheckStop(door);
   if (door.session.LocalMode) return;
-  if (!CarrierPresent(door)) {
-    door.leaving.carrierLost = true;
-    EndVisit(door);
-  }
+  if (!CarrierPresent(door)) throw VisitEnding{EndReason::kCallerGone};
 }
 
 bool StopRequested(Door& door) {

@@ -1,15 +1,15 @@
 #pragma once
 // The caller's carrier. CheckCarrier runs before every flush of the output gathered for the
-// line and on every idle pass of the input waits; a lost carrier ends the visit through
-// EndVisit. Each console operation checks for a host's stop signal alone (CheckStop), which
-// costs nothing. Nothing here touches the line in LocalMode.
+// line, at every commit point (console/output.h) and on every idle pass of the input waits.
+// Each console operation checks for a host's stop signal alone (CheckStop), which costs
+// nothing. Nothing here touches the line in LocalMode. Neither runs the way out: each throws
+// VisitEnding and RunVisit takes it from there.
 #include "door/door.h"
 
 namespace zendaro {
 
-// Ends the visit (EndVisit, which does not return) when the carrier is gone, or when the host
-// has sent a stop signal (SIGHUP, SIGTERM): that counts as the carrier lost in a local visit
-// too, which otherwise never tests a carrier.
+// Throws VisitEnding{kHostStop} when the host has sent a stop signal (SIGHUP, SIGTERM), in a
+// local visit too, and VisitEnding{kCallerGone} when the carrier is gone.
 void CheckCarrier(Door& door);
 // The stop-signal half of CheckCarrier: never looks at the line.
 void CheckStop(Door& door);

@@ -7,6 +7,7 @@
 #include "console/carrier.h"
 #include "console/output.h"
 #include "console/time_limit.h"
+#include "platform/failure.h"
 
 namespace zendaro {
 
@@ -40,8 +41,29 @@ void Block(Door& door) {
                                      &door.keyboard(), NextWaitSeconds(door));
 }
 
+// A read of the caller's line. A device I/O error there is passing more often than not: it
+// is tried again at once, silently, while the visit's count of retries allows (nine in a
+// visit, shared with the writes); the tenth is PollKeys' failure. Any other failure of the
+// line is thrown as it came.
+template <typename Read>
+auto ReadFromLine(Door& door, Read&& read) {
+  for (;;) {
+    try {
+      return read();
+    } catch (const DoorFailure& failure) {
+      if (failure.code != kDeviceIoError) throw;
+      door.failure.Forget();
+      if (++door.failure.IoRetryCount >= 10) {
+        DoorFailure last = failure;
+        last.location = location::kPollKeys;
+        throw last;
+      }
+    }
+  }
+}
+
 bool ByteWaiting(Door& door) {
-  return door.line && door.line->BytesWaiting() > 0;
+  return door.line && ReadFromLine(door, [&] { return door.line->BytesWaiting(); }) > 0;
 }
 
 void RemoteWait(Door& door) {
@@ -130,7 +152,7 @@ void PollKeys(Door& door) {
   if (door.session.LocalMode) return;
   CheckCarrier(door);
   if (ByteWaiting(door)) {
-    int b = door.line->ReadByte();
+    int b = ReadFromLine(door, [&] { return door.line->ReadByte(); });
     if (b >= 0) b = c.callerKeys.Take(static_cast<unsigned char>(b));
     if (b >= 0) {
       c.Key = std::string(1, static_cast<char>(b));

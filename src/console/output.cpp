@@ -108,6 +108,11 @@ void FlushOutput(Door& door) {
   }
 }
 
+void CommitPoint(Door& door) {
+  FlushOutput(door);
+  CheckCarrier(door);
+}
+
 void DiscardOutput(Door& door) {
   door.console.Gathered.clear();
   door.console.GatheredPieces.clear();
@@ -116,6 +121,7 @@ void DiscardOutput(Door& door) {
 void FlushAndPause(Door& door, double seconds) {
   FlushOutput(door);
   door.clock().Pause(seconds);
+  CheckCarrier(door);
 }
 
 void PutText(Door& door, std::string_view text) {

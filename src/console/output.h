@@ -8,11 +8,23 @@
 // or as soon as more than a few KiB are gathered; the caller receives the same bytes in the
 // same order. The local screen is written at once.
 //
-// Every operation here that writes to the caller's line may end the visit (EndVisit, on a
-// carrier found lost or a host's stop signal; it does not return then) or throw a DoorFailure
-// (the line failed, when what was gathered goes out), and services the SysOp's keys first,
-// whose handlers may do either as well. Callers hold nothing that needs more than a destructor
-// to put right.
+// Every operation here that writes to the caller's line may end the visit (VisitEnding, on a
+// carrier found lost or a host's stop signal) or throw a DoorFailure (the line failed, when
+// what was gathered goes out), and services the SysOp's keys first, whose handlers may do
+// either as well. Callers hold nothing that needs more than a destructor to put right.
+//
+// Commit points. Gathering must never let the files learn what the caller was not shown. The
+// rule, for everything that reaches a file (player record, game log, drop file, bulletins,
+// error log) and every change of money or minutes: the door behaves exactly as one that looks
+// at the carrier and the host's stop before every output. So before each of these steps
+// CommitPoint sends what is gathered and looks at the carrier and the stop:
+//   - a game marked in progress (from then on a way out settles it)      game/betting.cpp
+//   - a round's result applied to the balances or the minutes            game/round.cpp
+//   - the settlement of the game                                         visit/visit.cpp
+//   - the settlement of an open game by F7, a time-out or the time used up   visit/
+//   - enrolment's append of the new player's record                     game/enrolment.cpp
+//   - the end of a timed pause (FlushAndPause)
+// Anything else that writes a file runs after one of them with no output between.
 #include <initializer_list>
 #include <string>
 #include <string_view>
@@ -87,9 +99,14 @@ void WriteToLine(Door& door, std::string_view bytes);
 // the first unsent piece, with that piece's text as the text being shown; the pieces after it
 // are dropped, as output after a failure always is.
 void FlushOutput(Door& door);
+// Sends what is gathered (FlushOutput), then looks at the carrier and the host's stop even when
+// nothing was gathered: a caller lost while the last of it went out ends the visit here, before
+// the step that follows changes anything.
+void CommitPoint(Door& door);
 // Drops what is gathered, unsent: the caller it was for is gone.
 void DiscardOutput(Door& door);
 // FlushOutput, then a pause of `seconds` (the clock's): the caller sees the output meanwhile.
+// The pause's end is a commit point: a caller lost during it ends the visit there.
 void FlushAndPause(Door& door, double seconds);
 
 // Services the SysOp's trapped keys unless a failure is being handled: the safe point every

@@ -3,7 +3,6 @@
 #include "base/locations.h"
 #include "console/output.h"
 #include "console/status_line.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 
@@ -41,7 +40,7 @@ void TimeCheck(Door& door) {
     SelectColour(door, Colour::Red);
     QueueBell(door);
     PutNewLine(door, "Keyboard timeout!");
-    LeaveDoor(door);
+    throw VisitEnding{EndReason::kKeyboardTimeout};
   }
   UpdateTimeWarning(door);
   if (c.WarningPending) {
@@ -49,7 +48,7 @@ void TimeCheck(Door& door) {
       ShowTimeWarning(door);
     } else if (c.WarningLevel == 6) {
       ShowTimeWarning(door);
-      LeaveDoor(door);
+      throw VisitEnding{EndReason::kTimeUsedUp};
     }
   }
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The caller's time: charging elapsed time (across midnight), the 300-second keyboard
-// time-out, and the six warnings of the last five minutes. TimeCheck may end the visit
-// through LeaveDoor.
+// time-out, and the six warnings of the last five minutes. TimeCheck ends the visit after the
+// time-out's text (VisitEnding{kKeyboardTimeout}) and after the last warning
+// (VisitEnding{kTimeUsedUp}).
 #include "door/door.h"
 
 namespace zendaro {

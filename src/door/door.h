@@ -110,6 +110,7 @@ struct FailureState {
   std::string showing;
   std::string shownText;  // `showing` when the pending failure arose
   bool handling = false;
+  bool logged = false;  // the error-log line of the pending failure was written (or tried)
 
   // A failure that was caught and dealt with leaves nothing behind for a later report.
   void Forget() {
@@ -118,18 +119,28 @@ struct FailureState {
   }
 };
 
-// How the visit is ending, and the steps of the way out already taken (or tried): a failure
-// that cuts the exit short sends it through again, and each step runs at most once.
+// Why a visit is ending. The console and the SysOp's keys never run a way out themselves:
+// they throw VisitEnding naming the reason, and RunVisit runs that reason's way out once.
+enum class EndReason {
+  kFinished,         // the game is over and settled, or there was nothing to play on
+  kCallerGone,       // the carrier was found lost
+  kHostStop,         // the host's stop signal (SIGHUP, SIGTERM): the caller is gone as well
+  kKeyboardTimeout,  // no key for more than 300 seconds
+  kTimeUsedUp,       // the caller's time ran out
+  kSysOpReturn,      // F7: the SysOp sends the caller back
+  kFailure,          // a run-time failure, reported already (FailureState holds it)
+};
+
+// Thrown to end the visit; only RunVisit catches it (and test drivers standing in for it).
+struct VisitEnding {
+  EndReason reason;
+};
+
+// What a way out must know that the reason it was thrown for cannot tell: F7 was pressed even
+// when the visit then ends another way (its message hit a dead line, or failed): no farewell
+// then, and no "Carrier dropped!" line.
 struct LeavingState {
-  bool begun = false;              // a way out is under way: nothing may carry on with the visit
-  bool sysOpReturned = false;      // F7: no farewell, the game settled by the key
-  bool carrierLost = false;        // the caller is gone (seen once, it stays gone for the exit)
-  bool dropFileWritten = false;    // the normal way out's write-back
-  bool dropFileRewritten = false;  // the carrier-dropped exit's own write-back
-  bool farewellShown = false;
-  bool errorLogAppended = false;
-  bool lineReleased = false;
-  bool carrierMessageShown = false;
+  bool sysOpReturned = false;
 };
 
 struct Door {
@@ -161,11 +172,6 @@ struct Door {
   LocalScreen& screen() { return *platform.screen; }
   Keyboard& keyboard() { return *platform.keyboard; }
   double Now() { return SecondsSinceMidnight(clock().Now()); }
-};
-
-// Thrown by EndVisit, the one place a visit ends; only main() (and test drivers) catch it.
-struct VisitEnded {
-  int exitCode = 0;
 };
 
 // `failure` with its location filled in from the innermost section it passed; the door

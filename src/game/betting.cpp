@@ -129,6 +129,8 @@ void BettingLoop(Door& door) {
   Session& s = door.session;
   Game& game = s.Game;
   for (;;) {
+    // From here on a way out settles the game: a caller gone before it began has none.
+    if (game.inProgress != 1) CommitPoint(door);
     game.inProgress = 1;
     game.callerTotal = 0;
     game.opponentTotal = 0;

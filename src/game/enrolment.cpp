@@ -77,9 +77,9 @@ void EnrolNewPlayer(Door& door) {
 
   PlayerRecord record{s.CallerFirstName, s.CallerLastName, kStartingDollars, stopTotal,
                       playsOthers};
-  // The enrolment may wait seconds for another node's lock: the caller sees where things
-  // stand meanwhile.
-  FlushOutput(door);
+  // A commit point: a caller gone by now is not enrolled. The append may also wait seconds
+  // for another node's lock, and the caller sees where things stand meanwhile.
+  CommitPoint(door);
   const FoundPlayer enrolled = AppendPlayer(door, record);
   // When the same caller was enrolled on another node meanwhile, that record is the one this
   // game plays from and settles into.

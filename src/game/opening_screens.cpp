@@ -95,21 +95,14 @@ void OfferResults(Door& door) {
   if (ReadNumber(door.console.Reply) > 0) s.ListFromDate = door.console.Reply;
   if (answer == "n") return;
   ClearScreen(door);
-  // A way out already under way (F7, or a time-out whose drop file could not be written)
-  // keeps its failure for the handler: the visit must not go on after it. No log yet, above
-  // all: the listing's failure ends with the apology, and the visit goes on.
   // The listing's own output goes out inside it, and only its own: a failure of the line
-  // there is the listing's, one before it is not.
+  // there is the listing's, one before it is not. A caller gone meanwhile is no failure: the
+  // visit ends as it would anywhere.
   FlushOutput(door);
-  const auto swallowed = CatchFailure(
-      door,
-      [&] {
-        ListResults(door);
-        FlushOutput(door);
-      },
-      [&](const DoorFailure&) {
-        return !door.failure.pending && !door.leaving.begun && !door.leaving.sysOpReturned;
-      });
+  const auto swallowed = CatchFailure(door, [&] {
+    ListResults(door);
+    FlushOutput(door);
+  });
   if (!swallowed) return;
   ClearScreen(door);
   SelectColour(door, Colour::Blue);

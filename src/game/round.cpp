@@ -103,6 +103,8 @@ void PlayRound(Door& door) {
                   {Colour::Blue, "."}});
   PutNewLine(door);
 
+  // The result counts only for a caller who was shown the round up to here.
+  CommitPoint(door);
   std::string winner;
   if (game.callerTotal != game.opponentTotal) {
     // The caller's side moves by +bet on a win, -bet on a loss; the opponent's the other way.

@@ -2,11 +2,13 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -530,6 +532,27 @@ void PosixFiles::ReplaceWhole(const std::string& path, std::string_view contents
     errno = err;
     Fail(path);
   }
+}
+
+void PosixFiles::RequireWritable(const std::string& path) {
+  struct stat st;
+  if (::stat(path.c_str(), &st) != 0) return;
+  const bool directory = S_ISDIR(st.st_mode);
+  if (::access(path.c_str(), directory ? W_OK | X_OK : W_OK) == 0) return;
+  const int err = errno;
+  if (err == ENOENT) return;
+  // Said so that the SysOp can put it right from the message alone: which directory (the door
+  // runs in it, so "." would say nothing) and as whom the door runs.
+  std::string subject = path;
+  if (directory) {
+    char whole[PATH_MAX];
+    if (::realpath(path.c_str(), whole)) subject = whole;
+  }
+  std::string user = std::to_string(::geteuid());
+  if (const passwd* pw = ::getpwuid(::geteuid())) user = pw->pw_name;
+  throw DoorFailure(FailureCodeForFileErrno(err), subject,
+                    ErrnoText(err) + ": the door runs as user " + user + ", who cannot " +
+                        (directory ? "make files in it" : "write it"));
 }
 
 }  // namespace zendaro

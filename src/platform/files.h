@@ -58,6 +58,11 @@ class Files {
   // replacing the same file at the same moment, sees the old file or one whole new one, never
   // a mixture; on failure the old file stays as it was and nothing is left beside it.
   virtual void ReplaceWhole(const std::string& path, std::string_view contents) = 0;
+  // Fails with the code of the reason (70 for EACCES, EROFS) when `path` exists and this
+  // process may not write it (for a directory: make and remove files in it). A missing
+  // path is no failure: it is made when first written. The real one names a directory by
+  // its whole path and the door's user in the failure's reason.
+  virtual void RequireWritable(const std::string& path) { (void)path; }
 };
 
 // Text helpers over Files. Lines end at CR LF, CR or LF; the ends are not part of the line.
@@ -113,6 +118,7 @@ class PosixFiles : public Files {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   void ReplaceWhole(const std::string& path, std::string_view contents) override;
+  void RequireWritable(const std::string& path) override;
 };
 
 }  // namespace zendaro

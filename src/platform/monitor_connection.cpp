@@ -6,17 +6,30 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <climits>
+
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/failure.h"
 
 namespace zendaro {
 
 std::string MonitorSocketPath(const std::string& directory, int node) {
   return directory + "/monitor/node" + std::to_string(node);
+}
+
+std::string MonitorDirectoryTrouble(const std::string& directory, bool list, std::string* where) {
+  char whole[PATH_MAX];
+  *where = (::realpath(directory.c_str(), whole) ? std::string(whole) : directory) + "/monitor";
+  if (!list) return ::access(where->c_str(), X_OK) == 0 ? "" : ErrnoText(errno);
+  DIR* dir = ::opendir(where->c_str());
+  if (!dir) return ErrnoText(errno);
+  ::closedir(dir);
+  return "";
 }
 
 std::vector<int> MonitorSocketNodes(const std::string& directory) {

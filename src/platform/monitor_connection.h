@@ -15,6 +15,9 @@ namespace zendaro {
 // The node numbers with a monitor socket in `directory`/monitor, lowest first (some may be
 // left by nodes that are gone).
 std::vector<int> MonitorSocketNodes(const std::string& directory);
+// Why `directory`/monitor cannot be listed (`list`) or its sockets reached ("No such file or
+// directory", "Permission denied"), or "" when it can. `*where` gets its whole path.
+std::string MonitorDirectoryTrouble(const std::string& directory, bool list, std::string* where);
 // The socket of node `node` in `directory`.
 std::string MonitorSocketPath(const std::string& directory, int node);
 

@@ -56,15 +56,23 @@ bool MakeMonitorDirectory(const std::string& dir) {
   return true;
 }
 
-// Whether the socket at `addr` was left by a node that is gone: nobody listens on it. Anything
-// else (a live node, a socket this user may not open) is left alone.
-bool SocketLeftBehind(const sockaddr_un& addr) {
+// Who listens on the socket at `addr`: 0 when nobody does (a socket left by a node that is
+// gone), the listening process's id when one answers, -1 when that cannot be told (a live
+// node too busy to take the connection, a socket this user may not open).
+long SocketListener(const sockaddr_un& addr) {
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (fd < 0) return false;
-  bool refused = ::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) != 0 &&
-                 errno == ECONNREFUSED;
+  if (fd < 0) return -1;
+  long listener = -1;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&addr), sizeof addr) == 0) {
+    ucred cred{};
+    socklen_t size = sizeof cred;
+    if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &cred, &size) == 0 && cred.pid > 0)
+      listener = cred.pid;
+  } else if (errno == ECONNREFUSED) {
+    listener = 0;
+  }
   ::close(fd);
-  return refused;
+  return listener;
 }
 
 }  // namespace
@@ -82,6 +90,7 @@ MonitorServer::~MonitorServer() {
 
 bool MonitorServer::Publish(int node, const std::string& caller) {
   Withdraw();
+  otherVisit_ = 0;
   if (node <= 0) node = static_cast<int>(::getpid());
   const std::string dir = directory_ + "/monitor";
   const std::string path = dir + "/node" + std::to_string(node);
@@ -90,7 +99,11 @@ bool MonitorServer::Publish(int node, const std::string& caller) {
 
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {
-    if (!S_ISSOCK(st.st_mode) || !SocketLeftBehind(addr)) return false;
+    if (!S_ISSOCK(st.st_mode)) return false;
+    if (const long listener = SocketListener(addr); listener != 0) {
+      otherVisit_ = listener;
+      return false;
+    }
     if (::unlink(path.c_str()) != 0) return false;
   }
   int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);

@@ -48,6 +48,7 @@ class MonitorServer : public Monitor, public WaitSource {
   // user, the socket path does not fit, a live node already serves the same number, or the
   // socket cannot be made. A socket left by a node that is gone is replaced.
   bool Publish(int node, const std::string& caller) override;
+  long OtherVisitOnNode() const override { return otherVisit_; }
   // Sends the attached monitor the last screen when it can take it without waiting, closes
   // every connection and removes the socket (when it is still this server's). Also done on
   // destruction.
@@ -95,6 +96,7 @@ class MonitorServer : public Monitor, public WaitSource {
   unsigned long pathDev_ = 0, pathIno_ = 0;
   int listen_ = -1;
   int node_ = 0;
+  long otherVisit_ = 0;
   std::string caller_;
   double publishedAt_ = 0;
   std::vector<Pending> pending_;

@@ -14,16 +14,16 @@ struct Option {
 // Every option the door knows. A new one gets its entry here, its kind above, and its branch
 // in main(), where the Platform it needs is built.
 constexpr Option kOptions[] = {
-    {"--help", CommandKind::kHelp, false},
-    {"--version", CommandKind::kVersion, false},
+    {"--help", CommandKind::kHelp, false},  // also -h
+    {"--version", CommandKind::kVersion, false},  // also -V
     {"--players", CommandKind::kPlayers, true},
     {"--monitor", CommandKind::kMonitor, true},
 };
 
 constexpr const char* kSynopsis =
-    "usage: zendaro DROPFILE [/N]\n"
+    "usage: zendaro [--] DROPFILE [/N]\n"
     "       zendaro --players [reset AMOUNT]\n"
-    "       zendaro --help | --version\n"
+    "       zendaro -h | --help | -V | --version\n"
     "       zendaro --monitor [NODE]\n";
 
 }  // namespace
@@ -34,20 +34,41 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     command.kind = CommandKind::kUsageError;
     return command;
   }
-  const std::string& first = args.front();
-  if (first.rfind("--", 0) != 0) return command;
-  for (const Option& option : kOptions) {
-    if (first != option.name) continue;
-    command.kind = option.kind;
-    command.operands.assign(args.begin() + 1, args.end());
-    if (!option.takesOperands && !command.operands.empty()) {
-      command.kind = CommandKind::kUsageError;
-      command.error = "zendaro: " + first + " takes no arguments";
+  std::string first = args.front();
+  if (first == "-h") first = "--help";
+  if (first == "-V") first = "--version";
+  if (first.rfind("--", 0) == 0 && first != "--") {
+    for (const Option& option : kOptions) {
+      if (first != option.name) continue;
+      command.kind = option.kind;
+      command.operands.assign(args.begin() + 1, args.end());
+      if (!option.takesOperands && !command.operands.empty()) {
+        command.kind = CommandKind::kUsageError;
+        command.error = "zendaro: " + first + " takes no arguments";
+      }
+      return command;
     }
+    command.kind = CommandKind::kUsageError;
+    command.error = "zendaro: unknown option " + first;
     return command;
   }
-  command.kind = CommandKind::kUsageError;
-  command.error = "zendaro: unknown option " + first;
+  // A visit. A word starting with '-' is a mistyped option, not a drop file to go looking
+  // for; after "--" every word is the host's, whatever it starts with.
+  bool optionsEnded = false;
+  for (const std::string& arg : args) {
+    if (!optionsEnded && arg == "--") {
+      optionsEnded = true;
+      continue;
+    }
+    if (!optionsEnded && !arg.empty() && arg[0] == '-') {
+      command.kind = CommandKind::kUsageError;
+      command.error = "zendaro: unknown option " + arg;
+      command.operands.clear();
+      return command;
+    }
+    command.operands.push_back(arg);
+  }
+  if (command.operands.empty()) command.kind = CommandKind::kUsageError;
   return command;
 }
 

@@ -1,7 +1,10 @@
 #pragma once
 // What the door's command line asks for. The host starts a visit with the drop file's path
-// (and "/N"); the SysOp runs the options by hand. Only a first argument that starts with "--"
-// is an option: every other command line is a visit, handed to start-up as it stands.
+// (and "/N"); the SysOp runs the options by hand. An option is the first argument: "--NAME",
+// or "-h" and "-V" for --help and --version. Any other argument starting with '-' is an
+// unknown option (exit 2) unless it follows "--", which ends the options: a drop file whose
+// path starts with '-' is given as "zendaro -- -PATH". What is left of a visit's command line
+// (without the "--") is handed to start-up as it stands.
 #include <ostream>
 #include <string>
 #include <vector>
@@ -19,7 +22,7 @@ enum class CommandKind {
 
 struct CommandLine {
   CommandKind kind = CommandKind::kVisit;
-  std::vector<std::string> operands;  // the words after the option
+  std::vector<std::string> operands;  // the words after the option; a visit's words
   std::string error;                  // kUsageError: the line naming what is wrong, or ""
 };
 

@@ -5,16 +5,10 @@
 #include "console/carrier.h"
 #include "console/output.h"
 #include "visit/early_reports.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 
 namespace {
-
-// The way out can be cut short by a failure at any of its throwing steps (the drop file, the
-// farewell, the carrier-dropped write-back, the settlement); one pass more than there are
-// such steps always reaches the end.
-constexpr int kExitPasses = 5;
 
 bool LineOpen(const Door& door) {
   return door.session.PortOpen && !door.session.LocalMode && door.line != nullptr;
@@ -36,20 +30,6 @@ void ShowReportLine(Door& door, const std::string& text, bool& lineUsable) {
     lineUsable = false;
   }
   if (!shownLocally) ShowLocalLine(door, text);
-}
-
-// LeaveDoor and EndVisit mark each of their steps done before trying it, so every pass goes
-// on from the step after the one that failed, and no step runs twice.
-[[noreturn]] void FinishExit(Door& door) {
-  for (int pass = 0; pass < kExitPasses; ++pass) {
-    CatchFailure(door, [&] {
-      // Before the drop file was read there is nothing to hand back and nobody known to say
-      // goodbye to.
-      if (door.session.DropFileRead) LeaveDoor(door);
-      EndVisit(door);
-    });
-  }
-  throw VisitEnded{0};
 }
 
 }  // namespace
@@ -75,6 +55,11 @@ std::string FailureName(const Door& door, int code, int location) {
 }
 
 void HandleFailure(Door& door, const DoorFailure& failure) {
+  ReportFailure(door, failure);
+  throw VisitEnding{EndReason::kFailure};
+}
+
+void ReportFailure(Door& door, const DoorFailure& failure) {
   FailureState& f = door.failure;
   f.handling = true;
   door.traps.Suspend(true);
@@ -84,27 +69,20 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
     f.pending = true;
     f.code = taken.code;
     f.location = taken.location == kNoLocation ? f.currentLocation : taken.location;
-    // Reported on the local screen alone: the SysOp who started the door hears of it too.
-    if (!LineOpen(door)) NoteFailureForSysOp(door, taken, f.location);
+    // Hosts keep a door's standard error in their logs: the SysOp hears of every failure
+    // there too, in more words than the caller is given.
+    NoteFailureForSysOp(door, taken, f.location);
   }
   f.Forget();
-  ReportFailure(door);
-}
-
-void ReportFailure(Door& door) {
-  FailureState& f = door.failure;
-  {
-    Section section(door, location::kFailureReport);
-    bool lineUsable = LineOpen(door);
-    std::string name = FailureName(door, f.code, f.location);
-    ShowReportLine(door, name.empty() ? f.shownText : name, lineUsable);
-    ShowReportLine(door, "Tell the SysOp: " + door.session.DoorName + " error.", lineUsable);
-    ShowReportLine(door,
-                   "Number" + FormatNumber(static_cast<float>(f.code)) + " occurred, line" +
-                       FormatNumber(static_cast<float>(f.location)) + ".",
-                   lineUsable);
-  }
-  FinishExit(door);
+  Section section(door, location::kFailureReport);
+  bool lineUsable = LineOpen(door);
+  std::string name = FailureName(door, f.code, f.location);
+  ShowReportLine(door, name.empty() ? f.shownText : name, lineUsable);
+  ShowReportLine(door, "Tell the SysOp: " + door.session.DoorName + " error.", lineUsable);
+  ShowReportLine(door,
+                 "Number" + FormatNumber(static_cast<float>(f.code)) + " occurred, line" +
+                     FormatNumber(static_cast<float>(f.location)) + ".",
+                 lineUsable);
 }
 
 std::string ErrorLogLine(Door& door) {
@@ -116,12 +94,18 @@ std::string ErrorLogLine(Door& door) {
 }
 
 void AppendErrorLog(Door& door) {
-  if (!door.failure.pending || door.leaving.errorLogAppended) return;
-  door.leaving.errorLogAppended = true;
-  CatchFailure(door, [&] {
+  if (!door.failure.pending || door.failure.logged) return;
+  door.failure.logged = true;
+  const std::optional<DoorFailure> failure = CatchFailure(door, [&] {
     auto log = door.files().Open(kErrorLogName, OpenMode::kAppend);
     log->Append(ErrorLogLine(door) + "\r\n");
   });
+  // The error log is where the SysOp would look later: when it cannot take the line, the
+  // line goes to standard error instead.
+  if (failure)
+    NoteForSysOp(door, kErrorLogName,
+                 (failure->reason.empty() ? MeaningOfFailure(failure->code) : failure->reason) +
+                     ": not logged there: " + ErrorLogLine(door));
 }
 
 }  // namespace zendaro

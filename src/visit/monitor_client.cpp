@@ -20,9 +20,12 @@ namespace {
 // How long a node has to answer: a live one answers at its next wait, within a second.
 constexpr double kAnswerSeconds = 3;
 
+// Text another process sent (a caller's name, a node's message) as the SysOp's terminal
+// shows it: control bytes as spaces, so that nothing in it can move the cursor, change
+// colours or retitle the window.
 std::string Utf8(const std::string& pcText) {
   std::string s;
-  for (unsigned char b : pcText) AppendUtf8(s, Cp437ToUnicode(b));
+  for (unsigned char b : pcText) AppendUtf8(s, b < 32 || b == 127 ? U' ' : Cp437ToUnicode(b));
   return s;
 }
 
@@ -53,7 +56,7 @@ bool Greet(MonitorConnection& conn, const std::string& directory, int node, Node
     return false;
   }
   if (f.type == FrameType::kMessage) {
-    *error = f.payload;
+    *error = Utf8(f.payload);
     return false;
   }
   if (f.type != FrameType::kHello || !DecodeHello(f.payload, hello)) {
@@ -77,7 +80,7 @@ int Watch(const std::string& directory, int node) {
   bool answered = conn.WaitFrame(kAnswerSeconds, &f);
   if (!answered || f.type != FrameType::kScreen) {
     std::cerr << (answered && f.type == FrameType::kMessage
-                      ? f.payload
+                      ? Utf8(f.payload)
                       : "Node " + std::to_string(node) + " did not send its screen.")
               << "\n";
     return 1;
@@ -161,6 +164,14 @@ int RunMonitor(const std::vector<std::string>& args) {
   if (args.size() > 1 || (args.size() == 1 && !ParseNode(args[0], &node))) {
     std::cerr << "zendaro: --monitor takes one node number or none\n" << UsageText();
     return 2;
+  }
+  // Run in the wrong directory, or by a user who may not look, "no nodes" would be a lie.
+  std::string where;
+  if (const std::string trouble = MonitorDirectoryTrouble(".", args.empty(), &where); !trouble.empty()) {
+    std::cerr << "zendaro: " << where << ": " << trouble
+              << " (the door makes it in the door directory when a node first runs a remote "
+                 "visit; run --monitor there, as the door's user or root)\n";
+    return 1;
   }
   if (args.empty()) {
     ListNodes(".", std::cout);

@@ -17,7 +17,12 @@ void LoadSettings(Door& door) {
       [](const DoorFailure& f) { return f.code == kFileNotFound; });
   door.settings = ParseSettings(text);
   door.settings.shell = ShellInterpreter(door);
-  for (const std::string& note : door.settings.notes) ShowLocalLine(door, note);
+  // A typo on the local screen alone goes by in a moment, and under a host nobody watches
+  // that screen: each note is a line of standard error too.
+  for (const std::string& note : door.settings.notes) {
+    ShowLocalLine(door, note);
+    door.sysOpReports.push_back("zendaro: " + note);
+  }
 }
 
 std::string ShellInterpreter(const Door& door) {

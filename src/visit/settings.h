@@ -8,8 +8,9 @@
 namespace zendaro {
 
 // Reads "ZENDARO.INI" when it exists (a missing file gives the defaults) into door.settings,
-// resolves the shell (ShellInterpreter), and names every line not understood on the local
-// screen (door.settings.notes). A file that exists but cannot be read is a failure of its code.
+// resolves the shell (ShellInterpreter), and names every line not understood (file, line
+// number, key: door.settings.notes) on the local screen and in door.sysOpReports. A file that
+// exists but cannot be read is a failure of its code.
 void LoadSettings(Door& door);
 
 // The interpreter the shell key runs: the Shell setting, else $SHELL when it is an absolute

@@ -16,12 +16,14 @@
 #include "platform/posix_line.h"
 #include "records/drop_file_finder.h"
 #include "records/drop_file_io.h"
+#include "records/game_log.h"
+#include "records/player_file.h"
 #include "visit/charset_probe.h"
 #include "visit/early_reports.h"
+#include "visit/failure_handler.h"
 #include "visit/host_drop_files.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 
@@ -147,17 +149,27 @@ void SetUpLine(Door& door) {
     if (door.lineWhere.empty() && port != "COM1" && port != "COM2") {
       // The line is not open: only the SysOp can be told. The visit ends as a failure does,
       // with its line in the error log.
-      ShowLocalLine(door, "Bad Com (" + port + ") given!");
+      // A blank port field would show as "COM " and read as nothing at all.
+      const bool blank = RemoveSpaces(port.substr(std::min<size_t>(port.size(), 3))).empty() &&
+                         s.DropFileKind != DropFileKind::kDoor32;
+      ShowLocalLine(door, "Bad Com (" + (blank ? std::string("none") : port) + ") given!");
+      DoorFailure bad(kDeviceUnavailable);
       if (s.DropFileKind == DropFileKind::kDoor32) {
-        NoteForSysOp(door, s.DropFilePath + ": comm type " + port, "not 0, 1 or 2");
+        bad = DoorFailure(kDeviceUnavailable, s.DropFilePath + ": comm type " + port,
+                          "not 0, 1 or 2");
+      } else if (blank) {
+        bad = DoorFailure(kDeviceUnavailable, s.DropFilePath,
+                          "the port field is blank: a remote caller's port is 1 or 2");
       } else {
-        NoteForSysOp(door, port, "no such port: the door's lines are COM1 and COM2");
+        bad = DoorFailure(kDeviceUnavailable, port,
+                          "no such port: the door's lines are COM1 and COM2");
       }
+      NoteFailureForSysOp(door, bad, location::kLineSetUp);
       FailureState& f = door.failure;
       f.pending = true;
-      f.code = kDeviceUnavailable;
+      f.code = bad.code;
       f.location = location::kLineSetUp;
-      LeaveDoor(door);
+      throw VisitEnding{EndReason::kFailure};
     }
     if (door.lineWhere.empty()) s.PortName = port + ":";
   }
@@ -172,7 +184,7 @@ void SetUpLine(Door& door) {
         door.platform.errorLine(why);
       else
         WriteStandardErrorLine(why);
-      LeaveDoor(door);
+      throw VisitEnding{EndReason::kFinished};
     }
     return;
   }
@@ -214,7 +226,23 @@ void SetUpLine(Door& door) {
   s.PortOpen = true;
   // Under a BBS host nobody sees this node's local screen: offer it to a monitor, under the
   // node number the drop file gave (the process id where it gave none).
-  if (door.platform.monitor) door.platform.monitor->Publish(s.NodeNumber, s.CallerName);
+  if (door.platform.monitor && !door.platform.monitor->Publish(s.NodeNumber, s.CallerName)) {
+    // Two visits on one node number: the hosts' node numbers are wrong somewhere. This visit
+    // goes on; only the monitor is the other's.
+    if (const long other = door.platform.monitor->OtherVisitOnNode(); other != 0)
+      NoteForSysOp(door, "node " + std::to_string(s.NodeNumber),
+                   "another visit is running on this node (" +
+                       (other > 0 ? "process " + std::to_string(other) : std::string("its monitor socket is live")) +
+                       "); this one goes on without a monitor");
+  }
+}
+
+// Everything a visit writes lives in the door directory. One the door's user cannot write
+// (set up as root, run as the BBS's user) would fail only once the caller is in a game, and
+// its failure could not even reach the error log: it is said now, before the caller is led in.
+void RequireDoorDirectoryWritable(Door& door) {
+  for (const char* path : {".", kPlayerFileName, kGameLogName, kErrorLogName})
+    door.files().RequireWritable(path);
 }
 
 }  // namespace
@@ -259,8 +287,13 @@ void StartUp(Door& door) {
       TakeChainTxt(door, DecodeChainTxt(ReadHostDropFile(door)));
       break;
   }
+  // Nameless callers would all share one nameless record: a drop file without a name is as
+  // bad as a short one.
+  if (s.CallerFirstName.empty() && s.CallerLastName.empty())
+    throw DoorFailure(kInputPastEnd, s.DropFilePath, "no caller name in it");
   PrepareColours(door);
   SetUpLine(door);
+  RequireDoorDirectoryWritable(door);
   ProbeCallerCharset(door);
 }
 

@@ -6,8 +6,9 @@
 
 namespace zendaro {
 
-// Fills the Session. For a remote visit on a port other than COM1/COM2 it ends the visit
-// (LeaveDoor) and does not return.
+// Fills the Session. A remote visit on a port other than COM1/COM2 ends here as a failure
+// (VisitEnding{kFailure}, its line in the error log); a local visit without a terminal ends
+// at once (VisitEnding{kFinished}).
 void StartUp(Door& door);
 
 }  // namespace zendaro

@@ -5,9 +5,8 @@
 #include "console/chat.h"
 #include "console/output.h"
 #include "console/status_line.h"
-#include "records/settlement.h"
+#include "visit/failure_handler.h"
 #include "visit/shell_stats.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 
@@ -123,24 +122,30 @@ void TogglePageBell(Door& door) {
 
 void SysOpReturn(Door& door) {
   Section section(door, location::kReturnKey);
-  Session& s = door.session;
   door.console.PendingColour.clear();
-  PutNewLine(door);
-  PutNewLine(door);
-  door.leaving.sysOpReturned = true;
-  SelectColour(door, Colour::Red);
-  const Settings& settings = door.settings;
-  PutText(door, settings.SysOpFirstName == "The" && settings.SysOpLastName == "SysOp"
-                    ? std::string("The SysOp")
-                    : settings.SysOpFirstName);
-  SelectColour(door, Colour::White);
-  PutText(door, " has returned you back to ");
-  SelectColour(door, Colour::Cyan);
-  PutText(door, settings.BbsName);
-  SelectColour(door, Colour::White);
-  PutNewLine(door, " ...");
-  if (s.Game.inProgress == 1) SettleGame(door);
-  LeaveDoor(door);
+  // A failure under the message is the visit's, reported here: nothing the key interrupted
+  // may take it for its own.
+  try {
+    PutNewLine(door);
+    PutNewLine(door);
+    door.leaving.sysOpReturned = true;
+    SelectColour(door, Colour::Red);
+    const Settings& settings = door.settings;
+    PutText(door, settings.SysOpFirstName == "The" && settings.SysOpLastName == "SysOp"
+                      ? std::string("The SysOp")
+                      : settings.SysOpFirstName);
+    SelectColour(door, Colour::White);
+    PutText(door, " has returned you back to ");
+    SelectColour(door, Colour::Cyan);
+    PutText(door, settings.BbsName);
+    SelectColour(door, Colour::White);
+    PutNewLine(door, " ...");
+    // The caller reads why before the settlement, which may wait for another node's lock.
+    CommitPoint(door);
+  } catch (const DoorFailure& failure) {
+    HandleFailure(door, failure);
+  }
+  throw VisitEnding{EndReason::kSysOpReturn};
 }
 
 void ToggleDisplay(Door& door) {

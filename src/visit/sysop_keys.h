@@ -16,7 +16,8 @@ void SubtractMinute(Door& door);  // F2
 void ShowKeyHelp(Door& door);     // F3
 void TogglePrinter(Door& door);   // F4
 void TogglePageBell(Door& door);  // F5
-// F7: settles an unfinished game and leaves the door without the farewell. Never returns.
+// F7: shows the return message, sent at once, and ends the visit (VisitEnding{kSysOpReturn});
+// the way out settles an unfinished game and shows no farewell. Never returns.
 [[noreturn]] void SysOpReturn(Door& door);
 void ToggleDisplay(Door& door);  // F9
 

@@ -11,6 +11,7 @@
 #include "records/settlement.h"
 #include "visit/failure_handler.h"
 #include "visit/startup.h"
+#include "visit/ways_out.h"
 
 namespace zendaro {
 
@@ -35,18 +36,15 @@ void PlayTheVisit(Door& door) {
     ChooseOpponent(door);
   }
   BettingLoop(door);
-  // The settlement may wait up to a minute for another node's lock: the end of the caller's
-  // last answer goes out first. A carrier found lost here leaves before anything is settled,
-  // and the carrier-dropped exit settles the game.
-  FlushOutput(door);
+  // A commit point: a caller found gone here leaves, and the carrier-dropped steps settle the
+  // game. The settlement may also wait up to a minute for another node's lock, and the end of
+  // the caller's last answer has gone out first.
+  CommitPoint(door);
   SettleGame(door);
-  // An exit that settled the game on its way out goes on leaving; nothing more is shown.
-  if (door.leaving.carrierLost || door.leaving.sysOpReturned) return;
   ClearScreen(door);
   RankingTable ranking;
   if (s.StakeMode == StakeMode::kScore) ranking = RankPlayers(door);
   ClosingScreen(door, ranking);
-  LeaveDoor(door);
 }
 
 }  // namespace
@@ -55,12 +53,17 @@ void RunVisit(Door& door) {
   // Rows 24 and 25 belong to the status line from the first moment.
   door.screen().SetScrollRegion(1, 23);
   door.screen().MoveCursor(1, 1);
+  EndReason reason = EndReason::kFinished;
   try {
-    PlayTheVisit(door);
-  } catch (const DoorFailure& failure) {
-    HandleFailure(door, failure);
+    try {
+      PlayTheVisit(door);
+    } catch (const DoorFailure& failure) {
+      HandleFailure(door, failure);
+    }
+  } catch (const VisitEnding& ending) {
+    reason = ending.reason;
   }
-  EndVisit(door);
+  TakeWayOut(door, reason);
 }
 
 }  // namespace zendaro

@@ -1,7 +1,8 @@
 #pragma once
-// The visit from start to end: RunVisit is the program's main sequence.
+// The visit from start to end: RunVisit is the program's main sequence. Whatever ends the
+// visit (the game over, a VisitEnding, a failure) comes back here, and the way out for that
+// reason runs once (TakeWayOut); then RunVisit returns and the program ends with code 0.
 #include "door/door.h"
-#include "visit/ways_out.h"
 
 namespace zendaro {
 

@@ -21,6 +21,7 @@ void ShowFarewell(Door& door) {
   const std::string whole =
       "Have a good " + part + ", " + s.CallerFirstName + ". Returning to " + bbs + " ...";
   const std::string indent = whole.size() < kWidestCentred ? CentreNext(door, whole) : "";
+  PutNewLine(door);
   SelectColour(door, Colour::White);
   PutText(door, indent + "Have a good " + part + ", ");
   SelectColour(door, Colour::Red);
@@ -33,22 +34,55 @@ void ShowFarewell(Door& door) {
   PutNewLine(door, " ...");
 }
 
-// The caller is gone: tell the SysOp, hand the drop file back and settle what was left open.
-void CarrierDroppedExit(Door& door) {
-  LeavingState& l = door.leaving;
-  if (!l.carrierMessageShown) {
-    l.carrierMessageShown = true;
-    SelectColour(door, Colour::Red);
-    ShowLocalLine(door, "");
-    if (!l.sysOpReturned)
-      ShowLocalLine(door, "Carrier dropped! Returning to " + door.settings.BbsName + " ...");
-  }
-  RewriteDropFileAfterCarrierLoss(door);
-  // Also after the SysOp's return key: a caller lost while its message went out, before the
-  // key settled, must not lose the game. Settlement runs once in a visit, so a game the key
-  // has settled already is left as it is.
-  if (door.session.Game.inProgress == 1) SettleGame(door);
+bool CallerGone(EndReason reason) {
+  return reason == EndReason::kCallerGone || reason == EndReason::kHostStop;
 }
+
+class WayOut {
+ public:
+  WayOut(Door& door, EndReason reason) : door_(door), callerGone_(CallerGone(reason)) {}
+
+  bool callerGone() const { return callerGone_; }
+  void CallerIsGone() { callerGone_ = true; }
+
+  // Runs one step in section `location`. A failure ends the step alone: the first of the
+  // visit is reported (and logged at the end); a caller found gone in the step, or under its
+  // report, leaves the rest of the way to the carrier-dropped steps.
+  template <typename F>
+  void Step(int location, F&& step) {
+    try {
+      try {
+        Section section(door_, location);
+        step();
+      } catch (const DoorFailure& failure) {
+        if (door_.failure.pending) {
+          door_.failure.Forget();
+        } else {
+          ReportFailure(door_, failure);
+        }
+      }
+    } catch (const VisitEnding& ending) {
+      // What the unwinding left for a failure's report belongs to nothing now.
+      door_.failure.Forget();
+      if (CallerGone(ending.reason)) callerGone_ = true;
+    }
+  }
+
+  void SettleOpenGame() {
+    Step(location::kVisit, [&] {
+      if (door_.session.Game.inProgress == 1) SettleGame(door_);
+    });
+  }
+
+  // WriteDropFile itself hands nothing back before the drop file was read.
+  void HandBackDropFile() {
+    Step(location::kLeaveDoor, [&] { WriteDropFile(door_); });
+  }
+
+ private:
+  Door& door_;
+  bool callerGone_;
+};
 
 }  // namespace
 
@@ -62,64 +96,63 @@ std::string PartOfDay(Door& door) {
   return "evening";
 }
 
-void RewriteDropFileAfterCarrierLoss(Door& door) {
-  Section section(door, location::kLeaveDoor);
-  LeavingState& l = door.leaving;
-  l.begun = true;
-  if (l.dropFileRewritten) return;
-  l.dropFileRewritten = true;
-  WriteDropFile(door);
-}
+void TakeWayOut(Door& door, EndReason reason) {
+  // The unwinding that brought the visit here left its section behind for a failure's
+  // report; the steps below are sections of their own.
+  door.failure.Forget();
+  WayOut way(door, reason);
+  Session& s = door.session;
 
-void LeaveDoor(Door& door) {
-  Section section(door, location::kLeaveDoor);
-  LeavingState& l = door.leaving;
-  l.begun = true;
-  // Once the caller is gone the carrier-dropped exit hands the drop file back itself.
-  if (!l.carrierLost) {
-    if (!l.dropFileWritten) {
-      l.dropFileWritten = true;
-      WriteDropFile(door);
-    }
-    if (!l.sysOpReturned && !l.farewellShown) {
-      l.farewellShown = true;
-      PutNewLine(door);
-      ShowFarewell(door);
-    }
+  // A losing caller could otherwise erase a game by letting the time run out.
+  const bool settles = reason == EndReason::kSysOpReturn ||
+                       reason == EndReason::kKeyboardTimeout || reason == EndReason::kTimeUsedUp;
+  if (settles && !way.callerGone() && s.Game.inProgress == 1) {
+    way.Step(location::kVisit, [&] { CommitPoint(door); });
+    if (!way.callerGone()) way.SettleOpenGame();
   }
-  EndVisit(door);
-}
 
-void EndVisit(Door& door) {
-  Section section(door, location::kEndVisit);
-  LeavingState& l = door.leaving;
-  l.begun = true;
-  AppendErrorLog(door);
-  // A local visit has no line, and a line that never opened has no carrier to lose; but a
-  // host that stops the door means the caller is gone whatever the line says.
-  const bool hasLine = !door.session.LocalMode && door.line;
-  const bool stopped = StopRequested(door);
-  if (stopped) l.carrierLost = true;
-  if (hasLine || stopped) {
-    if (hasLine && !l.lineReleased) {
-      // What was gathered for a caller still there goes out before the line is let go.
-      if (l.carrierLost) {
+  if (!way.callerGone()) {
+    way.HandBackDropFile();
+    // A visit that failed before the drop file was read knows nobody to say goodbye to.
+    const bool known = s.DropFileRead || reason != EndReason::kFailure;
+    if (!way.callerGone() && !door.leaving.sysOpReturned && known)
+      way.Step(location::kLeaveDoor, [&] { ShowFarewell(door); });
+  }
+
+  const bool hasLine = !s.LocalMode && door.line;
+  if (hasLine) {
+    way.Step(location::kEndVisit, [&] {
+      if (way.callerGone()) {
         DiscardOutput(door);
       } else {
         FlushOutput(door);
       }
-      l.lineReleased = true;
-      door.session.PortOpen = false;
-      door.line->Close();
-      // The modem keeps the call for the BBS.
-      RaiseDtr(door);
-    }
-    // A carrier seen lost once counts as lost even if it is back now: the drop file must
-    // still go back and an open game still be settled.
-    if (hasLine && !l.carrierLost && !CarrierPresent(door)) l.carrierLost = true;
-    if (l.carrierLost) CarrierDroppedExit(door);
+    });
+    DiscardOutput(door);
   }
-  throw VisitEnded{0};
+  AppendErrorLog(door);
+  if (hasLine) {
+    s.PortOpen = false;
+    door.line->Close();
+    RaiseDtr(door);
+  }
+
+  // A host that stops the door means the caller is gone whatever the line says; a local
+  // visit has no carrier to lose. A carrier seen lost once counts as lost even if it is back.
+  const bool stopped = StopRequested(door);
+  if (stopped || (hasLine && !CarrierPresent(door))) way.CallerIsGone();
+  if (way.callerGone() && (hasLine || stopped)) {
+    SelectColour(door, Colour::Red);
+    ShowLocalLine(door, "");
+    if (!door.leaving.sysOpReturned)
+      ShowLocalLine(door, "Carrier dropped! Returning to " + door.settings.BbsName + " ...");
+    way.HandBackDropFile();
+    // After F7 too: a caller lost while the key's message went out, before the game was
+    // settled, must not lose it. A game settled already is left as it is.
+    way.SettleOpenGame();
+  }
+  // A failure of the steps above was reported when it arose; its line goes to the log now.
+  AppendErrorLog(door);
 }
 
 }  // namespace zendaro

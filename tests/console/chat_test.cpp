@@ -133,7 +133,7 @@ TEST(Chat, TheLoopBlocksAndWatchesTheCarrier) {
     if (g.door->Now() - start >= 20) g.line.carrier = false;
   };
   EXPECT_TRUE(g.RunUntilEnd([&] { StartChat(*g.door); }));
-  EXPECT_TRUE(g.door->leaving.carrierLost);
+  EXPECT_EQ(g.endedBy, EndReason::kCallerGone);
 }
 
 }  // namespace

@@ -250,7 +250,7 @@ TEST(ReadReply, CarrierLostWhileWaitingEndsTheVisit) {
   ScriptedCaller caller(f.line);
   caller.Type("? ", "ab").HangUp(kMagenta + "b");
   EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
-  EXPECT_TRUE(f.door->leaving.carrierLost);
+  EXPECT_EQ(f.endedBy, EndReason::kCallerGone);
   EXPECT_EQ(caller.Pending(), 0u);
 }
 

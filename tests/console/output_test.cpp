@@ -192,7 +192,7 @@ TEST(Output, ACarrierLostIsFoundWhenTheOutputGoesOut) {
     })) << op;
     EXPECT_EQ(f.line.touches, touches) << "gathering costs the line nothing";
     EXPECT_TRUE(f.RunUntilEnd([&] { FlushOutput(*f.door); })) << op;
-    EXPECT_TRUE(f.door->leaving.carrierLost);
+    EXPECT_EQ(f.endedBy, EndReason::kCallerGone);
     EXPECT_TRUE(f.line.closed);
     EXPECT_EQ(f.line.output, "");
   }

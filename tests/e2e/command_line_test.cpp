@@ -33,21 +33,28 @@ TEST(CommandLine, OptionsPrintAndLeaveTheDirectoryAlone) {
     std::string errStart;  // "" : nothing on standard error
   };
   const std::vector<Case> cases = {
-      {{}, 2, "", "usage: zendaro DROPFILE [/N]\n"},
+      {{}, 2, "", "usage: zendaro [--] DROPFILE [/N]\n"},
       {{"--help"}, 0, "Zendaro 1.0, a multi-player baccarat door.\n", ""},
+      {{"-h"}, 0, "Zendaro 1.0, a multi-player baccarat door.\n", ""},
       {{"--version"}, 0, "Zendaro 1.0\n", ""},
-      {{"--bogus"}, 2, "", "zendaro: unknown option --bogus\nusage: zendaro DROPFILE [/N]\n"},
+      {{"-V"}, 0, "Zendaro 1.0\n", ""},
+      {{"-V", "extra"}, 2, "", "zendaro: --version takes no arguments\nusage:"},
+      {{"--bogus"}, 2, "", "zendaro: unknown option --bogus\nusage: zendaro [--] DROPFILE [/N]\n"},
       {{"--bogus", "PCBOARD.SYS"}, 2, "", "zendaro: unknown option --bogus\n"},
       {{"--version", "extra"}, 2, "", "zendaro: --version takes no arguments\nusage:"},
-      {{"--"}, 2, "", "zendaro: unknown option --\n"},
+      // A word starting with '-' is never taken for the drop file, wherever it stands.
+      {{"-x"}, 2, "", "zendaro: unknown option -x\nusage:"},
+      {{"-"}, 2, "", "zendaro: unknown option -\nusage:"},
+      {{"-help"}, 2, "", "zendaro: unknown option -help\n"},
+      {{"PCBOARD.SYS", "-N"}, 2, "", "zendaro: unknown option -N\n"},
+      {{"PCBOARD.SYS", "/N", "--verbose"}, 2, "", "zendaro: unknown option --verbose\n"},
+      {{"--"}, 2, "", "usage: zendaro [--] DROPFILE [/N]\n"},
       // No player file here: the listing says so and makes none.
       {{"--players"}, 1, "", "zendaro: ZENUSERS: file not found (failure 53)"},
       {{"--players", "reset", "100"}, 1, "", "zendaro: ZENUSERS: file not found (failure 53)"},
-      {{"--monitor"}, 0, "No nodes are running.\n", ""},
       {{"--monitor", "0"}, 2, "", "zendaro: --monitor takes one node number or none\nusage:"},
       {{"--monitor", "1", "2"}, 2, "", "zendaro: --monitor takes one node number or none\n"},
       {{"--monitor", "../x"}, 2, "", "zendaro: --monitor takes one node number or none\n"},
-      {{"--monitor", "7"}, 1, "", "Node 7 cannot be reached: No such file or directory.\n"},
   };
   for (const Case& c : cases) {
     std::string shown;

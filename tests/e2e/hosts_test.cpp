@@ -142,7 +142,8 @@ TEST(HostsEndToEnd, AHandleTheHostNeverHandedOverIsReportedNotTaken) {
                          kEnvironment, "/bin/sh"));
   EXPECT_EQ(door.WaitExit(kWait), 0);
   EXPECT_EQ(dir.Read("stderr.txt"),
-            "zendaro: descriptor 3 (the handle in door32.sys): Bad file descriptor\n");
+            "zendaro: descriptor 3 (the handle in door32.sys): Bad file descriptor (failure 52, line "
+            "10120)\n");
   EXPECT_EQ(dir.Read("DoorErro.rs!").substr(0, 17), "Zendaro error 52 ");
 }
 
@@ -331,12 +332,12 @@ TEST(HostsEndToEnd, WhatTheSysOpSeesWhenTheDoorCannotStart) {
        false,
        '1',
        {"File not found", "Tell the SysOp: Zendaro error.", "Number 53 occurred, line 10040."},
-       "zendaro: ZENDARO: No such file or directory\n"},
+       "zendaro: ZENDARO: No such file or directory (failure 53, line 10040)\n"},
       {"Bad Com",
        true,
        '3',
        {"Bad Com (COM3) given!"},
-       "zendaro: COM3: no such port: the door's lines are COM1 and COM2\n"},
+       "zendaro: COM3: no such port: the door's lines are COM1 and COM2 (failure 68, line 10120)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

@@ -112,8 +112,10 @@ TEST(EndToEnd, FailureBeforeTheDropFileLeavesItAlone) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
   EXPECT_EQ(dir.Read("PCBOARD.SYS"), RemoteDropFile());
-  EXPECT_THAT(door.Output(),
-              testing::Not(testing::HasSubstr("Tell the SysOp")))  // the line never opened
+  // Before the drop file is read nobody is being served: the terminal the door ran on is the
+  // SysOp's, and keeps the report when the door has ended.
+  EXPECT_THAT(door.Output(), testing::HasSubstr("Tell the SysOp: Zendaro error.\nNumber 53 "
+                                                "occurred, line 10040.\n"))
       << door.Output();
 }
 

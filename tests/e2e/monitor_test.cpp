@@ -253,7 +253,8 @@ TEST_F(MonitorEndToEnd, AnotherUserIsTurnedAway) {
   ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
   ProgramResult r = asNobody();
   EXPECT_EQ(r.exitCode, 1);
-  EXPECT_EQ(r.err, "Node 1 cannot be reached: Permission denied.\n");
+  EXPECT_THAT(r.err, testing::StartsWith("zendaro: " + dir.path() +
+                                         "/monitor: Permission denied (the door makes it"));
 
   // With the directory opened up by hand, the door's own check still turns it away.
   ASSERT_EQ(::chmod((dir.path() + "/monitor").c_str(), 0711), 0);

@@ -112,10 +112,15 @@ TEST(Sample, RemoteDropFilesStartARemoteVisit) {
     std::string dropFile;
     std::string where;  // the line opened
     long speed;
+    int node;  // the node the visit runs on (0: not read from the file here)
   };
   const std::vector<Case> cases = {
-      {"--remote 2400 1 PCBOARD.SYS ann lee", "PCBOARD.SYS", "stdio", 2400},
-      {"--socket 5 door32.sys ann lee", "door32.sys", "fd:5", 38400},
+      {"--remote 2400 1 PCBOARD.SYS ann lee", "PCBOARD.SYS", "stdio", 2400, 0},
+      {"--socket 5 door32.sys ann lee", "door32.sys", "fd:5", 38400, 1},
+      {"--node 12 --socket 5 DOOR32.SYS ann lee", "DOOR32.SYS", "fd:5", 38400, 12},
+      {"--remote 9600 2 door.sys ann lee", "door.sys", "stdio", 9600, 1},
+      {"--node 3 --remote 2400 1 DOOR.SYS ann lee", "DOOR.SYS", "stdio", 2400, 3},
+      {"--remote 2400 1 --node 254 DOOR.SYS ann lee", "DOOR.SYS", "stdio", 2400, 254},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
@@ -136,14 +141,35 @@ TEST(Sample, RemoteDropFilesStartARemoteVisit) {
     ASSERT_EQ(f.opener.opened.size(), 1u);
     EXPECT_EQ(f.opener.opened[0].where, c.where);
     EXPECT_EQ(f.opener.opened[0].speed, c.speed);
+    if (c.node) {
+      EXPECT_EQ(s.NodeNumber, c.node);
+    }
   }
+}
+
+// PCBOARD.SYS carries its node as one binary byte, as hosts write it.
+TEST(Sample, DropFileScriptWritesTheNodeAsHostsDo) {
+  for (int node : {1, 7, 32, 254}) {
+    ScratchDirectory dir;
+    ASSERT_EQ(MakeDropFile("--node " + std::to_string(node) + " PCBOARD.SYS"), 0);
+    PosixFiles files;
+    const std::string bytes = ReadWholeFile(files, "PCBOARD.SYS");
+    ASSERT_EQ(bytes.size(), 128u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[111]), node);
+  }
+  ScratchDirectory dir;
+  ASSERT_EQ(MakeDropFile("DOOR.SYS"), 0);
+  PosixFiles files;
+  EXPECT_EQ(SplitLines(ReadWholeFile(files, "DOOR.SYS")).size(), 52u);
 }
 
 TEST(Sample, DropFileScriptRefusesWhatNoHostWrites) {
   ScratchDirectory dir;
   for (const char* args :
        {"--remote 2400 3 PCBOARD.SYS", "--remote fast 1 PCBOARD.SYS", "--socket 3 PCBOARD.SYS",
-        "--remote 2400 1 DOOR32.SYS", "--socket", "--socket '3;x' door32.sys"}) {
+        "--remote 2400 1 DOOR32.SYS", "--socket", "--socket '3;x' door32.sys",
+        "--socket 3 DOOR.SYS", "--node 0 PCBOARD.SYS", "--node 255 DOOR.SYS",
+        "--node x DOOR.SYS", "--node", "--nodes 2 DOOR.SYS"}) {
     ScratchDirectory dir;
     EXPECT_NE(MakeDropFile(std::string(args) + " 2>/dev/null"), 0) << args;
     EXPECT_TRUE(fs::is_empty(dir.path())) << args;

@@ -13,9 +13,12 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "formats/player_record.h"
+#include "platform/cp437.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
+#include "support/run_program.h"
 #include "support/sample_drop_file.h"
 
 namespace zendaro::test {
@@ -162,6 +165,117 @@ TEST_F(ScoresPageVisit, NoSettingNoPage) {
                                                      "ZENDARO.LOG", "blt", "bltg", "monitor"));
   for (const auto& [name, bytes] : after)
     EXPECT_EQ(bytes.find("<!DOCTYPE"), std::string::npos) << name;
+}
+
+// Debian's browser, when it is installed; "" otherwise.
+std::string Browser() {
+  for (const char* path : {"/usr/bin/chromium", "/usr/bin/chromium-headless-shell"})
+    if (access(path, X_OK) == 0) return path;
+  return "";
+}
+
+// The browser on `url` with `what` (--dump-dom or --screenshot=...): a fresh, empty profile
+// and nothing that reaches out to the network. As root the browser's sandbox cannot start.
+ProgramResult RunBrowser(const std::string& browser, const std::string& home,
+                         const std::vector<std::string>& what, const std::string& url) {
+  std::vector<std::string> args = {
+      "--headless",
+      "--disable-gpu",
+      "--disable-quic",
+      "--no-first-run",
+      "--disable-background-networking",
+      "--disable-component-update",
+      "--disable-sync",
+      "--hide-scrollbars",
+      "--user-data-dir=" + home + "/profile-" + std::to_string(rand())};
+  if (geteuid() == 0) args.push_back("--no-sandbox");
+  args.insert(args.end(), what.begin(), what.end());
+  args.push_back(url);
+  return RunProgram(home, args, {"PATH=/usr/bin:/bin", "HOME=" + home}, browser, 60);
+}
+
+// Character data of the browser's serialised DOM as text.
+std::string Unescaped(std::string text) {
+  const std::pair<std::string, std::string> refs[] = {{"&lt;", "<"},          {"&gt;", ">"},
+                                                      {"&quot;", "\""},       {"&#39;", "'"},
+                                                      {"&nbsp;", "\xc2\xa0"}, {"&amp;", "&"}};
+  for (const auto& [ref, c] : refs)
+    for (size_t at; (at = text.find(ref)) != std::string::npos;) text.replace(at, ref.size(), c);
+  return text;
+}
+
+// The second cell of each row of the table in the section `id` of a serialised DOM.
+std::vector<std::string> SecondCells(const std::string& dom, const std::string& id) {
+  const size_t from = dom.find("<section id=\"" + id + "\">");
+  const std::string section = dom.substr(from, dom.find("</section>", from) - from);
+  std::vector<std::string> cells;
+  for (size_t at = section.find("<tr>"); at != std::string::npos;
+       at = section.find("<tr>", at + 1)) {
+    const size_t second = section.find("<td", section.find("</td>", at));
+    if (second == std::string::npos || second > section.find("</tr>", at)) continue;
+    const size_t text = section.find('>', second) + 1;
+    cells.push_back(Unescaped(section.substr(text, section.find("</td>", text) - text)));
+  }
+  return cells;
+}
+
+// Width and height from a PNG's header; 0 x 0 when it is no PNG.
+std::pair<int, int> PngSize(const std::string& png) {
+  if (png.size() < 24 || png.substr(0, 8) != "\x89PNG\r\n\x1a\n" || png.substr(12, 4) != "IHDR")
+    return {0, 0};
+  auto word = [&](size_t at) {
+    int v = 0;
+    for (size_t i = 0; i < 4; ++i) v = v * 256 + static_cast<unsigned char>(png[at + i]);
+    return v;
+  };
+  return {word(16), word(20)};
+}
+
+// The page as a phone's browser draws it: the DOM's rows are the ranking, with the hostile
+// names as text and never as elements, and the picture is not an empty page. A machine
+// without the browser skips this unless ZENDARO_REQUIRE_BROWSER is set (make page-check).
+TEST_F(ScoresPageVisit, ABrowserShowsTheRankingAndNoInjectedMarkup) {
+  const std::string browser = Browser();
+  if (browser.empty()) {
+    if (std::getenv("ZENDARO_REQUIRE_BROWSER")) FAIL() << "no chromium: apt-get install chromium";
+    GTEST_SKIP() << "no chromium installed";
+  }
+  ASSERT_TRUE(Visit("BbsName = Zen Board\r\nScoresPage = zendaro.html\r\n"));
+  const std::string url = "file://" + dir.path() + "/zendaro.html";
+  const ProgramResult dom = RunBrowser(browser, dir.path(), {"--dump-dom"}, url);
+  ASSERT_EQ(dom.exitCode, 0) << dom.err;
+  std::vector<std::string> expected;
+  for (const std::string& name : BulletinNames(dir.Read("blt")))
+    expected.push_back(Cp437ToUtf8(ShownText(name)));
+  EXPECT_EQ(SecondCells(dom.out, "top"), expected) << dom.out;
+  EXPECT_EQ(expected.front(), "<b>EVIL</b> X");
+  EXPECT_EQ(dom.out.find("<b>"), std::string::npos);
+  const std::vector<std::string> games = SecondCells(dom.out, "games");
+  EXPECT_EQ(games.size(), 20u);
+
+  // A phone's width; the reference is an empty page of the same background.
+  dir.Write("blank.html",
+            "<!DOCTYPE html><html><body style=\"margin:0;background:#0a1630\"></body></html>");
+  const std::string size = "--window-size=412,915";
+  const ProgramResult shot =
+      RunBrowser(browser, dir.path(), {size, "--screenshot=" + dir.path() + "/page.png"}, url);
+  ASSERT_EQ(shot.exitCode, 0) << shot.err;
+  const ProgramResult blank =
+      RunBrowser(browser, dir.path(), {size, "--screenshot=" + dir.path() + "/blank.png"},
+                 "file://" + dir.path() + "/blank.html");
+  ASSERT_EQ(blank.exitCode, 0) << blank.err;
+  const std::string png = dir.Read("page.png"), empty = dir.Read("blank.png");
+  EXPECT_EQ(PngSize(png), std::make_pair(412, 915));
+  EXPECT_EQ(PngSize(empty), std::make_pair(412, 915));
+  // Text, rules and two tables compress far worse than one colour.
+  EXPECT_GT(png.size(), 5 * empty.size()) << png.size() << " against " << empty.size();
+  // For a look by eye: the picture and the page it was taken of.
+  if (const char* keep = std::getenv("ZENDARO_KEEP_SCREENSHOT")) {
+    const auto overwrite = std::filesystem::copy_options::overwrite_existing;
+    std::filesystem::copy_file(dir.path() + "/page.png", keep, overwrite);
+    std::filesystem::copy_file(dir.path() + "/zendaro.html", std::string(keep) + ".html",
+                               overwrite);
+  }
 }
 
 }  // namespace

@@ -139,29 +139,20 @@ TEST(OpeningScreens, ResultsOfferAndStartDate) {
 }
 
 TEST(OpeningScreens, AWayOutDuringTheListingIsNotSwallowed) {
-  {
-    Opening f;
-    f.door->leaving.sysOpReturned = true;  // F7 already under way: its failure goes to the handler
-    f.line.Type("\r\r\r\r\r");
-    EXPECT_THROW(ShowOpeningScreens(*f.door), DoorFailure);
+  // The caller falls silent in the listing: the time-out ends the visit, and the listing's
+  // apology for a failure of its own is not shown.
+  Opening f;
+  f.files.Put("ZENDARO.LOG", kLog);
+  f.line.Type("\r\r\r\r\r");
+  try {
+    ShowOpeningScreens(*f.door);
+    FAIL() << "the visit went on";
+  } catch (const VisitEnding& ending) {
+    EXPECT_EQ(ending.reason, EndReason::kKeyboardTimeout);
   }
-  {  // The caller falls silent in the listing; the time-out's drop file cannot be written.
-    Opening f;
-    f.files.Put("ZENDARO.LOG", kLog);
-    f.door->session.DropFilePath = "PCBOARD.SYS";
-    f.door->session.DropFileRead = true;
-    f.line.Type("\r\r\r\r\r");
-    try {
-      ShowOpeningScreens(*f.door);
-      FAIL() << "the visit went on";
-    } catch (const DoorFailure& failure) {
-      EXPECT_EQ(failure.code, 53);
-      EXPECT_EQ(f.door->failure.failLocation, 10410);
-    }
-    const std::string out = f.TakeOutput();
-    EXPECT_THAT(out, testing::HasSubstr("Keyboard timeout!"));
-    EXPECT_THAT(out, testing::Not(testing::HasSubstr("there isn't currently a log")));
-  }
+  const std::string out = f.TakeOutput();
+  EXPECT_THAT(out, testing::HasSubstr("Keyboard timeout!"));
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("there isn't currently a log")));
 }
 
 TEST(ChooseStake, ShuffleLineThenTheQuestionWhenOffered) {

@@ -276,7 +276,7 @@ TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
   ScriptedCaller caller(f.line);
   caller.HangUp("=yes? ");
   EXPECT_TRUE(f.RunUntilEnd([&] { RankPlayers(*f.door); }));
-  EXPECT_TRUE(f.door->leaving.carrierLost);
+  EXPECT_EQ(f.endedBy, EndReason::kCallerGone);
   EXPECT_EQ(f.files.Get(kGameLogName), log);
   EXPECT_EQ(f.files.Get(kPlayerFileName), records);
 }

@@ -2,8 +2,14 @@
 
 #include "console/output.h"
 #include "records/player_file.h"
+#include "visit/ways_out.h"
 
 namespace zendaro::test {
+
+void DoorFixture::TakeWayOutFor(EndReason reason) {
+  endedBy = reason;
+  TakeWayOut(*door, reason);
+}
 
 DoorFixture::DoorFixture() {
   clock.SetDate(6, 1, 1989);

@@ -1,6 +1,7 @@
 #pragma once
 // A Door over fakes, plus a scripted caller: expect a text on the line, then type a reply.
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -34,16 +35,21 @@ struct DoorFixture {
   std::string TakeOutput();
   // How many times the drop file (DropFilePath) was written.
   int DropFileWrites() const;
-  // Runs `body`, swallowing the VisitEnded that ends a visit; true when the visit ended.
+  // Runs `body` as the top of a visit does: a VisitEnding it throws runs the way out for its
+  // reason (TakeWayOut), which is kept in `endedBy`; true when the visit ended.
   template <typename F>
   bool RunUntilEnd(F&& body) {
     try {
       body();
-    } catch (const VisitEnded&) {
+    } catch (const VisitEnding& ending) {
+      TakeWayOutFor(ending.reason);
       return true;
     }
     return false;
   }
+  void TakeWayOutFor(EndReason reason);
+  // Why the last visit RunUntilEnd saw ended.
+  std::optional<EndReason> endedBy;
 };
 
 // Answers the door's questions as a caller would. Each step waits until its text has reached

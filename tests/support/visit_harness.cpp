@@ -92,10 +92,9 @@ VisitOutcome VisitFixture::Run(double boundSeconds) {
   VisitOutcome outcome;
   try {
     RunVisit(*door);
-    outcome.escaped = "RunVisit returned";
-  } catch (const VisitEnded& ended) {
     outcome.ended = true;
-    outcome.exitCode = ended.exitCode;
+  } catch (const VisitEnding& ending) {
+    outcome.escaped = "VisitEnding " + std::to_string(static_cast<int>(ending.reason));
   } catch (const RunawayVisit&) {
     outcome.escaped = "the visit ran past its time bound";
   } catch (const DoorFailure& failure) {

@@ -56,9 +56,8 @@ struct RunawayVisit {};
 
 // How a run of RunVisit ended.
 struct VisitOutcome {
-  bool ended = false;   // VisitEnded was thrown
-  int exitCode = -1;    // its exit code
-  std::string escaped;  // anything else that got out of RunVisit
+  bool ended = false;   // RunVisit returned: the visit took its way out
+  std::string escaped;  // anything that got out of RunVisit
 };
 
 // A door directory for JOHN SMITH on COM1 at 2400 with 30 minutes left: the configuration

@@ -17,12 +17,7 @@ struct EarlyFixture : DoorFixture {
     files.Put("ZENDARO", "none\r\nno\r\nno\r\n");
     files.Put("PCBOARD.SYS", SampleDropFile().bytes);
   }
-  void Run() {
-    try {
-      RunVisit(*door);
-    } catch (const VisitEnded&) {
-    }
-  }
+  void Run() { RunVisit(*door); }
   bool terminal = true;
 };
 
@@ -34,38 +29,45 @@ TEST(EarlyReports, EachNamesTheFileOrDeviceAndTheReason) {
     std::string errorLog;  // its start
   } cases[] = {
       {"no configuration", [](EarlyFixture& f) { f.files.Remove("ZENDARO"); },
-       "zendaro: ZENDARO: No such file or directory", "Zendaro error 53 on line 10040"},
+       "zendaro: ZENDARO: No such file or directory (failure 53, line 10040)", "Zendaro error 53 on line 10040"},
       {"a short configuration", [](EarlyFixture& f) { f.files.Put("ZENDARO", "none\r\n"); },
-       "zendaro: ZENDARO: fewer than three lines", "Zendaro error 62 on line 10040"},
+       "zendaro: ZENDARO: fewer than three lines (failure 62, line 10040)", "Zendaro error 62 on line 10040"},
       {"no drop file", [](EarlyFixture& f) { f.files.Remove("PCBOARD.SYS"); },
-       "zendaro: PCBOARD.SYS: No such file or directory", "Zendaro error 53 on line 10040"},
+       "zendaro: PCBOARD.SYS: No such file or directory (failure 53, line 10040)", "Zendaro error 53 on line 10040"},
       {"a short drop file",
        [](EarlyFixture& f) { f.files.Put("PCBOARD.SYS", std::string(100, ' ')); },
-       "zendaro: PCBOARD.SYS: shorter than the 128 bytes of a drop file",
+       "zendaro: PCBOARD.SYS: shorter than the 128 bytes of a drop file (failure 62, line 10040)",
        "Zendaro error 62 on line 10040"},
       {"a node directory without a drop file",
        [](EarlyFixture& f) {
          f.files.Put("node1/ZENUSERS", "");
          f.door->platform.args = {"node1/"};
        },
-       "zendaro: node1/: no PCBOARD.SYS, DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT in it",
+       "zendaro: node1/: no PCBOARD.SYS, DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT in it "
+       "(failure 53, line 10040)",
        "Zendaro error 53 on line 10040"},
       {"Bad Com",
        [](EarlyFixture& f) { f.files.Put("PCBOARD.SYS", SampleDropFile().Port('3').bytes); },
-       "zendaro: COM3: no such port: the door's lines are COM1 and COM2",
+       "zendaro: COM3: no such port: the door's lines are COM1 and COM2 (failure 68, line 10120)",
        "Zendaro error 68 on line 10120"},
       {"a DOOR32.SYS comm type that is none",
        [](EarlyFixture& f) {
          f.files.Put("DOOR32.SYS", "7\r\n3\r\n0\r\nB\r\n1\r\nAnn Lee\r\n\r\n0\r\n30\r\n1\r\n1\r\n");
          f.door->platform.args = {"DOOR32.SYS"};
        },
-       "zendaro: DOOR32.SYS: comm type 7: not 0, 1 or 2", "Zendaro error 68 on line 10120"},
+       "zendaro: DOOR32.SYS: comm type 7: not 0, 1 or 2 (failure 68, line 10120)",
+       "Zendaro error 68 on line 10120"},
       {"a line that will not open",
        [](EarlyFixture& f) {
          f.files.Put("ZENDARO.INI", "COM1 = /dev/ttyS9\r\n");
          f.opener.failCode = kDeviceUnavailable;
        },
-       "zendaro: /dev/ttyS9 (COM1): cannot be opened", "Zendaro error 68 on line 10120"},
+       "zendaro: /dev/ttyS9 (COM1): cannot be opened (failure 68, line 10120)",
+       "Zendaro error 68 on line 10120"},
+      {"a caller without a name",
+       [](EarlyFixture& f) { f.files.Put("PCBOARD.SYS", SampleDropFile().FirstName(std::string(15, ' ')).FullName(std::string(25, ' ')).bytes); },
+       "zendaro: PCBOARD.SYS: no caller name in it (failure 62, line 10040)",
+       "Zendaro error 62 on line 10040"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -78,7 +80,7 @@ TEST(EarlyReports, EachNamesTheFileOrDeviceAndTheReason) {
   }
 }
 
-TEST(EarlyReports, AFailureOnceTheLineIsOpenIsTheCallersToSee) {
+TEST(EarlyReports, AFailureOnceTheLineIsOpenIsTheCallersToSeeAndTheSysOpsToo) {
   EarlyFixture f;
   ScriptedCaller caller(f.line);
   // The instructions are asked for, and there are none.
@@ -86,32 +88,44 @@ TEST(EarlyReports, AFailureOnceTheLineIsOpenIsTheCallersToSee) {
   f.Run();
   EXPECT_EQ(caller.Pending(), 0u) << caller.Waiting();
   EXPECT_NE(f.line.output.find("File not found"), std::string::npos);
-  EXPECT_TRUE(f.door->sysOpReports.empty());
+  EXPECT_EQ(f.door->sysOpReports,
+            std::vector<std::string>{
+                "zendaro: ZENDARO.INS: No such file or directory (failure 53, line 10420)"});
 }
 
 TEST(EarlyReports, TheTerminalKeepsThemWhenItIsNotTheCallers) {
   struct Case {
+    const char* name;
     const char* ini;
     char port;
     bool configuration;
+    bool lineFails;
     bool terminal;
     bool kept;
   } cases[] = {
-      {"COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '3', true, true, true},
-      {"COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '3', true, false, false},
-      // COM2 is the terminal: the caller may be on it.
-      {"COM1 = /dev/ttyS0\r\n", '3', true, true, false},
-      {"COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '1', false, true, true},
-      {"", '1', false, true, false},
+      {"Bad Com", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '3', true, false, true, true},
+      {"no terminal", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '3', true, false, false,
+       false},
+      // COM2 is the terminal, but the drop file names COM3: no line is the caller's.
+      {"Bad Com beside a stdio COM2", "COM1 = /dev/ttyS0\r\n", '3', true, false, true, true},
+      {"no configuration", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '1', false, false,
+       true, true},
+      // Before the drop file is read nobody is being served, whatever the settings say.
+      {"no configuration, stdio lines", "", '1', false, false, true, true},
+      // The drop file names COM1: only COM1's line can be the caller's.
+      {"COM1's device fails, COM2 stdio", "COM1 = /dev/ttyS0\r\n", '1', true, true, true, true},
+      {"COM2's stdio line fails", "COM1 = /dev/ttyS0\r\n", '2', true, true, true, false},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.ini);
+    SCOPED_TRACE(c.name);
     EarlyFixture f;
     f.terminal = c.terminal;
     f.files.Put("ZENDARO.INI", c.ini);
     f.files.Put("PCBOARD.SYS", SampleDropFile().Port(c.port).bytes);
     if (!c.configuration) f.files.Remove("ZENDARO");
+    if (c.lineFails) f.opener.failCode = kDeviceUnavailable;
     f.Run();
+    ASSERT_EQ(f.door->sysOpReports.size(), 1u);
     EXPECT_EQ(ReportsBelongOnTerminal(*f.door), c.kept);
   }
   // A local visit's terminal is the SysOp's whatever the settings say.

@@ -27,31 +27,22 @@ using test::FaultyLine;
 
 const std::string kGreen = "\x1b[1;32m";
 
-// Runs `body` the way the visit does: a failure reaching the top goes to the handler.
-// Returns the exit code the visit ended with, or -1 when it did not end.
+// Runs `body` the way the visit does: a failure reaching the top goes to the handler, and
+// the visit's end to its way out. Returns the program's exit code once the visit ended (0),
+// or -1 when it did not end.
 int RunFailing(DoorFixture& f, const std::function<void()>& body) {
-  try {
+  const bool ended = f.RunUntilEnd([&] {
     try {
       Section top(*f.door, 1);
       body();
     } catch (const DoorFailure& failure) {
       HandleFailure(*f.door, failure);
     }
-  } catch (const VisitEnded& ended) {
-    return ended.exitCode;
-  }
-  return -1;
+  });
+  return ended ? 0 : -1;
 }
 
-// The whole visit; the exit code it ended with, or -1 when it did not end.
-int RunWholeVisit(DoorFixture& f) {
-  try {
-    RunVisit(*f.door);
-  } catch (const VisitEnded& ended) {
-    return ended.exitCode;
-  }
-  return -1;
-}
+
 
 void OpenMissing(Door& door, int location, const std::string& name) {
   Section section(door, location);
@@ -113,9 +104,8 @@ TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   DoorFixture f;  // nothing is open yet: not local, no line, no drop file
   f.door->platform.args = {"PCBOARD.SYS"};
   f.files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
-  int exitCode = RunWholeVisit(f);
+  RunVisit(*f.door);
 
-  EXPECT_EQ(exitCode, 0);
   EXPECT_EQ(f.screen.RowText(1, 1, 15), "File not found ");
   EXPECT_EQ(f.screen.RowText(2, 1, 31), "Tell the SysOp: Zendaro error. ");
   EXPECT_EQ(f.screen.RowText(3, 1, 32), "Number 53 occurred, line 10040. ");
@@ -135,8 +125,7 @@ TEST(FailureHandler, ALineThatWouldNotOpenHandsTheDropFileBackWithoutAFarewell) 
   f.files.Put("ZENDARO", "none\r\nY\r\nY\r\n");
   f.files.Put("PCBOARD.SYS", test::SampleDropFile().bytes);
   f.opener.failCode = kDeviceUnavailable;
-  int exitCode = RunWholeVisit(f);
-  EXPECT_EQ(exitCode, 0);
+  RunVisit(*f.door);
   EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
   EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 68 occurred, line 10120.");
   EXPECT_EQ(f.screen.RowText(4), std::string(80, ' '));  // no farewell, no carrier message
@@ -243,8 +232,8 @@ TEST(FailureHandler, ADropFileThatCannotBeWrittenStillEndsTheVisitOrderly) {
   faulty.failPath = "PCBOARD.SYS";
   faulty.failErrno = EACCES;
   f.door->platform.files = &faulty;
-  // The visit's own way out fails first; the handler's way out fails the same way.
-  EXPECT_EQ(RunFailing(f, [&] { LeaveDoor(*f.door); }), 0);
+  // The drop file's failure is reported where the way out meets it; the farewell follows.
+  f.TakeWayOutFor(EndReason::kFinished);
   const std::string report = kGreen + "Permission denied\r\n\r" + kGreen +
                              "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                              "Number 70 occurred, line 10410.\r\n\r";

@@ -286,6 +286,9 @@ TEST(StartUp, BadComIsShownLocallyAndEndsTheVisit) {
       {"LoCaL", '0', "Bad Com (COM0) given!"},
       {"2400 ", '3', "Bad Com (COM3) given!"},
       {"19200", '0', "Bad Com (COM0) given!"},
+      // A blank field has no port to show.
+      {"2400 ", ' ', "Bad Com (none) given!"},
+      {"2400 ", '\0', "Bad Com (none) given!"},
   };
   for (const Case& c : cases) {
     StartUpFixture f;

@@ -245,7 +245,7 @@ TEST(SysOpKeys, AStopDuringTheReturnKeysMessageStillSettlesTheGameOnce) {
   stop.arrives = [&f] { return f.door->leaving.sysOpReturned; };
   EXPECT_TRUE(f.PressToEnd(kScanF7));
   EXPECT_TRUE(stop.requested);
-  EXPECT_TRUE(f.door->leaving.carrierLost);
+  EXPECT_EQ(f.endedBy, EndReason::kHostStop);
   EXPECT_TRUE(f.door->settled);
   EXPECT_EQ(DecodePlayer(f.files.Get(kPlayerFileName)).balance, 130);
   const std::string log = f.files.Get(kGameLogName);
@@ -253,10 +253,10 @@ TEST(SysOpKeys, AStopDuringTheReturnKeysMessageStillSettlesTheGameOnce) {
   EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
-TEST(SysOpKeys, SysOpReturnWhileLeavingEntersLeaveDoorAgain) {
+TEST(SysOpKeys, SysOpReturnDuringTheFarewellEndsItWithoutTheRest) {
   KeysDoor f;
   f.keyboard.Press(ExtendedKey(kScanF7));  // serviced by the farewell's first output
-  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_TRUE(f.door->leaving.sysOpReturned);
   EXPECT_THAT(f.line.output, testing::HasSubstr("The SysOp\x1b[1;37m has returned you back to "));
   EXPECT_THAT(f.line.output, testing::Not(testing::HasSubstr("Have a good")));

@@ -15,6 +15,7 @@
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
 #include "support/visit_harness.h"
+#include "visit/failure_handler.h"
 
 namespace zendaro::test {
 namespace {
@@ -69,10 +70,10 @@ TEST(PartOfDay, ByTheTimeOfDay) {
   }
 }
 
-TEST(LeaveDoor, FarewellForJoeInTheEvening) {
+TEST(WayOut, FarewellForJoeInTheEvening) {
   ExitFixture f(true);
   f.door->session.Game.inProgress = 0;
-  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.TakeOutput(), kGreen + "\r\n\r" + kWhite + std::string(14, ' ') +
                                 "Have a good evening, " + kRed + "Joe" + kWhite +
                                 ". Returning to " + kBlue + "Test BBS" + kWhite + " ...\r\n\r");
@@ -80,11 +81,10 @@ TEST(LeaveDoor, FarewellForJoeInTheEvening) {
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
   EXPECT_FALSE(f.door->session.PortOpen);
-  EXPECT_FALSE(f.door->leaving.carrierLost);
   EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
 }
 
-TEST(LeaveDoor, OnlyLinesShorterThan79AreCentred) {
+TEST(WayOut, OnlyLinesShorterThan79AreCentred) {
   // "Have a good evening, Joe. Returning to " + name + " ..." is 43 characters and the name.
   struct Case {
     size_t width;
@@ -94,36 +94,47 @@ TEST(LeaveDoor, OnlyLinesShorterThan79AreCentred) {
     ExitFixture f;
     const std::string bbs(c.width - 43, 'B');
     f.door->settings.BbsName = bbs;
-    f.RunUntilEnd([&] { LeaveDoor(*f.door); });
+    f.TakeWayOutFor(EndReason::kFinished);
     EXPECT_EQ(f.TakeOutput(), "\r\n\r" + std::string(c.indent, ' ') +
                                   "Have a good evening, Joe. Returning to " + bbs + " ...\r\n\r")
         << c.width;
   }
 }
 
-TEST(LeaveDoor, TimeOutsLeaveWithoutSettling) {
+// Idling out or running out of time must not erase a game the caller is losing: the open
+// game is settled after the texts, as a hang-up at that moment would settle it.
+TEST(WayOut, TimeOutsSettleTheOpenGameAfterTheirTexts) {
   {  // Keyboard time-out.
     ExitFixture f;
     f.door->console.LastKeyTime = f.door->Now() - 301;
     EXPECT_TRUE(f.RunUntilEnd([&] { TimeCheck(*f.door); }));
+    EXPECT_EQ(f.endedBy, EndReason::kKeyboardTimeout);
     EXPECT_THAT(f.TakeOutput(), testing::HasSubstr("Keyboard timeout!\r\n\r" + kFarewellPlain));
     EXPECT_EQ(f.DropFileWrites(), 1);
-    EXPECT_FALSE(f.door->settled);
-    EXPECT_EQ(f.LogEntries(), 0u);
+    EXPECT_TRUE(f.door->settled);
+    EXPECT_EQ(f.LogEntries(), 1u);
   }
   {  // Time used up; what is left goes back in whole minutes.
     ExitFixture f;
     f.door->session.SecondsLeft = 0.5f;
     EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "? "); }));
+    EXPECT_EQ(f.endedBy, EndReason::kTimeUsedUp);
     EXPECT_THAT(f.TakeOutput(), testing::HasSubstr(kFarewellPlain));
     EXPECT_EQ(f.DropFileWrites(), 1);
+    EXPECT_TRUE(f.door->settled);
+    EXPECT_EQ(f.LogEntries(), 1u);
+    EXPECT_EQ(DropFileInteger(ParseDropFile(f.files.Get(kDropFile)).minutesRemaining), 0);
+  }
+  {  // No game open: nothing to settle.
+    ExitFixture f;
+    f.door->session.Game.inProgress = 0;
+    f.TakeWayOutFor(EndReason::kKeyboardTimeout);
     EXPECT_FALSE(f.door->settled);
     EXPECT_EQ(f.LogEntries(), 0u);
-    EXPECT_EQ(DropFileInteger(ParseDropFile(f.files.Get(kDropFile)).minutesRemaining), 0);
   }
 }
 
-TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
+TEST(WayOut, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
   ExitFixture f(true);
   f.door->session.SecondsLeft = 750;
   f.line.carrier = false;
@@ -132,7 +143,7 @@ TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
     FlushOutput(*f.door);
   }));
   EXPECT_EQ(f.TakeOutput(), "");  // nothing more reaches the line
-  EXPECT_TRUE(f.door->leaving.carrierLost);
+  EXPECT_EQ(f.endedBy, EndReason::kCallerGone);
   EXPECT_TRUE(f.door->settled);
   EXPECT_EQ(f.LogEntries(), 1u);
   EXPECT_EQ(f.DropFileWrites(), 1);
@@ -148,7 +159,7 @@ TEST(EndVisit, CarrierDroppedMidGameSettlesOnceAndWritesTheDropFile) {
   EXPECT_FALSE(f.LocalShows("Have a good"));
 }
 
-TEST(EndVisit, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
+TEST(WayOut, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
   ExitFixture f(true);
   Session& s = f.door->session;
   s.StakeMode = StakeMode::kScore;
@@ -179,12 +190,12 @@ TEST(EndVisit, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
   EXPECT_TRUE(f.LocalShows("Carrier dropped! Returning to Test BBS ..."));
 }
 
-TEST(EndVisit, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
+TEST(WayOut, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   ExitFixture f;
   f.door->session.Game.inProgress = 0;
   f.door->line = std::make_unique<HangsUpAtClose>(f.line);
   f.door->session.CreditMinutes = 3;
-  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.TakeOutput(), kFarewellPlain);
   EXPECT_EQ(f.DropFileWrites(), 2);
   ASSERT_EQ(f.recording.writes.size(), 2u);
@@ -194,7 +205,7 @@ TEST(EndVisit, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   EXPECT_FALSE(f.door->settled);  // no game was open
 }
 
-TEST(EndVisit, CarrierDroppedAfterTheNormalSettlementDoesNotSettleAgain) {
+TEST(WayOut, CarrierDroppedAfterTheNormalSettlementDoesNotSettleAgain) {
   ExitFixture f;
   SettleGame(*f.door);
   ASSERT_EQ(f.LogEntries(), 1u);
@@ -207,32 +218,30 @@ TEST(EndVisit, CarrierDroppedAfterTheNormalSettlementDoesNotSettleAgain) {
   EXPECT_EQ(f.DropFileWrites(), 1);
 }
 
-TEST(EndVisit, CarrierSeenLostButBackAtTheEndStillTakesTheCarrierSteps) {
+TEST(WayOut, CarrierSeenLostButBackAtTheEndStillTakesTheCarrierSteps) {
   ExitFixture f;
-  f.door->leaving.carrierLost = true;
-  EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
-  EXPECT_TRUE(f.door->leaving.carrierLost);
+  f.TakeWayOutFor(EndReason::kCallerGone);
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_EQ(f.LogEntries(), 1u);
 }
 
-TEST(LeaveDoor, SysOpReturnedShowsNoFarewell) {
+TEST(WayOut, SysOpReturnedShowsNoFarewell) {
   {  // Carrier still there.
     ExitFixture f;
     f.door->leaving.sysOpReturned = true;
-    EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+    f.TakeWayOutFor(EndReason::kSysOpReturn);
     EXPECT_EQ(f.TakeOutput(), "");
     EXPECT_EQ(f.DropFileWrites(), 1);
-    EXPECT_FALSE(f.door->leaving.carrierLost);
-    EXPECT_EQ(f.LogEntries(), 0u);  // the F7 key settles, not the exit
+    EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
+    EXPECT_EQ(f.LogEntries(), 1u);  // the open game, settled by the way out
   }
   {  // The line is then found dead: an empty line locally, no message, no second settlement.
     ExitFixture f;
     f.door->leaving.sysOpReturned = true;
-    f.door->settled = true;  // as the key does before it leaves
+    f.door->settled = true;  // as the way out did before it let the line go
     f.door->line = std::make_unique<HangsUpAtClose>(f.line);
     const int row = f.screen.CursorRow();
-    EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+    f.TakeWayOutFor(EndReason::kSysOpReturn);
     EXPECT_EQ(f.TakeOutput(), "");
     EXPECT_EQ(f.screen.CursorRow(), row + 1);
     EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
@@ -241,12 +250,12 @@ TEST(LeaveDoor, SysOpReturnedShowsNoFarewell) {
   }
 }
 
-TEST(LeaveDoor, LocalModeNeverTouchesTheLine) {
+TEST(WayOut, LocalModeNeverTouchesTheLine) {
   ExitFixture f;
   f.Local();
   f.door->session.Game.inProgress = 0;
   f.line.touches = 0;
-  EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+  f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.line.touches, 0);
   EXPECT_EQ(f.line.output, "");
   EXPECT_FALSE(f.line.closed);
@@ -255,53 +264,56 @@ TEST(LeaveDoor, LocalModeNeverTouchesTheLine) {
   EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
 }
 
-TEST(LeaveDoor, DisplaySwitchedOffGoesBackInTheDropFile) {
+TEST(WayOut, DisplaySwitchedOffGoesBackInTheDropFile) {
   ExitFixture f;
   f.door->session.DisplayOn = false;
-  f.RunUntilEnd([&] { LeaveDoor(*f.door); });
+  f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.files.Get(kDropFile).substr(0, 2), " 0");
 }
 
-TEST(LeaveDoor, AFailedStepIsNotTriedAgainAndTheExitFinishes) {
-  {  // The drop file cannot be written: the failure goes to the handler, which leaves again.
+TEST(WayOut, AFailedStepIsReportedAndTheLaterStepsStillRun) {
+  {  // The drop file cannot be written back: reported, then the farewell and the rest.
     ExitFixture f;
-    f.files.Remove(kDropFile);
-    EXPECT_THROW(LeaveDoor(*f.door), DoorFailure);
-    EXPECT_EQ(f.door->failure.failLocation, 10410);
-    f.door->failure.failLocation = kNoLocation;
-    f.files.Put(kDropFile, std::string(kDropFileSize, ' '));
-    EXPECT_TRUE(f.RunUntilEnd([&] { LeaveDoor(*f.door); }));
+    FaultyFiles faulty(f.recording);
+    faulty.failPath = kDropFile;
+    faulty.failErrno = EACCES;
+    f.door->platform.files = &faulty;
+    f.door->session.Game.inProgress = 0;
+    f.TakeWayOutFor(EndReason::kFinished);
+    EXPECT_EQ(f.TakeOutput(), "Permission denied\r\n\rTell the SysOp: Zendaro error.\r\n\r"
+                              "Number 70 occurred, line 10410.\r\n\r" +
+                                  kFarewellPlain);
     EXPECT_EQ(f.DropFileWrites(), 0);
-    EXPECT_EQ(f.TakeOutput(), kFarewellPlain);
+    EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+              "Zendaro error 70 on line 10410 at 20:00:00 on 06-01-1989\r\n");
     EXPECT_TRUE(f.line.closed);
+    EXPECT_EQ(f.line.dtrRaised, 1);
   }
-  {  // The settlement of the carrier-dropped exit fails: a second pass does the rest only.
+  {  // The carrier-dropped settlement fails: reported on the local screen, logged.
     ExitFixture f;
     FaultyFiles faulty(f.recording);
     faulty.failPath = "ZENDARO.LOG";
     f.door->platform.files = &faulty;
     f.line.carrier = false;
-    EXPECT_THROW(EndVisit(*f.door), DoorFailure);
-    EXPECT_EQ(f.DropFileWrites(), 1);
-    faulty.failPath.clear();
-    const int row = f.screen.CursorRow();
-    EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
+    f.TakeWayOutFor(EndReason::kCallerGone);
     EXPECT_EQ(f.DropFileWrites(), 1);
     EXPECT_EQ(f.LogEntries(), 0u);
     EXPECT_EQ(f.line.dtrRaised, 1);
-    EXPECT_EQ(f.screen.CursorRow(), row);  // the message is not shown again
+    EXPECT_TRUE(f.LocalShows("Number 61 occurred, line 1."));
+    EXPECT_THAT(f.files.Get("DoorErro.rs!"), testing::StartsWith("Zendaro error 61 on line 1 "));
   }
 }
 
-TEST(EndVisit, APendingFailureIsLoggedOnce) {
+TEST(WayOut, APendingFailureIsLoggedOnce) {
   ExitFixture f;
   f.door->failure.pending = true;
   f.door->failure.code = 53;
   f.door->failure.location = 10420;
   f.door->session.Game.inProgress = 0;
-  EXPECT_TRUE(f.RunUntilEnd([&] { EndVisit(*f.door); }));
-  EXPECT_TRUE(f.door->leaving.errorLogAppended);
-  EXPECT_TRUE(f.door->leaving.errorLogAppended);
+  f.TakeWayOutFor(EndReason::kFailure);
+  AppendErrorLog(*f.door);
+  EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+            "Zendaro error 53 on line 10420 at 20:00:00 on 06-01-1989\r\n");
 }
 
 }  // namespace
