@@ -121,19 +121,35 @@ DOCDIR = $(DESTDIR)$(PREFIX)/share/doc/zendaro
 SAMPLEDIR = $(DESTDIR)$(PREFIX)/share/zendaro/sample
 SAMPLE_FILES = ZENDARO ZENDARO.INI ZENDARO.INS
 
+# The directories install had to make, recorded beside the samples so that uninstall takes
+# away exactly those (when nothing else was left in them) and never a shared one that was
+# there before (bin, man6 on most systems).
+MADE_DIRS = $(DESTDIR)$(PREFIX)/share/zendaro/installed-directories
+
 install: door
-	install -d $(BINDIR) $(MAN6DIR) $(DOCDIR) $(SAMPLEDIR)
-	install -m 755 $(BUILD)/zendaro $(BINDIR)/zendaro
-	install -m 644 docs/zendaro.6 $(MAN6DIR)/zendaro.6
+	@made=""; for d in $(BINDIR) $(MAN6DIR) $(DOCDIR) $(SAMPLEDIR); do \
+	  p=$$d; while [ -n "$$p" ] && [ "$$p" != / ] && [ ! -d "$$p" ]; do \
+	    made="$$made$$p\n"; p=$$(dirname "$$p"); done; done; \
+	install -d $(BINDIR) $(MAN6DIR) $(DOCDIR) $(SAMPLEDIR); \
+	{ [ -f $(MADE_DIRS) ] && cat $(MADE_DIRS); printf '%b' "$$made"; } | sort -u > $(MADE_DIRS).new; \
+	mv $(MADE_DIRS).new $(MADE_DIRS)
+	install -s -m 755 $(BUILD)/zendaro $(BINDIR)/zendaro
+	sed 's|^\.IR PREFIX /|.IR $(PREFIX)/|' docs/zendaro.6 > $(MAN6DIR)/zendaro.6
+	chmod 644 $(MAN6DIR)/zendaro.6
 	install -m 644 docs/SYSOP.md $(DOCDIR)/SYSOP.md
 	install -m 644 $(addprefix sample/,$(SAMPLE_FILES)) $(SAMPLEDIR)
 	install -m 755 sample/make-drop-file.sh $(SAMPLEDIR)/make-drop-file.sh
 
-# Exactly what install put there: the door's own directories go only when nothing else was
-# left in them, and the shared ones (bin, man6) stay.
+# Exactly what install put there, and the directories it made once they are empty, deepest
+# first.
 uninstall:
 	rm -f $(BINDIR)/zendaro $(MAN6DIR)/zendaro.6 $(DOCDIR)/SYSOP.md
 	rm -f $(addprefix $(SAMPLEDIR)/,$(SAMPLE_FILES) make-drop-file.sh)
+	@if [ -f $(MADE_DIRS) ]; then \
+	  dirs=$$(awk '{ print length($$0) " " $$0 }' $(MADE_DIRS) | sort -rn | cut -d' ' -f2-); \
+	  rm -f $(MADE_DIRS); \
+	  for d in $$dirs; do rmdir "$$d" 2>/dev/null || true; done; \
+	fi
 	@for d in $(SAMPLEDIR) $(DESTDIR)$(PREFIX)/share/zendaro $(DOCDIR); do \
 	  rmdir "$$d" 2>/dev/null || true; done
 

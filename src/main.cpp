@@ -41,7 +41,10 @@ int RunPlayers(const zendaro::CommandLine& command) {
   platform.files = &files;
   platform.keyboard = &keyboard;
   Door door(platform);
-  return RunPlayersCommand(door, command.operands, std::cout, std::cerr);
+  // A SysOp at a terminal confirms a reset; a script or cron job is not asked.
+  const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
+  return RunPlayersCommand(door, command.operands, std::cout, std::cerr,
+                           terminal ? &std::cin : nullptr);
 }
 
 }  // namespace

@@ -102,6 +102,9 @@ void FlushOutput(Door& door) {
           ++door.failure.IoRetryCount >= 10) {
         door.failure.showing = unsent.text;
         door.failure.failLocation = unsent.location;
+        // The colour waiting now belongs to output the line never took: the report that
+        // follows selects none of its own.
+        c.PendingColour.clear();
         throw DoorFailure(code, unsent.location);
       }
     }

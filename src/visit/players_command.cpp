@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <limits>
 #include <sstream>
+#include <string_view>
 
 #include "base/text.h"
 #include "platform/cp437.h"
@@ -64,7 +65,7 @@ std::string PlayerListing(const std::vector<PlayerRecord>& players) {
 }
 
 int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std::ostream& out,
-                      std::ostream& err) {
+                      std::ostream& err, std::istream* confirm) {
   float amount = 0;
   const bool reset = !operands.empty();
   if (reset && (operands.size() != 2 || operands[0] != "reset")) {
@@ -75,7 +76,26 @@ int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std:
     err << "zendaro: not an amount a balance can hold: " << operands[1] << '\n';
     return 1;
   }
+  // A negative start would put every player in debt, and no game lends to one.
+  if (reset && (amount < 0 || std::signbit(amount))) {
+    err << "zendaro: a season starts at 0 or more, not " << operands[1] << '\n';
+    return 1;
+  }
   try {
+    if (reset && confirm) {
+      // Typed at a terminal, a reset is one Enter away from wiping a season: it asks first.
+      const uint64_t length = door.files().Open(kPlayerFileName, OpenMode::kRead)->Length();
+      const uint64_t count = length / kPlayerRecordSize;
+      out << "Set the balance of all " << count << (count == 1 ? " player" : " players")
+          << " in " << kPlayerFileName << " to " << FormatNumberBare(amount)
+          << "? Type yes to go on: " << std::flush;
+      std::string answer;
+      std::getline(*confirm, answer);
+      if (LowerCase(std::string(TrimBlanks(answer))) != "yes") {
+        err << "zendaro: nothing changed\n";
+        return 1;
+      }
+    }
     if (!reset) {
       const std::vector<PlayerRecord> players = ReadAllPlayersLocked(door);
       out << PlayerListing(players) << players.size()

@@ -3,6 +3,7 @@
 //   zendaro --players               lists every whole record, one line each
 //   zendaro --players reset AMOUNT  starts a new season: every balance becomes AMOUNT
 // Both take the record locks a node takes (see ReadAllPlayersLocked, ResetAllBalances).
+#include <istream>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -13,9 +14,11 @@
 namespace zendaro {
 
 // Writes what it did to `out`, or one line saying what went wrong to `err`. Returns the exit
-// code: 0 when done, 1 on any error (bad operands, the player file missing or unusable).
+// code: 0 when done, 1 on any error (bad operands, a negative AMOUNT, the player file missing
+// or unusable, a reset not confirmed). With `confirm` (the SysOp at a terminal) a reset first
+// asks on `out` and goes on only when the line read from `confirm` is "yes" (any case).
 int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std::ostream& out,
-                      std::ostream& err);
+                      std::ostream& err, std::istream* confirm = nullptr);
 
 // The listing: a heading, then number, name, balance, stop total and plays-others of each
 // record. Names are shown through code page 437, so no byte of a record reaches the SysOp's

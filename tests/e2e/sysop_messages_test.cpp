@@ -2,17 +2,24 @@
 // door was run on (tmux), standard error as a host logs it (a file), and the exit code.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 #include <climits>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "formats/player_record.h"
 #include "platform/clock.h"
+#include "platform/monitor_protocol.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
@@ -338,6 +345,83 @@ TEST(SysOpMessagesEndToEnd, SeveralNodesByHand) {
   second.HangUp();
   EXPECT_EQ(first.WaitExit(kWait), 0);
   EXPECT_EQ(second.WaitExit(kWait), 0);
+}
+
+// What another process sends the monitor (a caller's name, a node's refusal) reaches the
+// SysOp's terminal with its control bytes as spaces: a node of the test's own making sends
+// escape sequences, a bell and a backspace in both.
+TEST(SysOpMessagesEndToEnd, TheMonitorShowsOtherProcessesTextWithoutControlBytes) {
+  DoorDirectory dir;
+  ASSERT_EQ(::mkdir((dir.path() + "/monitor").c_str(), 0700), 0);
+  const int listener = ::socket(AF_UNIX, SOCK_STREAM, 0);
+  sockaddr_un addr = {};
+  addr.sun_family = AF_UNIX;
+  std::strcpy(addr.sun_path, (dir.path() + "/monitor/node5").c_str());
+  ASSERT_EQ(::bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
+  ASSERT_EQ(::listen(listener, 4), 0);
+  NodeHello hello;
+  hello.node = 5;
+  hello.caller = "ANN\x1b]0;owned\x07 \x1b[2JLee\b";
+  const std::vector<std::string> answers = {
+      EncodeFrame(FrameType::kHello, EncodeHello(hello)),
+      EncodeFrame(FrameType::kMessage, "Go away\x1b[31m\r\n\x1b[?1049h"),
+  };
+  std::thread node([&] {
+    for (const std::string& frame : answers) {
+      // Bounded: a monitor that never connects leaves the thread to end on its own.
+      pollfd waiting = {listener, POLLIN, 0};
+      if (::poll(&waiting, 1, static_cast<int>(kWait * 1000)) != 1) return;
+      const int fd = ::accept(listener, nullptr, nullptr);
+      if (fd < 0) return;
+      ssize_t sent = ::send(fd, frame.data(), frame.size(), MSG_NOSIGNAL);
+      (void)sent;
+      char drain[256];
+      while (::recv(fd, drain, sizeof drain, 0) > 0) {
+      }
+      ::close(fd);
+    }
+  });
+  ProgramResult listing = RunProgram(dir.path(), {"--monitor"});
+  ProgramResult refused = RunProgram(dir.path(), {"--monitor", "5"});
+  node.join();
+  ::close(listener);
+  EXPECT_EQ(listing.exitCode, 0) << listing.err;
+  EXPECT_THAT(listing.out, StartsWith("Node     On for  Caller\n   5 "));
+  EXPECT_THAT(listing.out, testing::EndsWith("  ANN ]0;owned   [2JLee \n"));
+  EXPECT_EQ(refused.exitCode, 1);
+  EXPECT_EQ(refused.err, "Go away [31m   [?1049h\n");
+}
+
+// A season reset typed at a terminal asks first; from a script it does not.
+TEST(SysOpMessagesEndToEnd, AResetAtATerminalAsksFirst) {
+  if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
+  for (const char* answer : {"no", "yes"}) {
+    SCOPED_TRACE(answer);
+    DoorDirectory dir;
+    const std::string stored = EncodePlayer({"ANN", "Lee", 40, "5", "y"});
+    dir.Write("ZENUSERS", stored);
+    TmuxTerminal term(dir.path());
+    ASSERT_TRUE(term.Start(dir.path(), {ZENDARO_BINARY, "--players", "reset", "100"}, 80, 24));
+    ASSERT_TRUE(term.WaitFor("Set the balance of all 1 player in ZENUSERS to 100? Type yes to "
+                             "go on:",
+                             kWait))
+        << term.Screen();
+    term.Type(answer);
+    term.Keys({"Enter"});
+    ASSERT_TRUE(term.WaitEnded(kWait)) << term.Screen();
+    if (std::string(answer) == "yes") {
+      EXPECT_THAT(term.Screen(), HasSubstr("Set the balance of 1 player in ZENUSERS to 100"));
+      EXPECT_NE(dir.Read("ZENUSERS"), stored);
+    } else {
+      EXPECT_THAT(term.Screen(), HasSubstr("zendaro: nothing changed"));
+      EXPECT_EQ(dir.Read("ZENUSERS"), stored);
+    }
+  }
+  DoorDirectory dir;
+  dir.Write("ZENUSERS", EncodePlayer({"ANN", "Lee", 40, "5", "y"}));
+  ProgramResult scripted = RunProgram(dir.path(), {"--players", "reset", "100"});
+  EXPECT_EQ(scripted.exitCode, 0);
+  EXPECT_EQ(scripted.out, "Set the balance of 1 player in ZENUSERS to 100\n");
 }
 
 }  // namespace

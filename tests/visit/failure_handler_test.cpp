@@ -278,7 +278,8 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
     FlushOutput(*f.door);
   });
   EXPECT_EQ(exitCode, 0);
-  const std::string report = kGreen + "Comm Port I/O Error\r\n\r" + kGreen +
+  // The report selects no colour: its first line goes without one after the line's fault.
+  const std::string report = "Comm Port I/O Error\r\n\r" + kGreen +
                              "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                              "Number 57 occurred, line 10200.\r\n\r";
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
@@ -319,7 +320,7 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
     });
     EXPECT_EQ(f.door->failure.IoRetryCount, 0);
     EXPECT_EQ(f.door->failure.location, 10250);
-    EXPECT_EQ(f.line.output.substr(0, kGreen.size() + 3), kGreen + "\r\n\r");
+    EXPECT_EQ(f.line.output.substr(0, 3 + kGreen.size()), "\r\n\r" + kGreen);
   }
   {
     RemoteDoor f;  // the device gone: no retry
@@ -385,7 +386,7 @@ TEST(FailureHandler, AnUnnamedFailureShowsTheTextThatWasAboutToBeShown) {
                            FlushOutput(*f.door);
                          }),
               0);
-    const std::string report = c.sentBefore + kGreen + c.firstLine + "\r\n\r" + kGreen +
+    const std::string report = c.sentBefore + c.firstLine + "\r\n\r" + kGreen +
                                "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
                                "Number 68 occurred, line " + std::to_string(c.location) + ".\r\n\r";
     EXPECT_EQ(f.line.output.substr(0, report.size()), report);

@@ -63,6 +63,9 @@ TEST(PlayersCommand, ErrorsExitOneAndTouchNothing) {
       {{"clear", "100"}, true, "zendaro: --players takes nothing, or reset AMOUNT\n"},
       {{"reset", "100", "more"}, true, "zendaro: --players takes nothing, or reset AMOUNT\n"},
       {{"reset", "lots"}, true, "zendaro: not an amount a balance can hold: lots\n"},
+      {{"reset", "-5"}, true, "zendaro: a season starts at 0 or more, not -5\n"},
+      {{"reset", "-0.01"}, true, "zendaro: a season starts at 0 or more, not -0.01\n"},
+      {{"reset", "-0"}, true, "zendaro: a season starts at 0 or more, not -0\n"},
       {{},
        false,
        "zendaro: ZENUSERS: file not found (failure 53); run zendaro --players in the door "
@@ -96,6 +99,37 @@ TEST(PlayersCommand, SaysWhatItDid) {
   EXPECT_THAT(out.str(), HasSubstr("     1  ANN Lee"));
   EXPECT_THAT(out.str(), ::testing::EndsWith("\n1 player in ZENUSERS\n"));
   EXPECT_EQ(err.str(), "");
+}
+
+// At a terminal a reset asks first, and only "yes" goes on.
+TEST(PlayersCommand, AResetAtATerminalAsksFirst) {
+  struct Case {
+    std::string typed;
+    bool done;
+  };
+  const std::vector<Case> cases = {
+      {"yes\n", true}, {" YES \n", true}, {"y\n", false}, {"no\n", false}, {"\n", false},
+      {"", false},  // the input ended
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.typed);
+    test::DoorFixture f;
+    const std::string stored =
+        EncodePlayer({"ANN", "Lee", 40, "5", "y"}) + EncodePlayer({"BOB", "Ray", 7, "6", "n"});
+    f.files.Put(kPlayerFileName, stored);
+    std::istringstream in(c.typed);
+    std::ostringstream out, err;
+    EXPECT_EQ(RunPlayersCommand(*f.door, {"reset", "50"}, out, err, &in), c.done ? 0 : 1);
+    EXPECT_THAT(out.str(), ::testing::StartsWith("Set the balance of all 2 players in ZENUSERS "
+                                                 "to 50? Type yes to go on: "));
+    if (c.done) {
+      EXPECT_THAT(out.str(), ::testing::EndsWith("Set the balance of 2 players in ZENUSERS to 50\n"));
+      EXPECT_NE(f.files.Get(kPlayerFileName), stored);
+    } else {
+      EXPECT_EQ(err.str(), "zendaro: nothing changed\n");
+      EXPECT_EQ(f.files.Get(kPlayerFileName), stored);
+    }
+  }
 }
 
 }  // namespace
