@@ -162,7 +162,8 @@ struct Door {
   // ended the visit before the caller's line was open, for the SysOp who started it.
   std::vector<std::string> sysOpReports;
   LeavingState leaving;
-  bool settled = false;  // the game's records and log entry were written (or tried)
+  bool settled = false;        // the game's records and log entry were written (or tried)
+  bool topTenWritten = false;  // the bulletins and the scores page after it (or tried)
 
   // The card generator's 24-bit state (low byte runs on from draw to draw).
   uint32_t randomState = 0;

@@ -7,8 +7,8 @@
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
-#include "formats/door32_sys.h"
 #include "formats/chain_txt.h"
+#include "formats/door32_sys.h"
 #include "formats/door_sys.h"
 #include "formats/dorinfo_def.h"
 #include "platform/failure.h"
@@ -32,6 +32,8 @@ namespace {
 constexpr const char* kConfigFileName = "ZENDARO";
 constexpr double kNotesPause = 3;  // seconds
 
+}  // namespace
+
 void ReadConfiguration(Door& door) {
   std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
   // The three lines are read one after the other, as a BASIC LINE INPUT would: running out is
@@ -48,6 +50,8 @@ void ReadConfiguration(Door& door) {
   s.OfferTimeStakes = timeStakes == "y";
   s.RequirePlayable = playable != "n";
 }
+
+namespace {
 
 void ReadCommandLine(Door& door) {
   std::string line;
@@ -232,7 +236,8 @@ void SetUpLine(Door& door) {
     if (const long other = door.platform.monitor->OtherVisitOnNode(); other != 0)
       NoteForSysOp(door, "node " + std::to_string(s.NodeNumber),
                    "another visit is running on this node (" +
-                       (other > 0 ? "process " + std::to_string(other) : std::string("its monitor socket is live")) +
+                       (other > 0 ? "process " + std::to_string(other)
+                                  : std::string("its monitor socket is live")) +
                        "); this one goes on without a monitor");
   }
 }

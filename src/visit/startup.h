@@ -6,6 +6,10 @@
 
 namespace zendaro {
 
+// The configuration "ZENDARO" into the Session: BulletinPath, OfferTimeStakes and
+// RequirePlayable. A missing file is failure 53, fewer than three lines 62.
+void ReadConfiguration(Door& door);
+
 // Fills the Session. A remote visit on a port other than COM1/COM2 ends here as a failure
 // (VisitEnding{kFailure}, its line in the error log); a local visit without a terminal ends
 // at once (VisitEnding{kFinished}).
