@@ -73,6 +73,14 @@ stress: build
 	cd $(BUILD) && ZENDARO_STRESS=1 ./zendaro_tests --gtest_brief=1 \
 	  --gtest_filter='StopsEndToEnd.*:StressEndToEnd.*:FullDiskEndToEnd.*'
 
+# Two machines on one door directory: a GlusterFS volume in network namespaces of its own,
+# mounted twice, eight nodes playing on the two mounts (tests/e2e/machines.sh; needs root,
+# installs GlusterFS when missing, takes about 75 s). MACHINES_STOCK=1 runs it on the
+# volume's stock settings instead, where it must find lost updates.
+.PHONY: machines
+machines: build
+	bash tests/e2e/machines.sh $(BUILD) $(if $(filter 1,$(MACHINES_STOCK)),--stock)
+
 # The whole suite again, built under AddressSanitizer and UndefinedBehaviorSanitizer in a
 # build directory of its own; the door the end-to-end tests run is the sanitized one too.
 SANITIZE_BUILD ?= build-sanitize

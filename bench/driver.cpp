@@ -5,6 +5,7 @@
 //
 //   zendaro_bench_driver --new=BIN [--today=BIN] [--out=FILE] [--smoke] [--scratch=DIR]
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -31,6 +32,7 @@
 
 #include "formats/player_record.h"
 #include "platform/clock.h"
+#include "platform/monitor_connection.h"
 #include "platform/files.h"
 #include "records/game_log.h"
 #include "support/pty_door.h"
@@ -701,35 +703,105 @@ void FigureScoresPage(const Options& o) {
   }
 }
 
+// What an idle process cost over the window: CPU from /proc/PID/schedstat, wake-ups as its
+// voluntary context switches (each sleep it comes back from is one).
 struct Idle {
-  double cpuPercent = -1, wakeupsPerSecond = -1, rssMiB = -1, privateKiB = -1, dirtyKiB = -1;
+  double cpuPercent = -1, seconds = 0;
+  long wakeups = -1;
+  double rssMiB = -1, privateKiB = -1, dirtyKiB = -1;
 };
 
-Idle IdleNode(const std::string& binary, const Options& o, double seconds) {
-  Idle r;
-  Scratch dir(o.scratch);
-  WriteDoorFiles(dir);
-  auto door = Start(dir, binary);
-  if (!door || !Opening(*door) || !Await(*door, "=yes? ")) return r;
-  const pid_t pid = door->pid();
-  const double cpu0 = CpuNs(pid);
-  const long wake0 =
-      ProcStatus(pid, "voluntary_ctxt_switches") + ProcStatus(pid, "nonvoluntary_ctxt_switches");
-  const double t0 = MonotonicSeconds();
-  // The node waits at a prompt; this process waits with it, on the door's end.
-  door->Expect("never shown", seconds);
-  const double wall = MonotonicSeconds() - t0;
-  r.cpuPercent = 100.0 * (CpuNs(pid) - cpu0) / 1e9 / wall;
-  r.wakeupsPerSecond = static_cast<double>(ProcStatus(pid, "voluntary_ctxt_switches") +
-                                           ProcStatus(pid, "nonvoluntary_ctxt_switches") - wake0) /
-                       wall;
-  r.rssMiB = static_cast<double>(ProcStatus(pid, "VmRSS")) / 1024.0;
-  r.privateKiB = static_cast<double>(Smaps(pid, "Private_Dirty") + Smaps(pid, "Private_Clean"));
-  r.dirtyKiB = static_cast<double>(Smaps(pid, "Private_Dirty"));
-  door->HangUp();
-  door->WaitExit(kWait);
-  return r;
-}
+// One process under watch: its readings at the start of the window.
+struct Watched {
+  pid_t pid = -1;
+  double cpu0 = 0, t0 = 0;
+  long wake0 = 0;
+  void Begin() {
+    cpu0 = CpuNs(pid);
+    wake0 = ProcStatus(pid, "voluntary_ctxt_switches");
+    t0 = MonotonicSeconds();
+  }
+  Idle End(bool memory) const {
+    Idle r;
+    if (pid <= 0) return r;
+    r.seconds = MonotonicSeconds() - t0;
+    r.cpuPercent = 100.0 * (CpuNs(pid) - cpu0) / 1e9 / r.seconds;
+    r.wakeups = ProcStatus(pid, "voluntary_ctxt_switches") - wake0;
+    if (memory) {
+      r.rssMiB = static_cast<double>(ProcStatus(pid, "VmRSS")) / 1024.0;
+      r.privateKiB = static_cast<double>(Smaps(pid, "Private_Dirty") + Smaps(pid, "Private_Clean"));
+      r.dirtyKiB = static_cast<double>(Smaps(pid, "Private_Dirty"));
+    }
+    return r;
+  }
+};
+
+// A door idle at a prompt (the results offer) with 60 minutes left.
+struct IdleDoor {
+  std::unique_ptr<Scratch> dir;
+  std::unique_ptr<PtyDoor> door;
+  Watched watched;
+  bool Start(const std::string& binary, const Options& o) {
+    dir = std::make_unique<Scratch>(o.scratch);
+    WriteDoorFiles(*dir);
+    door = bench::Start(*dir, binary);
+    if (!door || !Opening(*door) || !Await(*door, "=yes? ")) return false;
+    watched.pid = door->pid();
+    return true;
+  }
+  void Stop() {
+    if (!door) return;
+    door->HangUp();
+    door->WaitExit(kWait);
+  }
+};
+
+// The SysOp's monitor attached to a node: the first screen taken, later frames read as they
+// come (with nothing changing, only the status clock's minutes).
+struct AttachedMonitor {
+  MonitorConnection conn;
+  int frames = 0;
+  bool Attach(const Scratch& dir) {
+    const std::vector<int> nodes = MonitorSocketNodes(dir.path());
+    std::string error;
+    if (nodes.empty() || !conn.Connect(MonitorSocketPath(dir.path(), nodes.front()), &error))
+      return false;
+    Frame f;
+    if (!conn.WaitFrame(kWait, &f) || f.type != FrameType::kHello) return false;
+    conn.Send(FrameType::kAttach);
+    return conn.WaitFrame(kWait, &f) && f.type == FrameType::kScreen;
+  }
+  // Reads frames until `until` (monotonic seconds).
+  void ReadUntil(double until) {
+    Frame f;
+    for (double left = until - MonotonicSeconds(); left > 0; left = until - MonotonicSeconds())
+      if (conn.WaitFrame(left, &f)) ++frames;
+  }
+};
+
+// The plain C program beside them: poll() on its standard input (a pty) once a second.
+struct IdlePoller {
+  test::PtyPair pty;
+  pid_t pid = -1;
+  bool Start() {
+    if (!pty.ok()) return false;
+    pid = fork();
+    if (pid == 0) {
+      setsid();
+      int fd = ::open(pty.slavePath().c_str(), O_RDWR);
+      dup2(fd, 0);
+      execl(ZENDARO_BENCH_POLLER, ZENDARO_BENCH_POLLER, static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    return pid > 0;
+  }
+  void Stop() {
+    if (pid <= 0) return;
+    kill(pid, SIGKILL);
+    int status;
+    waitpid(pid, &status, 0);
+  }
+};
 
 // `nodes` doors idle at a prompt at once: their proportional set sizes summed, in MiB.
 double NodesPss(const std::string& binary, const Options& o, int nodes) {
@@ -751,32 +823,73 @@ double NodesPss(const std::string& binary, const Options& o, int nodes) {
   return static_cast<double>(pss) / 1024.0;
 }
 
+std::string IdleCost(const Idle& i) {
+  if (i.cpuPercent < 0) return "n/a";
+  return Fmt("%.5f %% of a core", i.cpuPercent) + ", " + std::to_string(i.wakeups) +
+         " wake-ups in " + Fmt("%.0f s", i.seconds);
+}
+
+// The new door idle alone and with a monitor attached, the program as it was, and the C
+// poller, all in the same window, so each figure sees the same machine.
 void FigureIdle(const Options& o) {
-  const double seconds = o.smoke ? 1 : 20;
+  const double seconds = o.smoke ? 2 : 180;
   const int nodes = o.smoke ? 2 : 64;
+  IdleDoor now, monitored, today;
+  AttachedMonitor monitor;
+  IdlePoller poller;
+  bool ok = now.Start(o.now, o);
+  bool monitorOk = ok && monitored.Start(o.now, o) && monitor.Attach(*monitored.dir);
+  bool todayOk = !o.today.empty() && today.Start(o.today, o);
+  bool pollerOk = poller.Start();
+  std::vector<Watched*> all;
+  if (ok) all.push_back(&now.watched);
+  if (monitorOk) all.push_back(&monitored.watched);
+  if (todayOk) all.push_back(&today.watched);
+  Watched c;
+  c.pid = poller.pid;
+  if (pollerOk) all.push_back(&c);
+  for (Watched* w : all) w->Begin();
+  // Everybody waits; this process reads the monitor's frames meanwhile, as a monitor would.
+  const double until = MonotonicSeconds() + seconds;
+  if (monitorOk) {
+    monitor.ReadUntil(until);
+  } else {
+    poll(nullptr, 0, static_cast<int>(seconds * 1000));
+  }
+  const Idle nowIdle = ok ? now.watched.End(true) : Idle{};
+  const Idle monitoredIdle = monitorOk ? monitored.watched.End(false) : Idle{};
+  const Idle todayIdle = todayOk ? today.watched.End(true) : Idle{};
+  const Idle cIdle = pollerOk ? c.End(false) : Idle{};
+  now.Stop();
+  monitored.Stop();
+  today.Stop();
+  poller.Stop();
+  const double nowPss = NodesPss(o.now, o, nodes);
+  const double todayPss = todayOk ? NodesPss(o.today, o, nodes) : -1;
   auto text = [&](const Idle& i, double pss) {
     if (i.cpuPercent < 0) return std::string("n/a");
-    return Fmt("%.4f %% of a core", i.cpuPercent) + ", " +
-           Fmt("%.1f wake-ups/s", i.wakeupsPerSecond) + ", " + Fmt("%.1f MiB resident", i.rssMiB) +
-           " (" + Fmt("%.0f KiB private, ", i.privateKiB) +
-           Fmt("%.0f KiB of it written", i.dirtyKiB) + "); " + std::to_string(nodes) + " nodes " +
-           Fmt("%.1f MiB PSS", pss);
+    return IdleCost(i) + ", " + Fmt("%.1f MiB resident", i.rssMiB) + " (" +
+           Fmt("%.0f KiB private, ", i.privateKiB) + Fmt("%.0f KiB of it written", i.dirtyKiB) +
+           "); " + std::to_string(nodes) + " nodes " + Fmt("%.1f MiB PSS", pss);
   };
-  Idle now = IdleNode(o.now, o, seconds);
-  double nowPss = NodesPss(o.now, o, nodes);
-  Idle today;
-  double todayPss = -1;
-  if (!o.today.empty()) {
-    today = IdleNode(o.today, o, seconds);
-    todayPss = NodesPss(o.today, o, nodes);
-  }
-  Report({"idle node", text(today, todayPss), text(now, nowPss), "0",
-          "<= 0.01 %; 64 nodes <= 20 MiB proportional set size in all",
-          "a node at the results offer for " + Fmt("%.0f s", seconds) +
-              ": CPU from /proc/PID/schedstat, context switches from /proc/PID/status, "
-              "VmRSS and smaps_rollup (a lone node's private pages include the clean pages of its "
-              "program, which nodes share); "
-              "PSS summed over the nodes idle at once"});
+  const std::string window = Fmt("%.0f s", seconds);
+  Report({"idle node", text(todayIdle, todayPss), text(nowIdle, nowPss),
+          "C poll once a second: " + IdleCost(cIdle),
+          "<= 4 wake-ups in 180 s, CPU <= a tenth of the C poller's; 64 nodes <= 20 MiB "
+          "proportional set size in all",
+          "a node at the results offer with 60 minutes left for " + window +
+              ", the C poller on a pty of its own in the same window: CPU from "
+              "/proc/PID/schedstat, wake-ups as voluntary context switches from "
+              "/proc/PID/status, VmRSS and smaps_rollup (a lone node's private pages include the "
+              "clean pages of its program, which nodes share); PSS summed over the nodes idle at "
+              "once"});
+  Report({"idle node with the monitor attached", "-",
+          monitorOk ? IdleCost(monitoredIdle) + ", " + std::to_string(monitor.frames) +
+                          " frames to the monitor"
+                    : "n/a",
+          "C poll once a second: " + IdleCost(cIdle), "the same as without the monitor",
+          "as the idle node, in the same window, with a monitor attached over the node's socket "
+          "reading every frame sent"});
 }
 
 void WriteResults(const Options& o) {

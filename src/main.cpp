@@ -13,6 +13,7 @@
 #include "platform/local_screen.h"
 #include "platform/monitor_server.h"
 #include "platform/monitored_keyboard.h"
+#include "platform/mount_warning.h"
 #include "platform/posix_line.h"
 #include "platform/posix_shell.h"
 #include "platform/stop_signals.h"
@@ -105,6 +106,11 @@ int main(int argc, char** argv) {
   platform.stopSignals = &stopSignals;
   platform.args = command.operands;
   for (char** e = environ; e && *e; ++e) platform.environment.emplace_back(*e);
+  // The door runs in the door directory.
+  platform.lossyMountWarning = [] {
+    char here[4096];
+    return ::getcwd(here, sizeof here) ? LossyMountWarningFor(here, "/proc") : std::string();
+  };
 
   bool shown = false;
   std::vector<std::string> reports;

@@ -1,11 +1,11 @@
 #include "console/input.h"
 
 #include <algorithm>
-#include <cmath>
 
 #include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
+#include "console/status_line.h"
 #include "console/time_limit.h"
 #include "platform/failure.h"
 
@@ -19,8 +19,8 @@ constexpr size_t kMaxReply = 254;
 constexpr double kMinWait = 0.01;
 // How far past a deadline the wait aims, so the pass that wakes finds it has passed.
 constexpr double kPastDeadline = 0.001;
-// Seconds-left thresholds of the warnings, by level (see UpdateTimeWarning).
-constexpr double kWarningBelow[] = {0, 301, 241, 181, 121, 61, 1};
+// How often a wait looks at a carrier whose loss wakes no poll (a modem's DCD).
+constexpr double kCarrierLookSeconds = 1.0;
 
 enum class KeyClass { kErase, kEndOfLine, kPrintable, kIgnored };
 
@@ -33,12 +33,16 @@ KeyClass Classify(const std::string& key) {
   return KeyClass::kIgnored;
 }
 
-// Blocks until a byte, a key or the next thing the wait must do on time.
+// Blocks until a byte, a key or the next thing the wait must do on time. A wait that loops
+// with nothing to do would charge the time up to the moment a byte arrived; a block that
+// sleeps until then charges it when it wakes, so what the caller is charged does not depend
+// on how long the door slept.
 void Block(Door& door) {
   FlushOutput(door);
   if (door.platform.console) door.platform.console->Present();
   door.platform.waiter->WaitForInput(door.session.LocalMode ? nullptr : door.line.get(),
                                      &door.keyboard(), NextWaitSeconds(door));
+  ChargeTime(door);
 }
 
 // A read of the caller's line. A device I/O error there is passing more often than not: it
@@ -232,20 +236,15 @@ void EraseKey(Door& door) {
 }
 
 double NextWaitSeconds(Door& door) {
-  const ConsoleState& c = door.console;
   const double now = door.Now();
-  double wait = 1.0;
-  // The status clock shows the next minute as soon as it starts.
-  wait = std::min(wait, 60.0 - std::fmod(now, 60.0));
-  if (!c.ChatActive) {
-    double idle = ElapsedSeconds(c.LastKeyTime, now);
-    if (idle <= kKeyboardTimeout) wait = std::min(wait, kKeyboardTimeout - idle + kPastDeadline);
-    double left = door.session.SecondsLeft - ElapsedSeconds(door.session.LastTick, now);
-    for (int level = c.WarningLevel + 1; level <= 6; ++level) {
-      if (left >= kWarningBelow[level])
-        wait = std::min(wait, left - kWarningBelow[level] + kPastDeadline);
-    }
-  }
+  // The status clock shows the next minute as soon as it starts. Waking at each minute also
+  // bounds how long a step of the system clock (either way) goes unnoticed.
+  double wait = SecondsToNextClockMinute(now) + kPastDeadline;
+  // A chat charges nothing and times nothing out.
+  if (!door.console.ChatActive)
+    wait = std::min(wait, SecondsUntilTimeCheckDue(door, now, kPastDeadline));
+  if (!door.session.LocalMode && door.line && !door.line->CarrierLossWakesPoll())
+    wait = std::min(wait, kCarrierLookSeconds);
   return std::max(wait, kMinWait);
 }
 

@@ -24,9 +24,11 @@ void EraseKey(Door& door);
 // A local key ("" when none), after the SysOp's trapped keys were serviced.
 std::string ReadLocalKey(Door& door);
 
-// How long the input waits may block before the next thing that can happen (a byte or key
-// ends it sooner): the next status-clock minute, the keyboard time-out, the next warning,
-// at most one second and never less than a hundredth. During a chat only the clock counts.
+// How long the input waits may block before the next thing that is due (a byte, a key, a
+// monitor frame or a host's stop ends it sooner): the next minute of the status clock, the
+// keyboard time-out, the next warning or the time used up, and each second a look at a
+// carrier whose loss wakes nothing. At most a minute and a bit, never less than a hundredth.
+// During a chat only the clock and the carrier count.
 double NextWaitSeconds(Door& door);
 
 }  // namespace zendaro

@@ -1,5 +1,7 @@
 #include "console/status_line.h"
 
+#include <cmath>
+
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
@@ -53,6 +55,10 @@ void RedrawStatus(Door& door) {
     c.localColour = kLocalMagenta;
   }
   c.StatusOverlay = false;
+}
+
+double SecondsToNextClockMinute(double now) {
+  return 60.0 - std::fmod(now, 60.0);
 }
 
 void RefreshClock(Door& door) {

@@ -12,6 +12,8 @@ namespace zendaro {
 void RedrawStatus(Door& door);
 // Rewrites the clock on row 25 when the minute has changed, keeping cursor and colours.
 void RefreshClock(Door& door);
+// Seconds from `now` (seconds since midnight) until the clock's minute digits next change.
+double SecondsToNextClockMinute(double now);
 
 // PC attributes of the status rows.
 constexpr unsigned char kStatusCyan = 0x1B;    // 11 on 1

@@ -1,39 +1,18 @@
 #include "console/time_limit.h"
 
+#include <algorithm>
+
 #include "base/locations.h"
 #include "console/output.h"
 #include "console/status_line.h"
 
 namespace zendaro {
 
-namespace {
-
-struct Warning {
-  float below;
-  int level;
-  const char* text;
-};
-
-// Most urgent first: the first row that holds and is above the level reached wins.
-constexpr Warning kWarnings[] = {
-    {1, 6, "CAUTION: Auto return to BBS in (0) min.!"},
-    {61, 5, "CAUTION: Auto return to BBS in (1) min.!"},
-    {121, 4, "CAUTION: Auto return to BBS in (2) min.!"},
-    {181, 3, "CAUTION: Auto return to BBS in (3) min.!"},
-    {241, 2, "CAUTION: Auto return to BBS in (4) min.!"},
-    {301, 1, "CAUTION: Auto return to BBS in (5) min.!"},
-};
-
-}  // namespace
-
 void TimeCheck(Door& door) {
   Section section(door, location::kTimeCheck);
-  Session& s = door.session;
   ConsoleState& c = door.console;
   RefreshClock(door);
-  const double now = door.Now();
-  s.SecondsLeft -= static_cast<float>(ElapsedSeconds(s.LastTick, now));
-  s.LastTick = now;
+  const double now = ChargeTime(door);
   if (ElapsedSeconds(c.LastKeyTime, now) > kKeyboardTimeout) {
     PutNewLine(door);
     PutNewLine(door);
@@ -53,10 +32,18 @@ void TimeCheck(Door& door) {
   }
 }
 
+double ChargeTime(Door& door) {
+  Session& s = door.session;
+  const double now = door.Now();
+  s.SecondsLeft -= static_cast<float>(ElapsedSeconds(s.LastTick, now));
+  s.LastTick = now;
+  return now;
+}
+
 void UpdateTimeWarning(Door& door) {
   Section section(door, location::kUpdateTimeWarning);
   ConsoleState& c = door.console;
-  for (const Warning& w : kWarnings) {
+  for (const TimeWarning& w : kTimeWarnings) {
     if (door.session.SecondsLeft < w.below && w.level > c.WarningLevel) {
       c.WarningLevel = w.level;
       c.WarningText = w.text;
@@ -64,6 +51,19 @@ void UpdateTimeWarning(Door& door) {
       return;
     }
   }
+}
+
+double SecondsUntilTimeCheckDue(Door& door, double now, double margin) {
+  const ConsoleState& c = door.console;
+  // Already past (a SysOp's key took a minute since the last TimeCheck): due at once.
+  const double idle = ElapsedSeconds(c.LastKeyTime, now);
+  double due = std::max(0.0, kKeyboardTimeout - idle) + margin;
+  // What TimeCheck would have charged by then, the same way it charges: from LastTick.
+  const double left = door.session.SecondsLeft - ElapsedSeconds(door.session.LastTick, now);
+  for (const TimeWarning& w : kTimeWarnings) {
+    if (w.level > c.WarningLevel) due = std::min(due, std::max(0.0, left - w.below) + margin);
+  }
+  return due;
 }
 
 void ShowTimeWarning(Door& door) {

@@ -52,6 +52,9 @@ struct Platform {
   std::function<bool()> stdioIsTerminal;
   // A line for whoever started the door (standard error); unset: the platform's own.
   std::function<void(const std::string&)> errorLine;
+  // The line warning that the door directory's mount loses updates between machines, or ""
+  // (platform/mount_warning.h); unset: not looked for.
+  std::function<std::string()> lossyMountWarning;
 };
 
 // The value of environment variable `name` (the first entry that sets it), or none.

@@ -62,6 +62,10 @@ int FailureCodeForFileErrno(int err) {
       return kDiskMediaError;
     case ENOMEDIUM:
     case ESTALE:
+    // What a network file system's client gives once its server is out of reach (a FUSE
+    // client cut off or ended): the share went away, nothing is wrong with the file.
+    case ENOTCONN:
+    case ECONNABORTED:
     case ETIMEDOUT:
     case ENOLINK:
     case EHOSTDOWN:

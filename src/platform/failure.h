@@ -70,9 +70,10 @@ std::string ErrnoText(int err);
 //   ENOSPC, EDQUOT, EFBIG                    -> 61 disk full
 //   ENAMETOOLONG, EINVAL, EILSEQ             -> 64 bad file name
 //   EIO, EUCLEAN, EMEDIUMTYPE                -> 72 disk-media error
-//   ENOMEDIUM, ESTALE, ETIMEDOUT, ENOLINK,
-//   EHOSTDOWN, EHOSTUNREACH, ENETDOWN,
-//   ENETUNREACH, EREMOTEIO                   -> 71 disk not ready (a drive or share gone)
+//   ENOMEDIUM, ESTALE, ENOTCONN, ECONNABORTED,
+//   ETIMEDOUT, ENOLINK, EHOSTDOWN,
+//   EHOSTUNREACH, ENETDOWN, ENETUNREACH,
+//   EREMOTEIO                                -> 71 disk not ready (a drive or share gone)
 //   EBADF                                    -> 52 bad file name or number
 //   ENXIO, ENODEV                            -> 68 device unavailable
 //   ENOTSUP, EOPNOTSUPP                      -> 5 illegal function call (e.g. no locks there)

@@ -25,6 +25,7 @@ class FilteringLine : public Line {
   // filter drops finds nothing waiting and waits again.
   int PollFd() const override { return inner_->PollFd(); }
   void Polled(bool ready) override { inner_->Polled(ready); }
+  bool CarrierLossWakesPoll() const override { return inner_->CarrierLossWakesPoll(); }
 
  protected:
   explicit FilteringLine(std::unique_ptr<Line> inner) : inner_(std::move(inner)) {}

@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zendaro {
 
@@ -39,6 +40,10 @@ class Line {
   // hung up. Until the line next reads, that is what it knows of the device, so the checks
   // that follow a wait (bytes waiting, the carrier) cost no look of their own.
   virtual void Polled(bool ready) { (void)ready; }
+  // Whether a lost carrier wakes a poll on PollFd() (a hang-up, an end of input). A modem's
+  // DCD on a line kept local does not: whoever waits on such a line looks at the carrier
+  // itself now and then.
+  virtual bool CarrierLossWakesPoll() const { return true; }
 };
 
 // Whether the far end speaks telnet. kAuto: a descriptor handed over by number that is a
@@ -64,6 +69,13 @@ class LineOpener {
   // Whether descriptor `fd` is one the door was started with (a host's hand-over), as far as
   // the opener can tell.
   virtual bool IsHandedOver(int fd) const { return fd >= 0; }
+  // Whether descriptor `fd` is (or would be) the caller's connection, the line being one of
+  // `wheres` (LineSettings::where): nothing meant for the SysOp is written on it then.
+  virtual bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const {
+    (void)fd;
+    (void)wheres;
+    return false;
+  }
 };
 
 }  // namespace zendaro

@@ -330,6 +330,13 @@ void MonitorServer::BeforeWait(std::vector<WaitFd>* fds) {
   if (attached_ >= 0) fds->push_back({attached_, true, Backlog() > 0});
 }
 
+double MonitorServer::SecondsUntilDue() const {
+  if (pending_.empty()) return -1;
+  double first = pending_.front().deadline;
+  for (const Pending& p : pending_) first = std::min(first, p.deadline);
+  return std::max(0.0, first - MonotonicSeconds());
+}
+
 void MonitorServer::AfterWait(std::span<const WaitFd> fds) {
   bool accept = false;
   for (const WaitFd& w : fds) {

@@ -69,6 +69,8 @@ class MonitorServer : public Monitor, public WaitSource {
 
   void BeforeWait(std::vector<WaitFd>* fds) override;
   void AfterWait(std::span<const WaitFd> fds) override;
+  // The next connection that has not said what it wants is closed at its deadline.
+  double SecondsUntilDue() const override;
 
   // The peers that may watch a door run by `doorUid`.
   static bool PeerAllowed(unsigned peerUid, unsigned doorUid);

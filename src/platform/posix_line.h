@@ -42,6 +42,8 @@ class FdLine : public Line {
   void Close() override;  // never throws
   int PollFd() const override { return closed_ ? -1 : ioRead_; }
   void Polled(bool ready) override;
+  // DCD is read by a request of its own; nothing wakes a poll when it drops.
+  bool CarrierLossWakesPoll() const override { return !modemLines_; }
 
   bool HasModemLines() const { return modemLines_; }
   // Bytes the line holds in memory, read or not: unread ones and a few thousand besides.
@@ -142,7 +144,7 @@ class PosixLineOpener : public LineOpener {
   bool IsCallerTerminal(dev_t rdev) const;
   // True when `fd` is (or would be) the caller's connection: one of the caller's descriptors
   // handed out, or the same file as a line one of `wheres` (LineSettings::where) would open.
-  bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const;
+  bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const override;
   // Notes the descriptors open now, before the door opens any of its own: from then on an
   // "fd:N" line must be one of them, so a handle the host never handed over is refused
   // (EBADF) instead of taking the door's own pipe or socket as the caller. Without

@@ -3,6 +3,7 @@
 #include <poll.h>
 
 #include <cerrno>
+#include <cmath>
 
 namespace zendaro {
 
@@ -31,8 +32,15 @@ void PollWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
     short events = static_cast<short>((w.read ? POLLIN : 0) | (w.write ? POLLOUT : 0));
     fds[n++] = {w.fd, events, 0};
   }
-  int ms = seconds <= 0 ? 0 : static_cast<int>(seconds * 1000.0 + 0.999);
-  if (ms > 1000) ms = 1000;
+  for (WaitSource* source : sources_) {
+    const double due = source->SecondsUntilDue();
+    if (due >= 0 && due < seconds) seconds = due;
+  }
+  // Rounded up, so a wait aimed just past a deadline does not wake just before it; a day at
+  // most (poll takes an int of milliseconds).
+  const int ms = seconds <= 0         ? 0
+                 : seconds >= 86400.0 ? 86400 * 1000
+                                      : static_cast<int>(std::ceil(seconds * 1000.0));
   int rc = poll(fds, n, ms);
   // EINTR (a signal, a resize) only ends the wait early; otherwise the line learns what the
   // poll found, so its own checks after the wait need not look again.

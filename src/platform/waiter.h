@@ -28,6 +28,9 @@ class WaitSource {
   virtual void BeforeWait(std::vector<WaitFd>* fds) = 0;
   // After each wait, with the descriptors it added and what they were found ready for.
   virtual void AfterWait(std::span<const WaitFd> fds) = 0;
+  // Asked after BeforeWait: seconds until the source has something to do that no descriptor
+  // will wake it for (a time-out of its own); negative when there is none.
+  virtual double SecondsUntilDue() const { return -1; }
 };
 
 class Waiter {
@@ -35,7 +38,8 @@ class Waiter {
   virtual ~Waiter() = default;
   // Blocks until a byte may be waiting on `line` or a key on `keyboard` (either may be null),
   // or `seconds` have passed, whichever comes first; at once when `line` already holds a
-  // byte not yet read. Spurious early returns are allowed.
+  // byte not yet read. The whole of `seconds` is slept when nothing comes: the caller asks
+  // for as long as nothing of its own is due. Spurious early returns are allowed.
   virtual void WaitForInput(Line* line, Keyboard* keyboard, double seconds) = 0;
 };
 

@@ -19,6 +19,8 @@ namespace {
 
 // How long a node has to answer: a live one answers at its next wait, within a second.
 constexpr double kAnswerSeconds = 3;
+// How long the watching client sleeps when nothing comes.
+constexpr double kIdleSeconds = 60;
 
 // Text another process sent (a caller's name, a node's message) as the SysOp's terminal
 // shows it: control bytes as spaces, so that nothing in it can move the cursor, change
@@ -132,7 +134,8 @@ int Watch(const std::string& directory, int node) {
     }
     if (keyboard.PollFd() < 0) return 0;  // the terminal is gone: nobody to tell
     view.Present();
-    waiter.WaitForInput(nullptr, &keyboard, 1.0);
+    // Frames, keys, the door's going and a resize (a signal) all wake the wait.
+    waiter.WaitForInput(nullptr, &keyboard, kIdleSeconds);
   }
   view.Stop();
   std::cout << farewell << "\n";

@@ -53,6 +53,22 @@ void ReadConfiguration(Door& door) {
 
 namespace {
 
+// Several machines on a network file system that caches under a lock lose updates: the SysOp
+// hears of it at once, on standard error, and the visit goes on. Never on the caller's line.
+void WarnOfLossyMount(Door& door) {
+  constexpr int kStandardError = 2;
+  if (!door.platform.lossyMountWarning) return;
+  const std::string warning = door.platform.lossyMountWarning();
+  if (warning.empty()) return;
+  if (door.platform.lineOpener &&
+      door.platform.lineOpener->WouldBeCaller(kStandardError, PossibleCallerLines(door)))
+    return;
+  if (door.platform.errorLine)
+    door.platform.errorLine(warning);
+  else
+    WriteStandardErrorLine(warning);
+}
+
 void ReadCommandLine(Door& door) {
   std::string line;
   for (const std::string& arg : door.platform.args) {
@@ -269,6 +285,7 @@ void StartUp(Door& door) {
 
   ReadConfiguration(door);
   ReadCommandLine(door);
+  if (s.NetworkMode) WarnOfLossyMount(door);
   LocatedDropFile located = LocateDropFile(door.files(), s.DropFilePath);
   s.DropFilePath = located.path;
   s.DropFileKind = located.kind;

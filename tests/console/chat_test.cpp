@@ -105,8 +105,8 @@ TEST(Chat, F10DuringAWaitCostsTheCallerNothing) {
   EXPECT_FALSE(f.RunUntilEnd([&] { ReadReply(d, "? "); }));
   EXPECT_EQ(d.console.Reply, "c");
   EXPECT_FALSE(d.traps.Enabled(TrapKey::kF10));  // until the next wait
-  // Charged: 420 seconds on the clock, 400 given back (charging stops at the last idle pass).
-  EXPECT_NEAR(d.session.SecondsLeft, 1800 - 419 + 400, 0.01);
+  // Charged: 420 seconds on the clock, up to the answer's first byte; 400 given back.
+  EXPECT_NEAR(d.session.SecondsLeft, 1800 - 420 + 400, 0.01);
   EXPECT_FLOAT_EQ(d.session.CreditMinutes, 400 / 60.0f);
   EXPECT_TRUE(t.Done());
 

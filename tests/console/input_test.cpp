@@ -282,8 +282,10 @@ TEST(Waiting, AnIdleWaitBlocksBetweenPasses) {
     double seconds = t.Elapsed();
     EXPECT_GT(seconds, 300.0);
     EXPECT_LT(seconds, 300.1);
-    EXPECT_LE(waiter.blocks, static_cast<int>(seconds * 1.2) + 2);
-    EXPECT_GE(waiter.blocks, 300);
+    // Nothing the caller or the SysOp sees changes between the clock's minutes: one block
+    // for each of them (the fifth one the time-out's too), never one a second.
+    EXPECT_GE(waiter.blocks, 5);
+    EXPECT_LE(waiter.blocks, 6);
     EXPECT_EQ(waiter.standstills, 0);
     EXPECT_GE(waiter.shortest, 0.001);
     EXPECT_EQ(console.presents, waiter.blocks);
@@ -300,12 +302,16 @@ TEST(Waiting, NextWaitAimsAtTheEarliestDeadline) {
     int level;
     double expected;
   } cases[] = {
-      {10, 0, 0, 1800, 0, 1.0},        // nothing near: at most a second
-      {59, 700, 0, 1800, 0, 0.3},      // the status clock's next minute
+      {10, 0, 0, 1800, 0, 50.001},     // nothing near: the status clock's next minute
+      {59, 700, 0, 1800, 0, 0.301},    // the minute about to change
       {10, 0, 299.6, 1800, 0, 0.401},  // just past the keyboard time-out
+      {10, 0, 100, 1800, 0, 50.001},   // the time-out further off than the minute
       {10, 0, 0, 301.25, 0, 0.251},    // "(5)" falls due
-      {10, 0, 0, 301.25, 1, 1.0},      // "(5)" already given, "(4)" a minute away
+      {10, 0, 0, 301.25, 1, 50.001},   // "(5)" already given, "(4)" a minute away
+      {10, 0, 0, 281.25, 1, 40.251},   // "(4)" before the minute
       {10, 0, 0, 241.5, 1, 0.501},     // "(4)"
+      {10, 0, 0, 30.5, 5, 29.501},     // the time used up
+      {10, 0, 0, 200, 1, 0.01},        // a row passed since the last check: due at once
       {10, 0, 300, 1800, 0, 0.01},     // the time-out due now: a short block, never none
   };
   for (const Case& c : cases) {
@@ -316,6 +322,26 @@ TEST(Waiting, NextWaitAimsAtTheEarliestDeadline) {
     d.console.WarningLevel = c.level;
     EXPECT_NEAR(NextWaitSeconds(d), c.expected, 1e-4) << c.second << " " << c.secondsLeft;
   }
+  // Time spent since the last charge counts: "(5)" is 10 seconds nearer.
+  f.clock.Set(14, 30, 10);
+  d.session.LastTick = d.Now() - 10;
+  d.session.SecondsLeft = 331;
+  d.console.WarningLevel = 0;
+  d.console.LastKeyTime = d.Now();
+  EXPECT_NEAR(NextWaitSeconds(d), 20.001, 1e-4);
+  // A chat times nothing out and warns of nothing: only the minute.
+  d.console.ChatActive = true;
+  EXPECT_NEAR(NextWaitSeconds(d), 50.001, 1e-4);
+  d.console.ChatActive = false;
+  // A modem's carrier wakes no poll when it drops: it is looked at each second.
+  struct ModemLine : LineWrapper {
+    using LineWrapper::LineWrapper;
+    bool CarrierLossWakesPoll() const override { return false; }
+  };
+  d.line = std::make_unique<ModemLine>(f.line);
+  EXPECT_NEAR(NextWaitSeconds(d), 1.0, 1e-4);
+  d.session.LocalMode = true;  // no line to look at
+  EXPECT_NEAR(NextWaitSeconds(d), 20.001, 1e-4);
 }
 
 }  // namespace

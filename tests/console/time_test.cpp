@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <vector>
 
 #include "console/input.h"
 #include "console/output.h"
@@ -93,7 +94,8 @@ TEST(TimeCheck, TimeSpentElsewhereIsChargedAtTheNextWait) {
   Timeline t(f);
   t.OnLine(1, "\r");
   ReadReply(*f.door);
-  EXPECT_NEAR(f.door->session.SecondsLeft, 1800 - 95.5, 0.01);
+  // And the second the wait took, up to the key.
+  EXPECT_NEAR(f.door->session.SecondsLeft, 1800 - 95.5 - 1, 0.01);
 }
 
 TEST(TimeWarnings, ChoosingByTheTable) {
@@ -257,6 +259,107 @@ TEST(Waiting, TheStatusClockStaysOnTime) {
   EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door); }));
   EXPECT_EQ(late, 0);
   EXPECT_EQ(f.clock.Now().minute, 35);
+}
+
+// An idle prompt sleeps from one due moment to the next: each warning is chosen (and, in a
+// local visit, shown), the keyboard time-out taken and the status clock moved on in the pass
+// that wakes just past its moment, as a wait that ticked every second did, with no wake-up
+// between them.
+TEST(Waiting, SixMinutesLeftAndNobodyTyping) {
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local" : "remote");
+    DoorFixture f;
+    if (local) {
+      f.Local();
+    } else {
+      f.Remote(true);
+    }
+    Door& d = *f.door;
+    f.clock.Set(14, 30, 20);
+    d.session.LastTick = d.Now();
+    d.session.SecondsLeft = 360;
+    ClearScreen(d);
+    const double start = d.Now();
+    WatchingWaiter waiter(f);
+    std::vector<double> blocksAt;
+    std::map<int, double> chosenAt;  // level -> seconds from the start
+    std::map<int, double> shownAt;   // minutes of the warning -> seconds from the start
+    std::string clockShown;
+    std::vector<double> clockChangedAt;
+    waiter.before = [&] {
+      const double t = ElapsedSeconds(start, d.Now());
+      blocksAt.push_back(t);
+      if (!chosenAt.count(d.console.WarningLevel)) chosenAt[d.console.WarningLevel] = t;
+      for (int m = 0; m <= 5; ++m)
+        if (!shownAt.count(m) && RowWith(f.screen, WarningText(m))) shownAt[m] = t;
+      const int col = d.console.StatusCol + 7;
+      const std::string now = f.screen.RowText(25, col, col + 4);
+      if (now != clockShown) {
+        if (!clockShown.empty()) clockChangedAt.push_back(t);
+        clockShown = now;
+      }
+    };
+    EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(d, "? "); }));
+    const double ended = ElapsedSeconds(start, d.Now());
+    if (local) {
+      EXPECT_NE(RowWith(f.screen, "Keyboard timeout!"), 0);
+    } else {
+      EXPECT_THAT(f.TakeOutput(), testing::HasSubstr("Keyboard timeout!"));
+    }
+    // The first TimeCheck past 300 idle seconds.
+    EXPECT_GT(ended, 300.0);
+    EXPECT_LT(ended, 300.01);
+    // SecondsLeft crosses 301, 241, 181, 121 and 61 at 59, 119, 179, 239 and 299 seconds.
+    for (int level = 1; level <= 5; ++level) {
+      const double due = 59.0 + 60.0 * (level - 1);
+      ASSERT_TRUE(chosenAt.count(level)) << level;
+      EXPECT_GT(chosenAt[level], due) << level;
+      EXPECT_LT(chosenAt[level], due + 0.01) << level;
+      const int minutes = 6 - level;
+      if (local || minutes == 1) {
+        ASSERT_TRUE(shownAt.count(minutes)) << minutes;
+        EXPECT_EQ(shownAt[minutes], chosenAt[level]) << minutes;
+      } else {
+        EXPECT_FALSE(shownAt.count(minutes)) << minutes;  // replaced before any key came
+      }
+    }
+    // The clock moves on at 14:31, 14:32, ... 14:34 (40, 100, ... 220 and 280 seconds in).
+    ASSERT_EQ(clockChangedAt.size(), 5u);
+    for (size_t i = 0; i < clockChangedAt.size(); ++i) {
+      EXPECT_GT(clockChangedAt[i], 40.0 + 60.0 * i) << i;
+      EXPECT_LT(clockChangedAt[i], 40.0 + 60.0 * i + 1.0) << i;
+    }
+    // One wake-up for each of those ten moments and the time-out: none besides.
+    EXPECT_EQ(blocksAt.size(), 11u);
+    EXPECT_EQ(waiter.standstills, 0);
+  }
+}
+
+// With an hour left, three minutes at a prompt wake the wait at the clock's three minutes.
+TEST(Waiting, AnHourLeftWakesOnlyForTheClock) {
+  for (bool local : {false, true}) {
+    SCOPED_TRACE(local ? "local" : "remote");
+    DoorFixture f;
+    if (local) {
+      f.Local();
+    } else {
+      f.Remote(true);
+    }
+    f.clock.Set(14, 30, 20, 500);
+    f.door->session.LastTick = f.door->Now();
+    f.door->session.SecondsLeft = 3600;
+    WatchingWaiter waiter(f);
+    Timeline t(f);
+    if (local) {
+      t.OnKey(180, "\r");
+    } else {
+      t.OnLine(180, "\r");
+    }
+    EXPECT_EQ(ReadReply(*f.door, "? "), "");
+    EXPECT_NEAR(t.Elapsed(), 180.0, 1e-6);
+    EXPECT_LE(waiter.blocks, 4);
+    EXPECT_NEAR(f.door->session.SecondsLeft, 3600 - 180, 0.01);
+  }
 }
 
 }  // namespace

@@ -140,13 +140,15 @@ class WaiterContract : public ::testing::TestWithParam<WaiterKind> {
     else
       EXPECT_LT(took, kAtOnce) << what;
   }
-  // With nothing waiting: the timeout, capped at a second (exactly, for the fake).
+  // With nothing waiting: the whole timeout (exactly, for the fake), however long.
   void ExpectTimeout(double took, double timeout, const std::string& what) {
-    double due = timeout <= 0 ? 0 : timeout < 1 ? timeout : 1;
-    if (rig_->exact())
+    double due = timeout <= 0 ? 0 : timeout;
+    if (rig_->exact()) {
       EXPECT_NEAR(took, due, 1e-6) << what;
-    else
+    } else {
+      EXPECT_GE(took, due - 0.001) << what;
       EXPECT_LT(took, due + kLate) << what;
+    }
   }
 
   std::unique_ptr<WaiterRig> rig_;
@@ -187,7 +189,7 @@ TEST_P(WaiterContract, AKeyWaitingEndsTheWaitAtOnce) {
   ExpectAtOnce(took, "without a line");
 }
 
-TEST_P(WaiterContract, NothingWaitingEndsTheWaitByTheTimeoutAndASecondAtMost) {
+TEST_P(WaiterContract, NothingWaitingEndsTheWaitByTheWholeTimeout) {
   WaiterRig& r = *rig_;
   struct Case {
     double timeout;
@@ -195,7 +197,7 @@ TEST_P(WaiterContract, NothingWaitingEndsTheWaitByTheTimeoutAndASecondAtMost) {
   } cases[] = {
       {0.05, true, true}, {0.2, true, true}, {0.05, false, false}, {0.1, true, false},
       {0.1, false, true}, {0, true, true},   {-1, true, true},     {0, false, false},
-      {30.0, true, true},  // the one wait that costs a real second
+      {1.5, true, true},  // the one wait that costs real time: longer than a second
   };
   for (const Case& c : cases) {
     double took = r.Measure([&] {
@@ -272,6 +274,31 @@ TEST(PollWaiterTest, AByteOrAKeyEndsTheWaitAtOnce) {
   EXPECT_LT(MonotonicSeconds() - start, 0.5);
   EXPECT_FALSE(line.CarrierPresent());
   close(keys[1]);
+}
+
+// A source's own time-out (the monitor closing a connection that says nothing) shortens the
+// wait; a source without one leaves it whole.
+TEST(PollWaiterTest, ASourcesOwnTimeOutEndsTheWait) {
+  struct Timed : WaitSource {
+    double due;
+    int after = 0;
+    explicit Timed(double d) : due(d) {}
+    void BeforeWait(std::vector<WaitFd>*) override {}
+    void AfterWait(std::span<const WaitFd>) override { ++after; }
+    double SecondsUntilDue() const override { return due; }
+  };
+  for (double due : {0.15, -1.0}) {
+    Timed source(due);
+    PollWaiter waiter;
+    waiter.Watch(&source);
+    const double start = MonotonicSeconds();
+    waiter.WaitForInput(nullptr, nullptr, 0.4);
+    const double took = MonotonicSeconds() - start;
+    const double expected = due < 0 ? 0.4 : due;
+    EXPECT_GE(took, expected - 0.001) << due;
+    EXPECT_LT(took, expected + kLate / 2) << due;
+    EXPECT_EQ(source.after, 1);
+  }
 }
 
 // The figure for the record: run with --gtest_also_run_disabled_tests.

@@ -22,10 +22,12 @@ class Timeline {
   }
   Timeline& OnLine(double at, std::string bytes) {
     events_.push_back({at, std::move(bytes), false});
+    f_.clock.WakeIn(at - Elapsed());
     return *this;
   }
   Timeline& OnKey(double at, std::string key) {
     events_.push_back({at, std::move(key), true});
+    f_.clock.WakeIn(at - Elapsed());
     return *this;
   }
   double Elapsed() const { return ElapsedSeconds(start_, f_.door->Now()); }
@@ -38,7 +40,7 @@ class Timeline {
     bool key;
   };
   void Release() {
-    while (next_ < events_.size() && Elapsed() >= events_[next_].at - 1e-9) {
+    while (next_ < events_.size() && Elapsed() >= events_[next_].at - 1e-6) {
       const Event& e = events_[next_++];
       if (e.key) {
         f_.keyboard.Press(e.data);

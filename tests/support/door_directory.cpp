@@ -14,7 +14,14 @@ DoorDirectory::DoorDirectory() {
   path_ = ::mkdtemp(name);
 }
 
+DoorDirectory::DoorDirectory(const std::string& path, Ending ending)
+    : path_(path), ending_(ending) {
+  std::error_code ignored;
+  fs::create_directories(path_, ignored);
+}
+
 DoorDirectory::~DoorDirectory() {
+  if (ending_ == kLeave) return;
   std::error_code ignored;
   fs::remove_all(path_, ignored);
 }

@@ -10,6 +10,10 @@ namespace zendaro::test {
 class DoorDirectory {
  public:
   DoorDirectory();
+  // `path` itself, made when missing (say on a mount the test was given). A directory that
+  // several DoorDirectory objects share is removed by one of them alone.
+  enum Ending { kRemoveAtEnd, kLeave };
+  DoorDirectory(const std::string& path, Ending ending);
   ~DoorDirectory();
   DoorDirectory(const DoorDirectory&) = delete;
   DoorDirectory& operator=(const DoorDirectory&) = delete;
@@ -26,6 +30,7 @@ class DoorDirectory {
 
  private:
   std::filesystem::path path_;
+  Ending ending_ = kRemoveAtEnd;
 };
 
 }  // namespace zendaro::test

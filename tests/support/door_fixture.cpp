@@ -133,6 +133,7 @@ void ScriptedCaller::Advance() {
     searchFrom_ = at + step.expect.size();
     seen_ = true;
     readyAt_ = clock_ ? SecondsSinceMidnight(clock_->Now()) + step.think : 0;
+    if (clock_ && step.think > 0) clock_->WakeIn(step.think);
   }
   // Across midnight the reading falls back: the answer then comes at once.
   if (clock_ && step.think > 0) {

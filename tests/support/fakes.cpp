@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <limits>
 #include <set>
 
 #include "platform/failure.h"
@@ -27,9 +29,22 @@ void FakeClock::NextDay() {
   ++now_.year;
 }
 
+void FakeClock::WakeIn(double seconds) {
+  if (seconds < 0) seconds = 0;
+  wakesMs_.push_back(movedMs_ + static_cast<int64_t>(std::ceil(seconds * 1000.0 - 1e-6)));
+}
+
+double FakeClock::UntilWake() {
+  std::erase_if(wakesMs_, [this](int64_t at) { return at <= movedMs_; });
+  if (wakesMs_.empty()) return std::numeric_limits<double>::infinity();
+  return static_cast<double>(*std::min_element(wakesMs_.begin(), wakesMs_.end()) - movedMs_) /
+         1000.0;
+}
+
 void FakeClock::Advance(double seconds) {
-  int64_t ms = static_cast<int64_t>(SecondsSinceMidnight(now_) * 1000.0 + 0.5) +
-               static_cast<int64_t>(seconds * 1000.0 + 0.5);
+  const int64_t step = static_cast<int64_t>(seconds * 1000.0 + 0.5);
+  movedMs_ += step;
+  int64_t ms = static_cast<int64_t>(SecondsSinceMidnight(now_) * 1000.0 + 0.5) + step;
   while (ms >= 86400000) {
     ms -= 86400000;
     NextDay();
@@ -115,8 +130,8 @@ void FakeWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   auto* fake = dynamic_cast<FakeKeyboard*>(keyboard);
   if (fake && fake->keys.empty() && fake->onIdle) fake->onIdle();
   if (fake && !fake->keys.empty()) return;
+  seconds = std::min(seconds, clock_.UntilWake());
   if (seconds <= 0) return;
-  if (seconds > 1) seconds = 1;
   waited += seconds;
   clock_.Advance(seconds);
 }

@@ -39,9 +39,17 @@ class FakeClock : public Clock {
   void Advance(double seconds);
   double paused = 0;
 
+  // Something scripted arrives `seconds` from now (a caller's byte, a key): a fake wait that
+  // would sleep past that moment ends there instead, as a real one ends when the byte comes.
+  void WakeIn(double seconds);
+  // Seconds until the earliest such moment still ahead; infinity when there is none.
+  double UntilWake();
+
  private:
   void NextDay();
   TimeOfDay now_;
+  int64_t movedMs_ = 0;  // all the clock has moved by, in whole milliseconds as it keeps time
+  std::vector<int64_t> wakesMs_;
 };
 
 // The caller's line in memory. `onIdle` runs when the door finds no byte waiting, which is
@@ -117,8 +125,12 @@ class FakeLineOpener : public LineOpener {
  public:
   explicit FakeLineOpener(Line& line) : line_(line) {}
   std::unique_ptr<Line> Open(const LineSettings& settings) override;
+  bool WouldBeCaller(int fd, const std::vector<std::string>&) const override {
+    return fd == callerDescriptor;
+  }
   std::vector<LineSettings> opened;
-  int failCode = 0;  // a DoorFailure code to throw instead of opening
+  int failCode = 0;           // a DoorFailure code to throw instead of opening
+  int callerDescriptor = -1;  // the descriptor that is the caller's line, if any
 
  private:
   Line& line_;
@@ -139,8 +151,9 @@ class FakeKeyboard : public Keyboard {
   std::function<void()> onIdle;
 };
 
-// Instead of blocking, moves the fake clock on by the wait's timeout (a second at most) when
-// nothing is waiting: no byte on the line, no key queued on a fake keyboard.
+// Instead of blocking, moves the fake clock on by the wait's whole timeout, or up to the next
+// scripted arrival (FakeClock::WakeIn) when that comes first, when nothing is waiting: no
+// byte on the line, no key queued on a fake keyboard. `waits` counts the wake-ups.
 class FakeWaiter : public Waiter {
  public:
   explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}

@@ -28,6 +28,7 @@ class LineWrapper : public Line {
   void Close() override { inner_.Close(); }
   int PollFd() const override { return inner_.PollFd(); }
   void Polled(bool ready) override { inner_.Polled(ready); }
+  bool CarrierLossWakesPoll() const override { return inner_.CarrierLossWakesPoll(); }
 
  protected:
   Line& inner() { return inner_; }

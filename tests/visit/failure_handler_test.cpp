@@ -423,6 +423,8 @@ TEST(FailureCodes, LinuxErrorsMapToTheFailureTable) {
       {EROFS, 70},        {EBUSY, 70},     {ENOSPC, 61},    {EDQUOT, 61}, {EFBIG, 61},
       {ENAMETOOLONG, 64}, {EIO, 72},       {ENOMEDIUM, 71}, {ESTALE, 71}, {EBADF, 52},
       {ENODEV, 68},       {EOPNOTSUPP, 5}, {EISDIR, 75},    {EMFILE, 75}, {0, 75},
+      // A network file system's server out of reach: the share went away.
+      {ENOTCONN, 71},     {ECONNABORTED, 71},
   };
   for (const Case& c : fileCases) EXPECT_EQ(FailureCodeForFileErrno(c.err), c.code) << c.err;
   Case lineCases[] = {{EIO, 57}, {EAGAIN, 57}, {0, 57}, {ENXIO, 68}, {ENOENT, 53}, {EACCES, 70}};

@@ -277,6 +277,43 @@ TEST(StartUp, ALocalVisitWithoutATerminalEndsAtOnce) {
   EXPECT_DOUBLE_EQ(f.clock.paused, 0);
 }
 
+// The warning of a door directory on a mount that loses updates between machines: looked for
+// only with "/N", written once on standard error (never when that is the caller's line), and
+// the visit goes on to open the line as always.
+TEST(StartUp, ALossyMountIsToldToTheSysOpOnceAndTheVisitGoesOn) {
+  const std::string warning = "zendaro: the door directory's mount /mnt/g2 ... lacks ...";
+  struct Case {
+    bool network;
+    std::string found;
+    int callerDescriptor;
+    std::vector<std::string> told;
+    int looks;
+  } cases[] = {
+      {true, warning, -1, {warning}, 1},
+      {true, "", -1, {}, 1},        // a sound mount, or nothing known of it
+      {true, warning, 2, {}, 1},    // standard error is the caller's connection
+      {false, warning, -1, {}, 0},  // one node alone needs no warning
+  };
+  for (const Case& c : cases) {
+    StartUpFixture f;
+    if (c.network) f.door->platform.args = {"PCBOARD.SYS", "/N"};
+    int looks = 0;
+    f.door->platform.lossyMountWarning = [&] {
+      ++looks;
+      return c.found;
+    };
+    f.opener.callerDescriptor = c.callerDescriptor;
+    std::vector<std::string> told;
+    f.door->platform.errorLine = [&](const std::string& line) { told.push_back(line); };
+    f.Run();
+    EXPECT_EQ(told, c.told) << c.network << " " << c.found << " " << c.callerDescriptor;
+    EXPECT_EQ(looks, c.looks);
+    EXPECT_TRUE(f.s().PortOpen);
+    EXPECT_EQ(f.opener.opened.size(), 1u);
+    EXPECT_FALSE(f.door->failure.pending);
+  }
+}
+
 TEST(StartUp, BadComIsShownLocallyAndEndsTheVisit) {
   struct Case {
     const char* speed;
