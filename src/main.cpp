@@ -1,4 +1,5 @@
 // Wires the real platform to a Door and runs one visit. The only exit point of the program.
+#include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -20,6 +21,7 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
+#include "records/journal.h"
 #include "visit/bulletins_command.h"
 #include "visit/command_line.h"
 #include "visit/early_reports.h"
@@ -55,6 +57,9 @@ int RunPlayers(const zendaro::CommandLine& command) {
 
 int main(int argc, char** argv) {
   using namespace zendaro;
+  // A file-size limit (ulimit -f) must give a write that fails with EFBIG, which the door
+  // reports like a full disk with nothing half written, not a death mid-settlement.
+  ::signal(SIGXFSZ, SIG_IGN);
   // The options are settled before anything of a visit is built: they touch no file but for
   // the player file's commands, and no terminal but for the monitor's.
   const std::vector<std::string> args(argv + 1, argv + argc);
@@ -118,6 +123,8 @@ int main(int argc, char** argv) {
   {
     Door door(platform);
     RunVisit(door);
+    // A game settled on a way out that skipped the closing screen still gets its bulletins.
+    WriteDueBulletins(door);
     // The line goes before the terminal is given back.
     door.line.reset();
     // Reports from before the line was open were seen by nobody: they stay on the terminal

@@ -167,6 +167,11 @@ struct Door {
   LeavingState leaving;
   bool settled = false;        // the game's records and log entry were written (or tried)
   bool topTenWritten = false;  // the bulletins and the scores page after it (or tried)
+  // The settled game's journal, kept (and locked) until its bulletins are written; null when
+  // nothing of the game is left to write. A journal left at the end of the visit is finished
+  // by the next door.
+  std::unique_ptr<File> pendingJournal;
+  std::string pendingJournalPath;
 
   // The card generator's 24-bit state (low byte runs on from draw to draw).
   uint32_t randomState = 0;

@@ -2,8 +2,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -392,6 +394,18 @@ class PosixFile : public File {
     if (::fcntl(fd_, F_OFD_SETLK, &fl) != 0) Fail();
   }
 
+  void Sync() override {
+    while (::fdatasync(fd_) != 0) {
+      if (errno != EINTR) Fail();
+    }
+  }
+
+  bool Linked() override {
+    struct stat st;
+    if (::fstat(fd_, &st) != 0) Fail();
+    return st.st_nlink > 0;
+  }
+
  private:
   // Fails with the errno at hand after cutting the file back to `length` (UINT64_MAX: leave
   // it). A file this open created and that is still empty goes too: an empty log tells the
@@ -418,6 +432,49 @@ class PosixFile : public File {
 
 }  // namespace
 
+namespace {
+
+// A name in the door directory that is a link to nothing: creating the file would create it
+// wherever the link points, which whoever planted the link chose.
+[[noreturn]] void RefuseDanglingLink(const std::string& path) {
+  throw DoorFailure(kPathFileAccessError, path, "a link to no file where the door creates one");
+}
+
+// Opens an existing file with `flags`, or creates it without ever following a link: a link
+// placed on purpose to a file that exists is followed as before, a link to nothing is refused.
+// `created` says whether this call made the file.
+int OpenOrCreate(const std::string& path, int flags, bool* created) {
+  *created = false;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    int fd = ::open(path.c_str(), flags & ~(O_CREAT | O_TRUNC));
+    if (fd >= 0) {
+      if ((flags & O_TRUNC) && ::ftruncate(fd, 0) != 0) {
+        const int err = errno;
+        ::close(fd);
+        errno = err;
+        return -1;
+      }
+      return fd;
+    }
+    if (errno != ENOENT) return -1;
+    fd = ::open(path.c_str(), (flags & ~O_TRUNC) | O_EXCL | O_NOFOLLOW, 0666);
+    if (fd >= 0) {
+      *created = true;
+      return fd;
+    }
+    if (errno != EEXIST) return -1;
+    // Someone made the name in between (another node creating the same file), or it is a
+    // link to nothing; the next round tells which.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode) && ::stat(path.c_str(), &st) != 0)
+      RefuseDanglingLink(path);
+  }
+  errno = EEXIST;
+  return -1;
+}
+
+}  // namespace
+
 std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   int flags = O_CLOEXEC;
   switch (mode) {
@@ -436,6 +493,9 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
     case OpenMode::kReplace:
       flags |= O_WRONLY | O_CREAT | O_TRUNC;
       break;
+    case OpenMode::kCreateNew:
+      flags |= O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW;
+      break;
   }
   if (path.empty()) {
     errno = ENOENT;
@@ -445,15 +505,13 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
   // empty file away again.
   bool created = false;
   int fd = -1;
-  if (mode == OpenMode::kAppend) {
-    fd = ::open(path.c_str(), flags & ~O_CREAT);
-    if (fd < 0 && errno == ENOENT) {
-      fd = ::open(path.c_str(), flags | O_EXCL, 0666);
-      created = fd >= 0;
-      if (fd < 0 && errno == EEXIST) fd = ::open(path.c_str(), flags, 0666);
-    }
-  } else {
+  if (mode == OpenMode::kCreateNew) {
     fd = ::open(path.c_str(), flags, 0666);
+    created = fd >= 0;
+  } else if (flags & O_CREAT) {
+    fd = OpenOrCreate(path, flags, &created);
+  } else {
+    fd = ::open(path.c_str(), flags);
   }
   if (fd < 0) {
     int err = errno;
@@ -465,7 +523,8 @@ std::unique_ptr<File> PosixFiles::Open(const std::string& path, OpenMode mode) {
     errno = EISDIR;
     Fail(path);
   }
-  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, path, created);
+  return std::make_unique<PosixFile>(fd, mode == OpenMode::kAppend, path,
+                                     created && mode == OpenMode::kAppend);
 }
 
 std::optional<std::vector<std::string>> PosixFiles::ListDirectory(const std::string& directory) {
@@ -480,11 +539,65 @@ std::optional<std::vector<std::string>> PosixFiles::ListDirectory(const std::str
   return names;
 }
 
+namespace {
+
+// "dir/name" -> "dir" ("" for a name in the current directory) and "name".
+std::pair<std::string, std::string> SplitPath(const std::string& path) {
+  const size_t slash = path.rfind('/');
+  if (slash == std::string::npos) return {"", path};
+  return {slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
+}
+
+constexpr const char* kTemporaryTail = ".XXXXXX";
+// A temporary file this old whose writer no longer holds its lock was left by a writer that
+// died (a kill between its creation and its rename).
+constexpr double kLeftoverSeconds = 60.0;
+
+bool LooksLikeTemporaryOf(const std::string& name, const std::string& base) {
+  const size_t tail = std::strlen(kTemporaryTail);
+  return name.size() == base.size() + tail && name.compare(0, base.size(), base) == 0 &&
+         name[base.size()] == '.';
+}
+
+// Whole-file write lock on `fd`, held by this open file until it is closed.
+bool LockWhole(int fd) {
+  struct flock fl = Range(F_WRLCK, 0, 0);
+  return ::fcntl(fd, F_OFD_SETLK, &fl) == 0;
+}
+
+// Removes the temporary files of `path` that their writers left behind. Best effort: what
+// cannot be looked at stays.
+void RemoveLeftTemporaries(PosixFiles& files, const std::string& path) {
+  const auto [directory, base] = SplitPath(path);
+  const auto names = files.ListDirectory(directory);
+  if (!names) return;
+  for (const std::string& name : *names) {
+    if (!LooksLikeTemporaryOf(name, base)) continue;
+    const std::string full = directory.empty() ? name
+                             : directory == "/" ? "/" + name
+                                                : directory + "/" + name;
+    const auto age = files.SecondsSinceWritten(full);
+    if (!age || *age < kLeftoverSeconds) continue;
+    const int fd = ::open(full.c_str(), O_RDWR | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) continue;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && LockWhole(fd)) ::unlink(full.c_str());
+    ::close(fd);
+  }
+}
+
+// The mode a replacing file takes: the old file's, but never setuid, setgid or writable by
+// everyone (whoever could plant the old file must not hand those to the door's file).
+constexpr mode_t kNeverTaken = S_ISUID | S_ISGID | S_ISVTX | S_IWOTH;
+
+}  // namespace
+
 void PosixFiles::ReplaceWhole(const std::string& path, std::string_view contents) {
   if (path.empty()) {
     errno = ENOENT;
     Fail(path);
   }
+  RemoveLeftTemporaries(*this, path);
   // The new file keeps the old one's permissions; a first one gets what an ordinary create
   // would give it.
   mode_t mode = 0;
@@ -494,18 +607,21 @@ void PosixFiles::ReplaceWhole(const std::string& path, std::string_view contents
       errno = EISDIR;
       Fail(path);
     }
-    mode = st.st_mode & 07777;
+    mode = st.st_mode & 07777 & ~kNeverTaken;
   } else {
     const mode_t mask = ::umask(0);
     ::umask(mask);
-    mode = 0666 & ~mask;
+    mode = 0644 & ~mask;
   }
-  std::string temporary = path + ".XXXXXX";
+  std::string temporary = path + kTemporaryTail;
   int fd = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (fd < 0) {
     const int err = errno;
     throw DoorFailure(FailureCodeForOpenErrno(err, path), path, ErrnoText(err));
   }
+  // Held while the file is being written: a later writer tells a live temporary file from
+  // one left by a writer that died.
+  LockWhole(fd);
   auto failAndClean = [&] {
     const int err = errno;
     ::close(fd);
@@ -520,6 +636,10 @@ void PosixFiles::ReplaceWhole(const std::string& path, std::string_view contents
     done += static_cast<size_t>(n);
   }
   if (::fchmod(fd, mode) != 0) failAndClean();
+  // On the disk before it takes the name: a power cut must leave the old file or the whole
+  // new one, never a name for an empty file.
+  while (::fdatasync(fd) != 0)
+    if (errno != EINTR) failAndClean();
   if (::close(fd) != 0) {
     const int err = errno;
     ::unlink(temporary.c_str());
@@ -532,6 +652,63 @@ void PosixFiles::ReplaceWhole(const std::string& path, std::string_view contents
     errno = err;
     Fail(path);
   }
+  SyncDirectory(SplitPath(path).first);
+}
+
+void PosixFiles::Rename(const std::string& from, const std::string& to) {
+  if (::rename(from.c_str(), to.c_str()) != 0) Fail(to);
+}
+
+void PosixFiles::Remove(const std::string& path) {
+  if (::unlink(path.c_str()) != 0 && errno != ENOENT) Fail(path);
+}
+
+void PosixFiles::SyncDirectory(const std::string& directory) {
+  const std::string where = directory.empty() ? "." : directory;
+  const int fd = ::open(where.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) Fail(where);
+  int result;
+  while ((result = ::fsync(fd)) != 0 && errno == EINTR) {
+  }
+  const int err = errno;
+  ::close(fd);
+  // A file system that keeps no directory to flush (some network ones) says so; its names
+  // are as safe as it makes them.
+  if (result != 0 && err != EINVAL && err != ENOTSUP) {
+    errno = err;
+    Fail(where);
+  }
+}
+
+std::optional<double> PosixFiles::SecondsSinceWritten(const std::string& path) {
+  struct stat st;
+  if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
+  struct timespec now;
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return static_cast<double>(now.tv_sec - st.st_mtim.tv_sec) +
+         static_cast<double>(now.tv_nsec - st.st_mtim.tv_nsec) / 1e9;
+}
+
+std::optional<std::string> PosixFiles::WritableByOthers(const std::string& directory) {
+  struct stat st;
+  const std::string where = directory.empty() ? "." : directory;
+  if (::stat(where.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return std::nullopt;
+  if (st.st_mode & S_IWOTH) return "everyone may write in it";
+  if ((st.st_mode & S_IWGRP) && st.st_gid != ::getegid()) {
+    // A group of the door's user is its own; another group is others.
+    const int n = ::getgroups(0, nullptr);
+    std::vector<gid_t> groups(n > 0 ? static_cast<size_t>(n) : 0);
+    const int got = n > 0 ? ::getgroups(n, groups.data()) : 0;
+    if (std::find(groups.begin(), groups.begin() + std::max(got, 0), st.st_gid) ==
+        groups.begin() + std::max(got, 0)) {
+      const struct group* g = ::getgrgid(st.st_gid);
+      return std::string("the group ") + (g ? g->gr_name : std::to_string(st.st_gid)) +
+             " may write in it";
+    }
+  }
+  if ((st.st_mode & S_IWUSR) && st.st_uid != ::geteuid())
+    return "its owner (another user) may write in it";
+  return std::nullopt;
 }
 
 void PosixFiles::RequireWritable(const std::string& path) {

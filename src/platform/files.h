@@ -18,6 +18,8 @@ enum class OpenMode {
   kReadWriteCreate,  // read and write; created empty when missing; never truncated
   kAppend,           // writes go to the end; created when missing
   kReplace,          // write only; created, or emptied when it exists
+  kCreateNew,        // read and write; created here and now: fails when the name is taken,
+                     // even by a link
 };
 
 class File {
@@ -44,6 +46,11 @@ class File {
   // descriptor of the same file never drops them.
   virtual bool TryLock(uint64_t offset, uint64_t length) = 0;
   virtual void Unlock(uint64_t offset, uint64_t length) = 0;
+  // Blocks until what was written to this file is on the disk (its data and the length that
+  // reaches it), so a power cut after the call keeps it.
+  virtual void Sync() = 0;
+  // Whether the file still has a name in its directory (false once it was removed).
+  virtual bool Linked() = 0;
 };
 
 class Files {
@@ -58,6 +65,20 @@ class Files {
   // replacing the same file at the same moment, sees the old file or one whole new one, never
   // a mixture; on failure the old file stays as it was and nothing is left beside it.
   virtual void ReplaceWhole(const std::string& path, std::string_view contents) = 0;
+  // Gives the file at `from` the name `to` in one step, replacing a file there.
+  virtual void Rename(const std::string& from, const std::string& to) = 0;
+  // Removes the name; a file still open stays readable through its open File.
+  virtual void Remove(const std::string& path) = 0;
+  // Blocks until the names in `directory` ("" is the current directory) are on the disk: a
+  // file created, renamed or removed in it before the call stays so after a power cut.
+  virtual void SyncDirectory(const std::string& directory) = 0;
+  // Seconds since the file at `path` was last written; nullopt when there is none. Never
+  // throws.
+  virtual std::optional<double> SecondsSinceWritten(const std::string& path) = 0;
+  // A directory that someone other than the door's own user and group may write into (so
+  // could plant links or replace files there): why, for one warning line; nullopt when it is
+  // safe or cannot be looked at. Never throws.
+  virtual std::optional<std::string> WritableByOthers(const std::string& directory) = 0;
   // Fails with the code of the reason (70 for EACCES, EROFS) when `path` exists and this
   // process may not write it (for a directory: make and remove files in it). A missing
   // path is no failure: it is made when first written. The real one names a directory by
@@ -118,6 +139,11 @@ class PosixFiles : public Files {
   std::unique_ptr<File> Open(const std::string& path, OpenMode mode) override;
   std::optional<std::vector<std::string>> ListDirectory(const std::string& directory) override;
   void ReplaceWhole(const std::string& path, std::string_view contents) override;
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override;
+  void SyncDirectory(const std::string& directory) override;
+  std::optional<double> SecondsSinceWritten(const std::string& path) override;
+  std::optional<std::string> WritableByOthers(const std::string& directory) override;
   void RequireWritable(const std::string& path) override;
 };
 

@@ -36,6 +36,7 @@ void AppendGameLog(Door& door, std::string_view resultLine) {
   const std::string entry = GameLogEntry(door.clock().Now(), resultLine);
   auto log = door.files().Open(kGameLogName, OpenMode::kAppend);
   log->Append(entry);
+  log->Sync();
 }
 
 std::vector<LoggedGame> LastGames(File& log, size_t count) {

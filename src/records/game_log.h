@@ -17,7 +17,7 @@ GameResult DecideResult(const Game& game);
 // The third line of an entry, for the visit's stake mode.
 std::string ResultLine(const Session& session, const GameResult& result);
 // Appends one entry, written in one piece so that entries of nodes writing at the same
-// moment never interleave.
+// moment never interleave, and flushed to the disk.
 void AppendGameLog(Door& door, std::string_view resultLine);
 
 // The newest `count` entries of `log`, newest first, read from its end backwards: the time

@@ -32,12 +32,7 @@ int WholeRecords(uint64_t length) {
 
 // Takes a write lock, waiting a bounded time for another node to let go of it.
 void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
-  const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
-  for (int i = 0;; ++i) {
-    if (file.TryLock(offset, length)) return;
-    if (i >= polls) throw DoorFailure(kPermissionDenied);
-    door.clock().Pause(kLockPollSeconds);
-  }
+  if (!LockWithin(door, file, offset, length, waitSeconds)) throw DoorFailure(kPermissionDenied);
 }
 
 // Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while
@@ -130,6 +125,23 @@ std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
 
 }  // namespace
 
+bool LockWithin(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
+  const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
+  const int gracePolls = static_cast<int>(kStopGraceSeconds / kLockPollSeconds);
+  int stopSeenAt = -1;
+  for (int i = 0;; ++i) {
+    if (file.TryLock(offset, length)) return true;
+    if (stopSeenAt < 0 && door.platform.stopSignals && door.platform.stopSignals->Requested())
+      stopSeenAt = i;
+    if (i >= polls || (stopSeenAt >= 0 && i - stopSeenAt >= gracePolls)) return false;
+    door.clock().Pause(kLockPollSeconds);
+  }
+}
+
+double SettlementLockWaitSeconds() {
+  return kSettlementLockWaitSeconds;
+}
+
 std::unique_ptr<File> OpenPlayerFile(Door& door) {
   return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
 }
@@ -180,6 +192,8 @@ FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
   }
   const int number = WholeRecords(file->Length()) + 1;
   file->WriteAt(RecordOffset(number), EncodePlayer(record));
+  // The new player is on the disk before the visit goes on to play with the record.
+  file->Sync();
   lock.Release();
   return FoundPlayer{number, DecodePlayer(EncodePlayer(record))};
 }
@@ -204,6 +218,10 @@ PlayerRecord UpdatePlayer(Door& door, int recordNumber,
   Section guard(door, location::kVisit);
   auto file = OpenPlayerFile(door);
   return UpdateRecord(door, *file, recordNumber, change, kSettlementLockWaitSeconds);
+}
+
+uint64_t PlayerRecordOffset(int recordNumber) {
+  return RecordOffset(recordNumber);
 }
 
 std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {

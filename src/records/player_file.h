@@ -1,6 +1,7 @@
 #pragma once
 // The player file "ZENUSERS": records of formats/player_record.h numbered from 1. In
 // NetworkMode each record write is surrounded by a byte-range lock of that record.
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -39,6 +40,21 @@ void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record);
 // own write: it waits up to a minute for a lock held elsewhere, the others 5 seconds.
 PlayerRecord UpdatePlayer(Door& door, int recordNumber,
                           const std::function<void(PlayerRecord&)>& change);
+
+// Under the host's stop a wait for a lock lasts at most this long after the stop is first
+// seen: the host kills the door a few seconds after its signal.
+constexpr double kStopGraceSeconds = 3.0;
+// Takes a write lock on `length` bytes of `file` from `offset`, waiting up to `waitSeconds`
+// for another holder to let go, and once the host's stop has come at most kStopGraceSeconds
+// more. False when it was not had.
+bool LockWithin(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds);
+// How long settlement waits for a lock held elsewhere.
+double SettlementLockWaitSeconds();
+// Where record `recordNumber` (from 1) starts in the file.
+uint64_t PlayerRecordOffset(int recordNumber);
+// Settlements take turns: each holds this byte of the player file, far past any record, from
+// before it looks for journals left behind to the end of writing its records and entry.
+constexpr uint64_t kSettleLockOffset = uint64_t{1} << 50;
 
 // The player file opened for reading and writing, created empty when missing.
 std::unique_ptr<File> OpenPlayerFile(Door& door);

@@ -7,6 +7,7 @@
 #include "console/output.h"
 #include "console/paging.h"
 #include "console/prompts.h"
+#include "records/journal.h"
 #include "records/player_file.h"
 #include "records/scores_page.h"
 
@@ -66,11 +67,15 @@ void WriteBulletinFile(Door& door, const RankingTable& table, const std::string&
   door.files().ReplaceWhole(path, BulletinText(door, table, colour));
 }
 
+}  // namespace
+
 // No bulletin path at all is taken as none configured: writing a stray file named "g" and
 // then failing on the empty name would help nobody.
 bool BulletinsConfigured(const Session& s) {
   return !s.BulletinPath.empty() && s.BulletinPath != "none";
 }
+
+namespace {
 
 }  // namespace
 
@@ -205,8 +210,13 @@ void RewriteTopTen(Door& door) {
 }
 
 void WriteBulletins(Door& door, const RankingTable& table) {
+  WriteBulletinsTo(door, table, door.session.BulletinPath);
+  // The game's journal stayed for these; they are in, so its last write is done.
+  FinishPendingJournal(door);
+}
+
+void WriteBulletinsTo(Door& door, const RankingTable& table, const std::string& path) {
   Section guard(door, location::kVisit);
-  const std::string& path = door.session.BulletinPath;
   WriteBulletinFile(door, table, path + "g", true);
   WriteBulletinFile(door, table, path, false);
 }

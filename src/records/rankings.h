@@ -42,6 +42,10 @@ void ClosingScreen(Door& door, const RankingTable& table);
 // Rewrites the colour bulletin (BulletinPath + "g") and then the plain one (BulletinPath)
 // with places 1 to 10 of `table`; places beyond the table are empty.
 void WriteBulletins(Door& door, const RankingTable& table);
+// The same for the bulletin path `path` (what the game's journal noted).
+void WriteBulletinsTo(Door& door, const RankingTable& table, const std::string& path);
+// A bulletin path is set and is not "none".
+bool BulletinsConfigured(const Session& session);
 
 // Whether anything is posted after a Score game: the bulletins (a BulletinPath that is not
 // "none") or the scores page.

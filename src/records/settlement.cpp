@@ -1,11 +1,14 @@
 #include "records/settlement.h"
 
-#include <functional>
+#include <vector>
 
 #include "base/locations.h"
 #include "base/text.h"
+#include "formats/settlement_journal.h"
 #include "records/game_log.h"
+#include "records/journal.h"
 #include "records/player_file.h"
+#include "records/rankings.h"
 
 namespace zendaro {
 namespace {
@@ -18,32 +21,112 @@ float ApplyChange(float stored, float atStart, float atEnd) {
   return stored + (atEnd - atStart);
 }
 
-void RewriteRecord(Door& door, int recordNumber, const std::function<void(PlayerRecord&)>& change) {
+JournalRecord RecordOf(int number, const PlayerRecord& fields, float start, float end) {
   // A record number below 1 would address bytes before the file's start.
-  if (recordNumber < 1) throw DoorFailure(kBadFileNameOrNumber);
-  UpdatePlayer(door, recordNumber, change);
+  if (number < 1) throw DoorFailure(kBadFileNameOrNumber);
+  JournalRecord r;
+  r.number = static_cast<uint32_t>(number);
+  r.startBalance = start;
+  r.endBalance = end;
+  PlayerRecord after = fields;
+  after.balance = end;
+  r.after = EncodePlayer(after);
+  return r;
 }
 
-void WriteRecords(Door& door) {
+// The game's records as the game leaves them, before anything is read from the file.
+std::vector<JournalRecord> GameRecords(const Door& door) {
   const Session& s = door.session;
   const Game& g = s.Game;
-  RewriteRecord(door, g.callerRecordNumber, [&](PlayerRecord& r) {
-    r.firstName = s.CallerFirstName;
-    r.lastName = s.CallerLastName;
-    r.balance = ApplyChange(r.balance, g.callerStartBalance, g.callerBalance);
-    r.stopTotal = g.callerStopTotal;
-    r.playsOthers = g.callerPlaysOthers;
-  });
+  std::vector<JournalRecord> records;
+  PlayerRecord caller;
+  caller.firstName = s.CallerFirstName;
+  caller.lastName = s.CallerLastName;
+  caller.stopTotal = g.callerStopTotal;
+  caller.playsOthers = g.callerPlaysOthers;
+  records.push_back(
+      RecordOf(g.callerRecordNumber, caller, g.callerStartBalance, g.callerBalance));
   const Opponent& o = g.opponent;
   // The house has no record; a stored player may still bear its name.
-  if (o.recordNumber < 1) return;
-  RewriteRecord(door, o.recordNumber, [&](PlayerRecord& r) {
-    r.firstName = o.firstName;
-    r.lastName = o.lastName;
-    r.balance = ApplyChange(r.balance, o.startBalance, o.balance);
-    r.stopTotal = FormatNumberBare(o.stopTotal).substr(0, 1);
-    r.playsOthers = o.playsOthers;
-  });
+  if (o.recordNumber >= 1) {
+    PlayerRecord opponent;
+    opponent.firstName = o.firstName;
+    opponent.lastName = o.lastName;
+    opponent.stopTotal = FormatNumberBare(o.stopTotal).substr(0, 1);
+    opponent.playsOthers = o.playsOthers;
+    records.push_back(RecordOf(o.recordNumber, opponent, o.startBalance, o.balance));
+  }
+  return records;
+}
+
+uint64_t GameLogLength(Door& door) {
+  uint64_t length = 0;
+  CatchFailure(
+      door, [&] { length = door.files().Open(kGameLogName, OpenMode::kRead)->Length(); },
+      [](const DoorFailure& f) { return f.code == kFileNotFound; });
+  return length;
+}
+
+bool Stopped(Door& door) {
+  return door.platform.stopSignals && door.platform.stopSignals->Requested();
+}
+
+// A lock held elsewhere kept the game from its records within the wait (under the host's
+// stop, its grace): the game goes into a journal for the next door, which applies it as the
+// change it is, onto the records as they then stand. Under a stop that is the end of it (the
+// door is about to be killed); otherwise the lock is the failure it always was.
+void LeaveForNextDoor(Door& door, SettlementJournal journal) {
+  for (JournalRecord& r : journal.records) r.before.reset();
+  HeldJournal held = WriteJournal(door, journal);
+  const Session& s = door.session;
+  NoteOnStandardError(door, "zendaro: the game of " + s.CallerFirstName + " " + s.CallerLastName +
+                                " waits in " + held.path +
+                                ": a player record is locked elsewhere; the next door in this "
+                                "directory settles it");
+  if (!Stopped(door)) throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
+}
+
+// Writes the journal, then applies it. On several nodes (NetworkMode) all of it runs under
+// the settlement lock and the records' locks: settlements take turns, and a game some door
+// left unfinished is applied first, before its records are read for this one.
+void SettleRecords(Door& door, SettlementJournal journal) {
+  auto players = OpenPlayerFile(door);
+  const bool network = door.session.NetworkMode;
+  const double wait = SettlementLockWaitSeconds();
+  if (network) {
+    if (!LockWithin(door, *players, kSettleLockOffset, 1, wait))
+      return LeaveForNextDoor(door, journal);
+    ApplyLeftJournalsHeld(door, *players);
+  }
+  std::vector<JournalRecord*> order;
+  for (JournalRecord& r : journal.records) order.push_back(&r);
+  if (order.size() == 2 && order[1]->number < order[0]->number) std::swap(order[0], order[1]);
+  for (JournalRecord* r : order) {
+    const uint64_t offset = PlayerRecordOffset(static_cast<int>(r->number));
+    if (network && !LockWithin(door, *players, offset, kPlayerRecordSize, wait))
+      return LeaveForNextDoor(door, journal);
+    // Only the enrolment append adds to the file: a rewrite past the end would leave a hole
+    // of zeros in front of it that later reads take for players.
+    const std::string before = players->ReadAt(offset, kPlayerRecordSize);
+    if (before.size() != static_cast<size_t>(kPlayerRecordSize)) throw DoorFailure(kInputPastEnd);
+    r->before = before;
+    PlayerRecord after = DecodePlayer(r->after);
+    after.balance = ApplyChange(DecodeBalance(before), r->startBalance, r->endBalance);
+    r->after = EncodePlayer(after);
+  }
+  HeldJournal held = WriteJournal(door, journal);
+  ApplyJournal(door, players.get(), journal, true, false);
+  if (network) {
+    for (JournalRecord* r : order)
+      players->Unlock(PlayerRecordOffset(static_cast<int>(r->number)), kPlayerRecordSize);
+    players->Unlock(kSettleLockOffset, 1);
+  }
+  if (journal.bulletinPath.empty()) return RetireJournal(door, held);
+  // The bulletins come later in the visit; until they are written the journal stays, marked
+  // as wanting them alone, for the next door should this one die first.
+  MarkRecorded(door, held);
+  door.pendingJournal = std::move(held.file);
+  door.pendingJournalPath = held.path;
 }
 
 }  // namespace
@@ -56,21 +139,27 @@ void SettleGame(Door& door) {
   door.settled = true;
   Session& s = door.session;
   Game& g = s.Game;
-  if (s.StakeMode == StakeMode::kScore) {
-    // The lent $100 goes back; what is left is the game's result on top of the old balance,
-    // which may leave the player in debt.
-    if (g.loan != 0) g.callerBalance = g.callerBalance - g.loan + g.callerStartBalance;
-    WriteRecords(door);
-  }
+  const bool score = s.StakeMode == StakeMode::kScore;
+  // The lent $100 goes back; what is left is the game's result on top of the old balance,
+  // which may leave the player in debt.
+  if (score && g.loan != 0) g.callerBalance = g.callerBalance - g.loan + g.callerStartBalance;
   GameResult result = DecideResult(g);
-  if (s.StakeMode == StakeMode::kScore && result.ResultWord.empty() &&
-      g.opponent.balance > g.opponent.startBalance) {
+  if (score && result.ResultWord.empty() && g.opponent.balance > g.opponent.startBalance) {
     // A loss too small to show in a huge balance (single precision) still went to the
     // opponent; the entry must not go out telling no outcome at all.
     result.ResultWord = "lost";
     result.ResultAmount = FormatNumber(g.opponent.balance - g.opponent.startBalance);
   }
-  AppendGameLog(door, ResultLine(s, result));
+  // Everything the game writes is decided before any of it is written: the records, the entry
+  // and the bulletins go in together or not at all.
+  // No record goes with a Time game: its entry alone, whole or not at all.
+  if (!score) return AppendGameLog(door, ResultLine(s, result));
+  SettlementJournal journal;
+  journal.logLength = GameLogLength(door);
+  journal.logEntry = GameLogEntry(door.clock().Now(), ResultLine(s, result));
+  journal.records = GameRecords(door);
+  if (BulletinsConfigured(s)) journal.bulletinPath = s.BulletinPath;
+  SettleRecords(door, std::move(journal));
 }
 
 }  // namespace zendaro

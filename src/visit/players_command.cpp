@@ -10,6 +10,7 @@
 #include "base/text.h"
 #include "platform/cp437.h"
 #include "platform/failure.h"
+#include "records/journal.h"
 #include "records/player_file.h"
 
 namespace zendaro {
@@ -81,6 +82,8 @@ int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std:
     err << "zendaro: a season starts at 0 or more, not " << operands[1] << '\n';
     return 1;
   }
+  // A game some door left half written is finished before the file is listed or reset.
+  ApplyLeftJournals(door);
   try {
     if (reset && confirm) {
       // Typed at a terminal, a reset is one Enter away from wiping a season: it asks first.

@@ -17,6 +17,7 @@
 #include "records/drop_file_finder.h"
 #include "records/drop_file_io.h"
 #include "records/game_log.h"
+#include "records/journal.h"
 #include "records/player_file.h"
 #include "visit/charset_probe.h"
 #include "visit/early_reports.h"
@@ -266,6 +267,24 @@ void RequireDoorDirectoryWritable(Door& door) {
     door.files().RequireWritable(path);
 }
 
+// Whoever else may write in the door directory or the bulletins' can plant links or replace
+// the door's files there; the SysOp hears of it once per visit on standard error.
+void WarnOfOpenDirectories(Door& door) {
+  std::vector<std::string> directories = {""};
+  const std::string& bulletins = door.session.BulletinPath;
+  if (!bulletins.empty() && bulletins != "none") {
+    const size_t slash = bulletins.rfind('/');
+    const std::string directory =
+        slash == std::string::npos ? "" : slash == 0 ? "/" : bulletins.substr(0, slash);
+    if (directory != "" && directory != ".") directories.push_back(directory);
+  }
+  for (const std::string& directory : directories)
+    if (auto why = door.files().WritableByOthers(directory))
+      NoteOnStandardError(door, "zendaro: warning: " +
+                                    std::string(directory.empty() ? "the door directory" : directory) +
+                                    ": " + *why + "; only the door's user and group should");
+}
+
 }  // namespace
 
 void StartUp(Door& door) {
@@ -284,8 +303,11 @@ void StartUp(Door& door) {
     door.traps.Enable(key);
 
   ReadConfiguration(door);
+  WarnOfOpenDirectories(door);
   ReadCommandLine(door);
   if (s.NetworkMode) WarnOfLossyMount(door);
+  // A game a door that died left half written is finished before this visit reads a record.
+  ApplyLeftJournals(door);
   LocatedDropFile located = LocateDropFile(door.files(), s.DropFilePath);
   s.DropFilePath = located.path;
   s.DropFileKind = located.kind;

@@ -38,7 +38,7 @@ std::string Record(const std::string& first, const std::string& last, float bala
 }
 
 std::string Entry(int day, const std::string& result) {
-  char date[16];
+  char date[32];
   std::snprintf(date, sizeof date, "05-%02d-1990", day);
   return "\r\nOn " + std::string(date) + " at 12:00:00 -\r\n" + result + "\r\n";
 }

@@ -148,6 +148,7 @@ TEST(PlayerFile, LocksOnlyInNetworkModeOnePerWrite) {
     if (network) {
       want = {"lock ZENUSERS 72 1099511627776",
               "write ZENUSERS 72 36",
+              "sync ZENUSERS",
               "unlock ZENUSERS 72 1099511627776",
               "lock ZENUSERS 0 36",
               "write ZENUSERS 0 36",
@@ -156,7 +157,8 @@ TEST(PlayerFile, LocksOnlyInNetworkModeOnePerWrite) {
               "write ZENUSERS 36 36",
               "unlock ZENUSERS 36 36"};
     } else {
-      want = {"write ZENUSERS 72 36", "write ZENUSERS 0 36", "write ZENUSERS 36 36"};
+      want = {"write ZENUSERS 72 36", "sync ZENUSERS", "write ZENUSERS 0 36",
+              "write ZENUSERS 36 36"};
     }
     EXPECT_EQ(writes, want) << network;
     EXPECT_EQ(ReadPlayer(*f.door, 1).balance, 50.0f);

@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
 
 #include "formats/player_record.h"
 #include "formats/scores_page.h"
@@ -21,7 +24,7 @@ std::string Record(const std::string& first, const std::string& last, float bala
 }
 
 std::string Entry(int month, int day, const std::string& time, const std::string& result) {
-  char date[16];
+  char date[32];
   std::snprintf(date, sizeof date, "%02d-%02d-1990", month, day);
   return "\r\nOn " + std::string(date) + " at " + time + " -\r\n" + result + "\r\n";
 }
@@ -216,6 +219,28 @@ TEST(ScoresPageFile, WhenItIsWrittenAndWhenNot) {
       EXPECT_THAT(f.files.Get("zendaro.html"), HasSubstr("No games yet.")) << c.what;
     }
   }
+}
+
+// A page the door cannot write is the visit's failure, as a bulletin's is, after the
+// bulletins are posted; nothing is left beside where it was to go.
+TEST(ScoresPageFile, APageThatCannotBeWrittenIsAFailureAfterTheBulletins) {
+  char pattern[] = "/tmp/zendaro-page-XXXXXX";
+  const std::string dir = mkdtemp(pattern);
+  PosixFiles posix;
+  PageBoard f;
+  const RankingTable table = LoadRankingTable(*f.door);
+  f.door->session.BulletinPath = dir + "/blt5";
+  f.door->settings.ScoresPage = dir + "/no such directory/zendaro.html";
+  f.door->platform.files = &posix;
+  try {
+    ClosingScreen(*f.door, table);
+    ADD_FAILURE() << "the page was written";
+  } catch (const DoorFailure& failure) {
+    EXPECT_EQ(failure.code, kPathNotFound);
+  }
+  EXPECT_THAT(ReadWholeFile(posix, dir + "/blt5"), HasSubstr("P2 X"));
+  EXPECT_EQ(posix.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g
+  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "game/betting.h"
 #include "game/opponents.h"
 #include "records/game_log.h"
+#include "records/journal.h"
 #include "records/player_file.h"
 #include "records/rankings.h"
 #include "support/door_fixture.h"
@@ -210,21 +211,46 @@ TEST(Settlement, AStoredPlayerNamedLikeTheHouseIsStillWritten) {
             Entry("JOHN Smith played The Dealer for score and won $50."));
 }
 
-TEST(Settlement, NetworkModeLocksEachRecordWrite) {
-  DoorFixture f;
-  f.door->session.NetworkMode = true;
-  f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
-                                   EncodePlayer(Player("JOHN", "Smith", 200)));
-  StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
-  SettleGame(*f.door);
-  EXPECT_EQ(f.files.lockCalls, 2);
-  EXPECT_EQ(f.files.unlockCalls, 2);
-  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
-                                              EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+// The journal is on the disk before any record is touched; the records and the entry are on
+// the disk before it goes; on several nodes it all happens under the settlement lock and the
+// locks of both records.
+TEST(Settlement, TheJournalComesFirstAndGoesLast) {
+  for (bool network : {false, true}) {
+    SCOPED_TRACE(network ? "network" : "single node");
+    DoorFixture f;
+    f.door->session.NetworkMode = network;
+    f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                                     EncodePlayer(Player("JOHN", "Smith", 200)));
+    StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
+    SettleGame(*f.door);
+    std::vector<std::string> steps;
+    std::string journal;
+    for (const std::string& e : f.files.log) {
+      if (e.rfind("open", 0) == 0) continue;
+      const size_t at = e.find(kJournalPrefix);
+      if (at == std::string::npos) {
+        steps.push_back(e);
+      } else if (e.rfind("rename", 0) == 0 || e.rfind("remove", 0) == 0) {
+        journal = e.substr(at, e.find(' ', at) - at);
+        steps.push_back(e.substr(0, e.find(' ')) + " journal");
+      }
+    }
+    const std::string settle = "ZENUSERS " + std::to_string(kSettleLockOffset) + " 1";
+    std::vector<std::string> want = {"rename journal",      "sync directory ",
+                                     "write ZENUSERS 0 36", "write ZENUSERS 36 36",
+                                     "sync ZENUSERS",       "append ZENDARO.LOG 89",
+                                     "sync ZENDARO.LOG",    "remove journal"};
+    if (network) {
+      want.insert(want.begin(), {"lock " + settle, "lock ZENUSERS 0 36", "lock ZENUSERS 36 36"});
+      want.insert(want.end() - 1, {"unlock ZENUSERS 0 36", "unlock ZENUSERS 36 36", "unlock " + settle});
+    }
+    EXPECT_EQ(steps, want);
+    EXPECT_FALSE(f.files.Has(journal));
+    EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
+                                                EncodePlayer(Player("JOHN", "Smith", 250, "3")));
+  }
 }
 
-// Another program holds the opponent's record for a while: the finished game waits for it
-// rather than being lost; only a lock held past a minute is given up on, and reported.
 TEST(Settlement, ARecordLockedElsewhereForLongIsWaitedFor) {
   for (double heldFor : {30.0, 1e9}) {
     DoorFixture f;
@@ -282,15 +308,23 @@ TEST(Settlement, SettlingTwiceDoesNothingTheSecondTime) {
   EXPECT_EQ(f.files.log.size(), operations);
 }
 
-TEST(Settlement, DiskFullOnTheLogComesAfterTheRecordsWereWritten) {
-  auto setUp = [](DoorFixture& f, Files& files) {
+// A settlement that fails at any one of its file operations (a full disk, say) leaves the
+// game whole or absent once the next door has started: both records and one entry, or none of
+// them; and a game that got as far as its journal is not lost.
+TEST(Settlement, AFailureAtAnyStepLeavesTheGameWholeOrAbsentForTheNextDoor) {
+  const std::string start = EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
+                            EncodePlayer(Player("JOHN", "Smith", 200));
+  const std::string settled = EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
+                              EncodePlayer(Player("JOHN", "Smith", 250, "3"));
+  const std::string earlier = Entry("an earlier game");
+  const std::string entry = Entry("JOHN Smith played MARYANN Vandyke for score and won $50.");
+  auto setUp = [&](DoorFixture& f, Files& files) {
     f.door->platform.files = &files;
-    f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
-                                     EncodePlayer(Player("JOHN", "Smith", 200)));
-    f.files.Put(kGameLogName, Entry("an earlier game"));
+    f.door->session.NetworkMode = true;
+    f.files.Put(kPlayerFileName, start);
+    f.files.Put(kGameLogName, earlier);
     StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
   };
-  // Count the operations of a clean settlement: the last is the append to the log.
   int operations = 0;
   {
     DoorFixture f;
@@ -299,29 +333,48 @@ TEST(Settlement, DiskFullOnTheLogComesAfterTheRecordsWereWritten) {
     SettleGame(*f.door);
     operations = counting.operations;
   }
-  DoorFixture f;
-  FaultyFiles faulty(f.files);
-  faulty.failAt = operations;
-  faulty.failErrno = 28;  // ENOSPC
-  setUp(f, faulty);
-  try {
-    SettleGame(*f.door);
-    FAIL() << "the disk-full failure was swallowed";
-  } catch (const DoorFailure& failure) {
-    EXPECT_EQ(failure.code, 61);
+  int kept = 0, logFailures = 0;
+  for (int n = 1; n <= operations; ++n) {
+    SCOPED_TRACE("failing operation " + std::to_string(n));
+    DoorFixture f;
+    FaultyFiles faulty(f.files);
+    faulty.failAt = n;
+    setUp(f, faulty);
+    try {
+      SettleGame(*f.door);
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, 61);
+    }
+    if (faulty.failures == 0) continue;  // a step whose failure is no loss (a leftover check)
+    const std::vector<std::string> names = f.files.ListDirectory("").value_or(std::vector<std::string>{});
+    bool journalLeft = false;
+    for (const std::string& name : names)
+      journalLeft |= name.rfind(kJournalPrefix, 0) == 0 && name.find(".new") == std::string::npos;
+    const bool logFailed = faulty.failedPath == kGameLogName && f.files.Get(kPlayerFileName) == settled;
+    // The next door: the journal's lock went with the failed settlement's files.
+    f.door->platform.files = &f.files;
+    f.door->pendingJournal.reset();
+    ApplyLeftJournals(*f.door);
+    const std::string records = f.files.Get(kPlayerFileName);
+    const std::string log = f.files.Get(kGameLogName);
+    if (journalLeft) {
+      ++kept;
+      EXPECT_EQ(records, settled);
+      EXPECT_EQ(log, earlier + entry);
+    } else {
+      EXPECT_TRUE((records == start && log == earlier) || (records == settled && log == earlier + entry))
+          << log;
+    }
+    for (const std::string& name : f.files.ListDirectory("").value_or(std::vector<std::string>{}))
+      EXPECT_NE(name.rfind(kJournalPrefix, 0), 0u) << name;
+    if (logFailed) {
+      ++logFailures;
+      EXPECT_EQ(log, earlier + entry);
+    }
   }
-  EXPECT_EQ(f.door->failure.failLocation, 1);
-  EXPECT_EQ(faulty.failures, 1);
-  // The log was opened; the append itself ran out of room.
-  EXPECT_EQ(f.files.log.back(), "open " + std::string(kGameLogName));
-  EXPECT_EQ(f.files.Get(kPlayerFileName), EncodePlayer(Player("MARY ANN", "Van dyke", 450, "7")) +
-                                              EncodePlayer(Player("JOHN", "Smith", 250, "3")));
-  EXPECT_EQ(f.files.Get(kGameLogName), Entry("an earlier game"));
-  // The exit that follows must not apply the changes a second time.
-  f.door->failure.failLocation = kNoLocation;
-  f.door->platform.files = &f.files;
-  SettleGame(*f.door);
-  EXPECT_EQ(f.files.Get(kGameLogName), Entry("an earlier game"));
+  // The log's append and its flush each failed once, with the records in and the entry kept.
+  EXPECT_GE(logFailures, 2);
+  EXPECT_GE(kept, 5);
 }
 
 TEST(Settlement, ARecordNumberBelowOneIsAFailureNotAWriteBeforeTheFile) {
@@ -411,7 +464,14 @@ TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
 
   EXPECT_EQ(f.files.Get(kPlayerFileName),
             mary + EncodePlayer(PlayerRecord{"JOHN", "Smith", -60, "4", "n"}));
-  EXPECT_EQ(f.files.lockCalls, 1);
+  // The settlement's turn, the caller's record and the game's journal.
+  std::vector<std::string> locks;
+  for (const std::string& e : f.files.log)
+    if (e.rfind("lock ", 0) == 0)
+      locks.push_back(e.find(kJournalPrefix) == std::string::npos ? e : "lock journal");
+  EXPECT_EQ(locks, (std::vector<std::string>{
+                       "lock ZENUSERS " + std::to_string(kSettleLockOffset) + " 1",
+                       "lock ZENUSERS 36 36", "lock journal"}));
   EXPECT_EQ(f.files.Get(kGameLogName),
             "\r\nOn 06-01-1989 at 14:30:00 -\r\n"
             "JOHN Smith played The Dealer for score and lost $60.\r\n");

@@ -200,6 +200,8 @@ class FakeFile : public File {
     owner_.log.push_back("unlock " + path_ + " " + std::to_string(offset) + " " +
                          std::to_string(length));
   }
+  void Sync() override { owner_.log.push_back("sync " + path_); }
+  bool Linked() override { return owner_.Holds(path_, data_); }
 
  private:
   FakeFiles& owner_;
@@ -225,6 +227,7 @@ std::unique_ptr<File> FakeFiles::Open(const std::string& path, OpenMode mode) {
   if (!exists && (mode == OpenMode::kRead || mode == OpenMode::kReadWrite)) FailWith(ENOENT, path);
   Data(path);
   auto data = data_[path];
+  if (mode == OpenMode::kCreateNew && exists) FailWith(EEXIST, path);
   if (mode == OpenMode::kReplace) data->contents.clear();
   return std::make_unique<FakeFile>(*this, path, data, mode);
 }
@@ -249,6 +252,20 @@ void FakeFiles::ReplaceWhole(const std::string& path, std::string_view contents)
   auto fresh = std::make_shared<FileData>();
   fresh->contents = std::string(contents);
   data_[path] = fresh;
+}
+
+void FakeFiles::Rename(const std::string& from, const std::string& to) {
+  log.push_back("rename " + from + " " + to);
+  auto it = data_.find(from);
+  if (it == data_.end() || !it->second->exists) FailWith(ENOENT, from);
+  auto data = it->second;
+  data_.erase(it);
+  data_[to] = data;
+}
+
+bool FakeFiles::Holds(const std::string& path, const std::shared_ptr<FileData>& data) const {
+  auto it = data_.find(path);
+  return it != data_.end() && it->second == data && data->exists;
 }
 
 // ---- FaultyFiles ----
@@ -294,6 +311,11 @@ class FaultyFile : public File {
     owner_.Step(path_);
     inner_->Unlock(o, n);
   }
+  void Sync() override {
+    owner_.Step(path_);
+    inner_->Sync();
+  }
+  bool Linked() override { return inner_->Linked(); }
 
  private:
   FaultyFiles& owner_;

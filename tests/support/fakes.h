@@ -224,7 +224,27 @@ class FakeFiles : public Files {
   std::string Get(const std::string& path) const {
     return Has(path) ? data_.at(path)->contents : std::string();
   }
-  void Remove(const std::string& path) { data_.erase(path); }
+  void Rename(const std::string& from, const std::string& to) override;
+  void Remove(const std::string& path) override {
+    log.push_back("remove " + path);
+    data_.erase(path);
+  }
+  void SyncDirectory(const std::string& directory) override {
+    log.push_back("sync directory " + directory);
+  }
+  // Every file was written just now unless a test said otherwise.
+  std::optional<double> SecondsSinceWritten(const std::string& path) override {
+    if (!Has(path)) return std::nullopt;
+    auto it = ages.find(path);
+    return it == ages.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> ages;
+  std::optional<std::string> WritableByOthers(const std::string& directory) override {
+    auto it = openDirectories.find(directory);
+    if (it == openDirectories.end()) return std::nullopt;
+    return it->second;
+  }
+  std::map<std::string, std::string> openDirectories;  // directory -> why it is open
 
   int lockCalls = 0;
   int unlockCalls = 0;
@@ -240,6 +260,8 @@ class FakeFiles : public Files {
     std::vector<Lock> locks;
   };
   FileData& Data(const std::string& path);
+  // Whether `path` names `data` now (it was neither removed nor replaced).
+  bool Holds(const std::string& path, const std::shared_ptr<FileData>& data) const;
 
  private:
   std::map<std::string, std::shared_ptr<FileData>> data_;
@@ -257,6 +279,18 @@ class FaultyFiles : public FilesWrapper {
   void ReplaceWhole(const std::string& path, std::string_view contents) override {
     Step(path);
     FilesWrapper::ReplaceWhole(path, contents);
+  }
+  void Rename(const std::string& from, const std::string& to) override {
+    Step(to);
+    FilesWrapper::Rename(from, to);
+  }
+  void Remove(const std::string& path) override {
+    Step(path);
+    FilesWrapper::Remove(path);
+  }
+  void SyncDirectory(const std::string& directory) override {
+    Step(directory);
+    FilesWrapper::SyncDirectory(directory);
   }
 
   int failAt = 0;  // 0: never

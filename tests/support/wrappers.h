@@ -48,6 +48,8 @@ class FileWrapper : public File {
     return inner_->TryLock(offset, length);
   }
   void Unlock(uint64_t offset, uint64_t length) override { inner_->Unlock(offset, length); }
+  void Sync() override { inner_->Sync(); }
+  bool Linked() override { return inner_->Linked(); }
 
  private:
   std::unique_ptr<File> inner_;
@@ -64,6 +66,15 @@ class FilesWrapper : public Files {
   }
   void ReplaceWhole(const std::string& path, std::string_view contents) override {
     inner_.ReplaceWhole(path, contents);
+  }
+  void Rename(const std::string& from, const std::string& to) override { inner_.Rename(from, to); }
+  void Remove(const std::string& path) override { inner_.Remove(path); }
+  void SyncDirectory(const std::string& directory) override { inner_.SyncDirectory(directory); }
+  std::optional<double> SecondsSinceWritten(const std::string& path) override {
+    return inner_.SecondsSinceWritten(path);
+  }
+  std::optional<std::string> WritableByOthers(const std::string& directory) override {
+    return inner_.WritableByOthers(directory);
   }
 
  protected:

@@ -9,6 +9,7 @@
 #include <map>
 
 #include "base/text.h"
+#include "records/journal.h"
 #include "records/player_file.h"
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
@@ -1138,7 +1139,15 @@ TEST(VisitFaults, EveryFileOperationOfANetworkedGameAgainstAStoredPlayer) {
                               PlayerBytes("JOHN", "Smith", 220, "7", "y") + NetworkVisit::kBob);
   ASSERT_EQ(Count(Plain(clean.line.output), "How to play.\r\n\rBet, draw, win.\r\n\r"), 1u);
   ASSERT_EQ(Count(Plain(clean.line.output), "BOB Jones played The Dealer"), 1u);
-  EXPECT_EQ(clean.files.lockCalls, 2);
+  // Each of the two records once, besides the settlement's turn and its journal.
+  std::vector<std::string> locks;
+  for (const std::string& e : clean.files.log)
+    if (e.rfind("lock ", 0) == 0)
+      locks.push_back(e.find(kJournalPrefix) == std::string::npos ? e.substr(0, e.find(' ', 5))
+                                                                   : "lock journal");
+  EXPECT_EQ(locks, (std::vector<std::string>{"lock ZENUSERS", "lock ZENUSERS", "lock ZENUSERS",
+                                             "lock journal"}));
+  EXPECT_EQ(clean.files.lockCalls, 4);
 
   int n = 1;
   int swallowed = 0;
