@@ -3,6 +3,7 @@
 // and checks the drop file the door hands back to the BBS.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -12,6 +13,7 @@
 #include <string>
 
 #include "formats/drop_file.h"
+#include "formats/player_record.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
@@ -80,6 +82,43 @@ TEST(EndToEnd, RemoteVisitOnASerialDevice) {
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
   AnswerFirstScreensAndHangUp(door);
   EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  ExpectHandedBack(dir, RemoteDropFile());
+}
+
+// The caller hangs up during the last pause of the shuffle, before any game began: the door
+// must not carry on into a game and settle it. The caller plays only The Dealer, so no
+// question comes between the shuffle and the game. The door is held (SIGSTOP) while the caller
+// hangs up, so that the hang-up falls in the pause whatever the machine's load (a door found
+// past the pause by then skips the test). Nothing reaches the player file or the game log;
+// the drop file goes back.
+TEST(EndToEnd, AHangUpDuringTheShufflePauseLeavesNoGame) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kDevice);
+  WriteDoorFiles(dir, "BbsName = Test BBS\r\nCOM1 = " + door.SlavePath() + "\r\n");
+  const std::string players = EncodePlayer(PlayerRecord{"JOHN", "Smith", 100, "7", "n"});
+  dir.Write("ZENUSERS", players);
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
+  for (const char* prompt : {"to continue? ", "to continue? ", "=no? "}) {
+    ASSERT_TRUE(door.Expect(prompt, kWait)) << door.Output();
+    door.Send("\r");
+  }
+  ASSERT_TRUE(door.Expect("=yes? ", kWait)) << door.Output();
+  door.Send("n\r");
+  // Each dot goes out as the pause after it begins; the last one only with what follows the
+  // shuffle. Nine dots: the door is in the last pause, or past it but before the game.
+  std::string dots = "Shuffling the six decks of cards ";
+  for (int dot = 0; dot < 9; ++dot) dots += "\x1b[1;31m.";  // each dot in red
+  ASSERT_TRUE(door.Expect(dots, kWait)) << door.Output();
+  ASSERT_EQ(kill(door.pid(), SIGSTOP), 0);
+  // Whatever the door wrote before it was held arrives now: no tenth dot, no game yet.
+  door.Expect(dots + "\x1b[1;31m.", 0.05);
+  const bool inThePause = door.Output().find(dots + "\x1b[1;31m.") == std::string::npos;
+  door.HangUp();
+  ASSERT_EQ(kill(door.pid(), SIGCONT), 0);
+  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+  if (!inThePause) GTEST_SKIP() << "the door was past the shuffle when it was held";
+  EXPECT_FALSE(dir.Exists("ZENDARO.LOG")) << dir.Read("ZENDARO.LOG");
+  EXPECT_EQ(dir.Read("ZENUSERS"), players);
   ExpectHandedBack(dir, RemoteDropFile());
 }
 

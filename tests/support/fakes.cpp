@@ -126,6 +126,8 @@ std::string FakeKeyboard::ReadKey() {
 void FakeWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {
   ++waits;
   if (line && line->BytesWaiting() > 0) return;
+  // A line whose caller has gone polls readable (hung up), as a real one does: no time passes.
+  if (line && !line->CarrierPresent()) return;
   // A key still queued ends the wait as a readable terminal would.
   auto* fake = dynamic_cast<FakeKeyboard*>(keyboard);
   if (fake && fake->keys.empty() && fake->onIdle) fake->onIdle();

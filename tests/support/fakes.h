@@ -153,7 +153,8 @@ class FakeKeyboard : public Keyboard {
 
 // Instead of blocking, moves the fake clock on by the wait's whole timeout, or up to the next
 // scripted arrival (FakeClock::WakeIn) when that comes first, when nothing is waiting: no
-// byte on the line, no key queued on a fake keyboard. `waits` counts the wake-ups.
+// byte on the line, no key queued on a fake keyboard, no hang-up of the line. `waits` counts
+// the wake-ups.
 class FakeWaiter : public Waiter {
  public:
   explicit FakeWaiter(FakeClock& clock) : clock_(clock) {}

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <functional>
 
+#include "console/input.h"
 #include "console/output.h"
 #include "console/paging.h"
 #include "records/drop_file_io.h"
@@ -285,6 +286,76 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 57 on line 10200 at 14:30:00 on 06-01-1989\r\n");
+}
+
+// Reads the caller's line through the inner one, but its first `failures` reads (-1: every
+// read) fail with a device I/O error.
+class FailingReads : public test::LineWrapper {
+ public:
+  FailingReads(Line& inner, int failures) : LineWrapper(inner), failures_(failures) {}
+  size_t BytesWaiting() override {
+    Fail();
+    return LineWrapper::BytesWaiting();
+  }
+  int ReadByte() override {
+    Fail();
+    return LineWrapper::ReadByte();
+  }
+  int failed = 0;
+
+ private:
+  void Fail() {
+    if (failures_ == 0) return;
+    if (failures_ > 0) --failures_;
+    ++failed;
+    throw DoorFailure(kDeviceIoError);
+  }
+  int failures_;
+};
+
+// A read fault on the caller's line is as passing as a write fault: retried silently under the
+// same count of nine in a visit; the tenth ends the visit as PollKeys' failure.
+TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
+  struct Case {
+    const char* name;
+    int earlier;   // faults retried earlier in the visit (writes among them)
+    int failures;  // reads that fail now
+    bool reported;
+  } cases[] = {
+      {"one fault", 0, 1, false},
+      {"the ninth of the visit", 7, 2, false},
+      {"the tenth of the visit", 8, 2, true},
+      {"a line whose reads fail for good", 0, -1, true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    RemoteDoor f;
+    f.door->failure.IoRetryCount = c.earlier;
+    auto reads = std::make_unique<FailingReads>(f.line, c.failures);
+    FailingReads& line = *reads;
+    f.door->line = std::move(reads);
+    f.line.Type("ab\r");
+    std::string reply;
+    const int exitCode = RunFailing(f, [&] { reply = ReadReply(*f.door, "? "); });
+    if (!c.reported) {
+      EXPECT_EQ(exitCode, -1);
+      EXPECT_EQ(reply, "ab");
+      EXPECT_EQ(f.TakeOutput(), kGreen + "? " + "\x1b[1;35ma\x1b[1;35mb\x1b[1;35m\r\r\n\r");
+      EXPECT_EQ(f.door->failure.IoRetryCount, c.earlier + c.failures);
+      EXPECT_FALSE(f.files.Has("DoorErro.rs!"));
+      continue;
+    }
+    EXPECT_EQ(exitCode, 0);
+    EXPECT_EQ(f.door->failure.IoRetryCount, 10);
+    EXPECT_EQ(line.failed, 10 - c.earlier);
+    // The report takes the colour in effect: the reply's magenta.
+    const std::string report = kGreen + "? " + "\x1b[1;35mComm Port I/O Error\r\n\r" + kGreen +
+                               "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
+                               "Number 57 occurred, line 10246.\r\n\r";
+    EXPECT_EQ(f.line.output.substr(0, report.size()), report);
+    EXPECT_EQ(f.files.Get("DoorErro.rs!"),
+              "Zendaro error 57 on line 10246 at 14:30:00 on 06-01-1989\r\n");
+  }
 }
 
 TEST(FailureHandler, ADeadLineUnderTheReportStillFinishesTheExit) {
