@@ -6,6 +6,7 @@
 
 #include "base/locations.h"
 #include "base/text.h"
+#include "console/carrier.h"
 #include "console/output.h"
 #include "formats/chain_txt.h"
 #include "formats/door32_sys.h"
@@ -135,7 +136,7 @@ bool StartLocalConsole(Door& door) {
   if (!door.settings.notes.empty()) {
     // The opening screens clear the notes away at once: give the SysOp a moment to read them.
     console->Present();
-    door.clock().Pause(kNotesPause);
+    door.clock().PauseUnlessWoken(kNotesPause, StopPollFd(door));
   }
   return true;
 }
