@@ -322,14 +322,15 @@ TEST(HostsEndToEnd, WhatTheSysOpSeesWhenTheDoorCannotStart) {
     dir.Write("PCBOARD.SYS", SampleDropFile().Port(c.port).bytes);
     TmuxTerminal term(dir.path());
     // The door starts once the terminal is up and Enter is typed: it ends at once, and what
-    // it writes before the terminal has its size could be lost.
-    ASSERT_TRUE(
-        term.Start(dir.path(),
-                   {"/bin/sh", "-c",
-                    "read go; exec '" + std::string(ZENDARO_BINARY) + "' PCBOARD.SYS 2>stderr.txt"},
-                   80, 30));
+    // it writes before the terminal has its size could be lost. The shell stays on after it,
+    // so the terminal has taken everything the door wrote once the shell's word shows.
+    ASSERT_TRUE(term.Start(dir.path(),
+                           {"/bin/sh", "-c",
+                            "read go; '" + std::string(ZENDARO_BINARY) +
+                                "' PCBOARD.SYS 2>stderr.txt; echo \"door ended: $?\"; read done"},
+                           80, 30));
     term.Keys({"Enter"});
-    ASSERT_TRUE(term.WaitEnded(kWait)) << term.Screen();
+    ASSERT_TRUE(term.WaitFor("door ended: 0", kWait)) << term.Screen();
     for (const std::string& line : c.shown) EXPECT_THAT(term.Screen(), HasSubstr(line));
     EXPECT_EQ(dir.Read("stderr.txt"), c.stderrLine);
     EXPECT_EQ(dir.Read("DoorErro.rs!").substr(0, 17),

@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -107,6 +108,12 @@ TEST_F(ScoresPageVisit, HostileNamesAreOnlyShownEscaped) {
   ASSERT_TRUE(Visit("BbsName = Zen <Board>\r\nScoresPage = www/zendaro.html\r\n"));
   const std::string html = dir.Read("www/zendaro.html");
   ASSERT_FALSE(html.empty());
+  // A first page is a file for the web server to read: 0644 under the umask.
+  struct stat st;
+  ASSERT_EQ(stat((dir.path() + "/www/zendaro.html").c_str(), &st), 0);
+  const mode_t mask = umask(0);
+  umask(mask);
+  EXPECT_EQ(st.st_mode & 07777, 0644 & ~mask);
   // Not a byte of a name can open a tag, break a line or move a terminal's cursor.
   EXPECT_THAT(html, Not(HasSubstr(kEvil)));
   EXPECT_THAT(html, HasSubstr("<td>&lt;b&gt;EVIL&lt;/b&gt; X</td>"));

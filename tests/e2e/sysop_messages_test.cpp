@@ -60,13 +60,15 @@ std::vector<std::string> SplitRows(const std::string& screen) {
 std::string RunOnTerminal(const DoorDirectory& dir, const std::string& workDir,
                           const std::vector<std::string>& args) {
   TmuxTerminal term(dir.path());
-  std::string command = "read go; exec '" + std::string(ZENDARO_BINARY) + "'";
+  std::string command = "read go; '" + std::string(ZENDARO_BINARY) + "'";
   for (const std::string& a : args) command += " '" + a + "'";
   // The door starts once the terminal is up and Enter is typed: it ends at once, and what it
-  // writes before the terminal has its size could be lost.
+  // writes before the terminal has its size could be lost. The shell stays on after it, so
+  // the terminal has taken everything the door wrote once the shell's word shows.
+  command += "; echo \"door ended: $?\"; read done";
   if (!term.Start(workDir, {"/bin/sh", "-c", command}, 80, 30)) return "(tmux did not start)";
   term.Keys({"Enter"});
-  if (!term.WaitEnded(kWait)) return "(still running) " + term.Screen();
+  if (!term.WaitFor("door ended: 0", kWait)) return "(not ended with 0) " + term.Screen();
   // A line longer than the terminal is wide goes on in the next row: joined again.
   std::string joined;
   for (const std::string& row : SplitRows(term.Screen()))
@@ -189,6 +191,29 @@ TEST(SysOpMessagesEndToEnd, StandardErrorNamesSettingsMistakesAndEveryFailure) {
             "zendaro: ZENDARO.INI line 3: not \"Key = Value\", ignored: \"BbsName Harbour\"\n"
             "zendaro: ZENDARO.INI line 4: unknown setting \"SysOpFristName\", ignored\n"
             "zendaro: ZENDARO.INS: No such file or directory (failure 53, line 10420)\n");
+  EXPECT_THAT(dir.Read("DoorErro.rs!"), StartsWith("Zendaro error 53 on line 10420 at "));
+}
+
+// With standard error the caller's own line (a host that hands the connection over as all
+// three standard streams), the SysOp's line stays off the caller's screen.
+TEST(SysOpMessagesEndToEnd, StandardErrorThatIsTheCallersLineGetsNothing) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kStdio);
+  dir.Write("ZENDARO", kConfiguration);  // no ZENDARO.INS
+  dir.Write("ZENDARO.INI", "COM1 = stdio\r\nTelnet = maybe\r\n");
+  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  ASSERT_TRUE(door.Start(dir.path(),
+                         {"-c", "exec '" + std::string(ZENDARO_BINARY) + "' PCBOARD.SYS 2>&1"},
+                         kEnvironment, "/bin/sh"));
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(door.Expect(") to continue? ", kWait)) << door.Output();
+    door.Send("\r");
+  }
+  ASSERT_TRUE(door.Expect("=no? ", kWait)) << door.Output();
+  door.Send("y\r");
+  EXPECT_TRUE(door.Expect("Number 53 occurred, line 10420.", kWait)) << door.Output();
+  EXPECT_EQ(door.WaitExit(kWait), 0);
+  EXPECT_THAT(door.Output(), Not(HasSubstr("zendaro:"))) << door.Output();
   EXPECT_THAT(dir.Read("DoorErro.rs!"), StartsWith("Zendaro error 53 on line 10420 at "));
 }
 
@@ -408,12 +433,15 @@ TEST(SysOpMessagesEndToEnd, AResetAtATerminalAsksFirst) {
         << term.Screen();
     term.Type(answer);
     term.Keys({"Enter"});
+    const bool yes = std::string(answer) == "yes";
+    EXPECT_TRUE(term.WaitFor(yes ? "Set the balance of 1 player in ZENUSERS to 100"
+                                 : "zendaro: nothing changed",
+                             kWait))
+        << term.Screen();
     ASSERT_TRUE(term.WaitEnded(kWait)) << term.Screen();
-    if (std::string(answer) == "yes") {
-      EXPECT_THAT(term.Screen(), HasSubstr("Set the balance of 1 player in ZENUSERS to 100"));
+    if (yes) {
       EXPECT_NE(dir.Read("ZENUSERS"), stored);
     } else {
-      EXPECT_THAT(term.Screen(), HasSubstr("zendaro: nothing changed"));
       EXPECT_EQ(dir.Read("ZENUSERS"), stored);
     }
   }

@@ -76,6 +76,36 @@ TEST(EarlyReports, EachNamesTheFileOrDeviceAndTheReason) {
     EXPECT_EQ(f.door->sysOpReports, std::vector<std::string>{c.report});
     EXPECT_EQ(f.files.Get("DoorErro.rs!").substr(0, c.errorLog.size()), c.errorLog);
     EXPECT_EQ(f.line.output, "");
+    EXPECT_FALSE(f.files.Has("ZENUSERS"));
+  }
+}
+
+// A drop file of any kind whose caller has no name is a bad drop file: the caller goes back
+// (a PCBOARD.SYS is written back) and no nameless player is made.
+TEST(EarlyReports, ANamelessCallerIsHandedBack) {
+  struct Case {
+    const char* file;
+    std::string bytes;
+  } cases[] = {
+      {"PCBOARD.SYS",
+       SampleDropFile().FirstName(std::string(15, '\0')).FullName(std::string(25, ' ')).bytes},
+      {"DOOR32.SYS", "2\r\n3\r\n0\r\nB\r\n1\r\n  \r\n \r\n0\r\n30\r\n1\r\n1\r\n"},
+      {"DOOR.SYS", std::string("COM1:\r\n2400\r\n8\r\n1\r\nN\r\nY\r\nN\r\nN\r\nN\r\n   \r\n")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    EarlyFixture f;
+    f.files.Put(c.file, c.bytes);
+    f.door->platform.args = {c.file};
+    f.Run();
+    EXPECT_EQ(f.door->sysOpReports,
+              std::vector<std::string>{"zendaro: " + std::string(c.file) +
+                                       ": no caller name in it (failure 62, line 10040)"});
+    EXPECT_EQ(f.files.Get("DoorErro.rs!").substr(0, 30), "Zendaro error 62 on line 10040");
+    EXPECT_FALSE(f.files.Has("ZENUSERS"));
+    EXPECT_TRUE(f.opener.opened.empty());
+    // Only PCBOARD.SYS is ever written back.
+    EXPECT_EQ(f.DropFileWrites(), std::string(c.file) == "PCBOARD.SYS" ? 1 : 0);
   }
 }
 
