@@ -79,6 +79,8 @@ int main(int argc, char** argv) {
   lineOpener.NoteInheritedDescriptors();
   // First of all: from here on a host's SIGHUP or SIGTERM ends the visit the orderly way.
   PosixStopSignals stopSignals(PosixStopSignals::Lifetime::kUntilExit);
+  // Once the host has asked, nothing waits on a caller who takes nothing.
+  lineOpener.GiveUpOnStop(stopSignals.PollFd());
   SystemClock clock;
   PosixFiles files;
   LocalScreen screen;

@@ -17,6 +17,10 @@ bool StopRequested(Door& door) {
   return door.platform.stopSignals && door.platform.stopSignals->Requested();
 }
 
+int StopPollFd(Door& door) {
+  return door.platform.stopSignals ? door.platform.stopSignals->PollFd() : -1;
+}
+
 bool CarrierPresent(Door& door) {
   return door.line && door.line->CarrierPresent();
 }

@@ -15,6 +15,8 @@ void CheckCarrier(Door& door);
 void CheckStop(Door& door);
 // A stop signal has arrived.
 bool StopRequested(Door& door);
+// What polls readable once a stop signal has arrived (for a pause to wake on), or -1.
+int StopPollFd(Door& door);
 bool CarrierPresent(Door& door);
 void RaiseDtr(Door& door);
 

@@ -123,7 +123,8 @@ void DiscardOutput(Door& door) {
 
 void FlushAndPause(Door& door, double seconds) {
   FlushOutput(door);
-  door.clock().Pause(seconds);
+  // The host's stop cuts the pause short: the check after it ends the visit.
+  door.clock().PauseUnlessWoken(seconds, StopPollFd(door));
   CheckCarrier(door);
 }
 

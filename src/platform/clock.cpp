@@ -1,8 +1,11 @@
 #include "platform/clock.h"
 
+#include <poll.h>
 #include <sys/time.h>
 #include <time.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
 
 namespace zendaro {
@@ -60,6 +63,16 @@ TimeOfDay SystemClock::Now() {
   t.second = local.tm_sec > 59 ? 59 : local.tm_sec;
   t.millisecond = static_cast<int>(tv.tv_usec / 1000);
   return t;
+}
+
+void SystemClock::PauseUnlessWoken(double seconds, int wakeFd) {
+  if (wakeFd < 0) return Pause(seconds);
+  const double end = MonotonicSeconds() + seconds;
+  for (double left = seconds; left > 0; left = end - MonotonicSeconds()) {
+    struct pollfd p = {wakeFd, POLLIN, 0};
+    const int rc = poll(&p, 1, static_cast<int>(std::ceil(left * 1000.0)));
+    if (rc > 0 || (rc < 0 && errno != EINTR)) return;
+  }
 }
 
 void SystemClock::Pause(double seconds) {

@@ -17,6 +17,11 @@ class Clock {
   virtual TimeOfDay Now() = 0;
   // Sleeps about `seconds` (short pauses of the door's own, never used to wait for input).
   virtual void Pause(double seconds) = 0;
+  // The same pause, ended early once `wakeFd` polls readable (the host's stop; -1: none).
+  virtual void PauseUnlessWoken(double seconds, int wakeFd) {
+    (void)wakeFd;
+    Pause(seconds);
+  }
 };
 
 // Seconds since midnight with millisecond resolution (the time accounting's clock).
@@ -38,6 +43,7 @@ class SystemClock : public Clock {
  public:
   TimeOfDay Now() override;
   void Pause(double seconds) override;
+  void PauseUnlessWoken(double seconds, int wakeFd) override;
 };
 
 }  // namespace zendaro

@@ -270,17 +270,27 @@ int FdLine::ReadByte() {
   return buffer_.Take();
 }
 
+bool FdLine::StopPending() const {
+  if (stopFd_ < 0) return false;
+  struct pollfd p = {stopFd_, POLLIN, 0};
+  return poll(&p, 1, 0) > 0 && (p.revents & POLLIN);
+}
+
 bool FdLine::WaitWritable() {
   double deadline = MonotonicSeconds() + stuckSeconds_;
   for (;;) {
     double left = deadline - MonotonicSeconds();
     if (left <= 0) return false;
-    struct pollfd p = {ioWrite_, POLLOUT, 0};
-    int rc = poll(&p, 1, static_cast<int>(left * 1000.0) + 1);
+    struct pollfd p[2] = {{ioWrite_, POLLOUT, 0}, {stopFd_, POLLIN, 0}};
+    int rc = poll(p, stopFd_ >= 0 ? 2 : 1, static_cast<int>(left * 1000.0) + 1);
     if (rc < 0 && errno == EINTR) continue;
     if (rc < 0) return false;
     if (rc == 0) continue;
-    if (p.revents & POLLOUT) return true;
+    if (p[0].revents & POLLOUT) return true;
+    if (stopFd_ >= 0 && (p[1].revents & POLLIN)) {
+      hungUp_ = true;
+      return false;
+    }
     // POLLERR/POLLHUP without room: the write that follows tells which it is.
     return true;
   }
@@ -293,6 +303,7 @@ size_t FdLine::Write(std::string_view bytes, int* error) {
     size_t chunk = bytes.size() - done;
     if (!writeNonBlocking_) {
       if (!WaitWritable()) {
+        if (hungUp_) return bytes.size();
         if (error) *error = ETIMEDOUT;
         return done;
       }
@@ -307,6 +318,7 @@ size_t FdLine::Write(std::string_view bytes, int* error) {
     if (err == EINTR) continue;
     if (err == EAGAIN || err == EWOULDBLOCK) {
       if (writeNonBlocking_ && WaitWritable()) continue;
+      if (hungUp_) return bytes.size();
       if (error) *error = ETIMEDOUT;
       return done;
     }
@@ -351,7 +363,8 @@ void FdLine::Close() {
     int last = INT_MAX;
     for (;;) {
       int queued = 0;
-      if (hungUp_ || ioctl(writeFd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
+      if (hungUp_ || StopPending() || ioctl(writeFd_, TIOCOUTQ, &queued) != 0 || queued <= 0)
+        break;
       if (queued < last) {
         last = queued;
         stallStart = MonotonicSeconds();
@@ -495,6 +508,7 @@ bool PosixLineOpener::IsStandardStreams(const std::string& where) const {
 
 std::unique_ptr<Line> PosixLineOpener::Open(const LineSettings& settings) {
   std::unique_ptr<FdLine> line = OpenBare(settings);
+  line->GiveUpOnStop(stopFd_);
   bool socket = settings.where != "stdio" && IsInternetStreamSocket(line->PollFd());
   return WrapCallerLine(std::move(line), settings, socket);
 }

@@ -50,6 +50,13 @@ class FdLine : public Line {
   size_t HeldBytes() const { return buffer_.Held(); }
   // How long a line may take nothing before a write gives up (tests shorten it).
   void SetStuckSeconds(double seconds) { stuckSeconds_ = seconds; }
+  // A descriptor that polls readable once the host has asked the door to stop (the stop
+  // signals' self-pipe; -1: none). From then on the line waits for nobody: a write it cannot
+  // hand over at once is given up as if the caller had hung up (the rest dropped, all
+  // reported written, CarrierPresent false), and closing a device does not wait for its
+  // output to drain. The visit then ends the carrier-dropped way within moments, whatever
+  // the caller's end is doing.
+  void GiveUpOnStop(int stopFd) { stopFd_ = stopFd; }
   // For a device: the settings to put back when the line is closed (HUPCL is always
   // cleared in them, so closing never drops DTR and with it the caller).
   void KeepOriginalSettings(const termios& original);
@@ -77,8 +84,10 @@ class FdLine : public Line {
   // write needs a poll first. Sockets need none: they are asked per call.
   void OpenPrivateDescriptions();
   void ClosePrivateDescriptions();
-  // Waits until the line takes bytes; false when it stays stuck or hung up.
+  // Waits until the line takes bytes; false when it stays stuck or hung up, or a stop is
+  // pending (then the line is given up: hungUp_).
   bool WaitWritable();
+  bool StopPending() const;
   bool HungUp();
   bool HangUpErrno(int err) const;
 
@@ -91,6 +100,7 @@ class FdLine : public Line {
   bool readNonBlocking_ = false, writeNonBlocking_ = false;
   Look look_ = Look::kUnknown;
   double stuckSeconds_ = kStuckSeconds;
+  int stopFd_ = -1;
   bool hungUp_ = false;
   bool closed_ = false;
   bool haveOriginal_ = false;
@@ -136,6 +146,9 @@ class PosixLineOpener : public LineOpener {
     dev_t rdev;
   };
   const std::vector<DeviceId>& CallerDevices() const { return callerDevices_; }
+  // Every line opened from now on gives up on its caller once `stopFd` polls readable
+  // (FdLine::GiveUpOnStop).
+  void GiveUpOnStop(int stopFd) { stopFd_ = stopFd; }
   // True when `fd` refers to the same file or device as one of the caller's descriptors.
   bool IsCallerDevice(int fd) const;
   // True when the character device `rdev` is one the caller is on.
@@ -153,6 +166,7 @@ class PosixLineOpener : public LineOpener {
   std::unique_ptr<FdLine> OpenBare(const LineSettings& settings);
   void Remember(int fd);
   std::vector<DeviceId> callerDevices_;
+  int stopFd_ = -1;
   bool inheritedNoted_ = false;
   std::vector<int> inherited_;
 };

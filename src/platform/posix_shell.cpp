@@ -48,7 +48,9 @@ dev_t ControllingTerminal() {
 
 // How long a stopped shell is given after each of SIGHUP and SIGTERM: a host sends its own
 // SIGKILL some seconds after its first signal, and the door's way out comes after the shell.
-constexpr int kStopGraceMs = 1000;
+// Both graces together stay under a second, so a stop ends the visit within one even when the
+// interpreter takes no notice of the first two signals.
+constexpr int kStopGraceMs = 400;
 
 // Puts the caller's process group in front on terminal `tty`. Asked from what may be a
 // background group: SIGTTOU must not stop it.

@@ -6,6 +6,7 @@
 
 #include "base/locations.h"
 #include "base/text.h"
+#include "console/carrier.h"
 #include "platform/failure.h"
 
 namespace zendaro {
@@ -30,9 +31,13 @@ int WholeRecords(uint64_t length) {
   return static_cast<int>(length / kPlayerRecordSize);
 }
 
-// Takes a write lock, waiting a bounded time for another node to let go of it.
+// Takes a write lock, waiting a bounded time for another node to let go of it. A wait given
+// up under a host's stop (its grace ran out) ends the visit the way a stop does: nothing was
+// written, and nothing failed.
 void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
-  if (!LockWithin(door, file, offset, length, waitSeconds)) throw DoorFailure(kPermissionDenied);
+  if (LockWithin(door, file, offset, length, waitSeconds)) return;
+  CheckStop(door);
+  throw DoorFailure(kPermissionDenied);
 }
 
 // Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while

@@ -6,6 +6,7 @@
 
 #include "base/locations.h"
 #include "base/text.h"
+#include "console/carrier.h"
 #include "console/output.h"
 #include "formats/door32_sys.h"
 #include "formats/door_sys.h"
@@ -128,7 +129,7 @@ bool StartLocalConsole(Door& door) {
   if (!door.settings.notes.empty()) {
     // The opening screens clear the notes away at once: give the SysOp a moment to read them.
     console->Present();
-    door.clock().Pause(kNotesPause);
+    door.clock().PauseUnlessWoken(kNotesPause, StopPollFd(door));
   }
   return true;
 }

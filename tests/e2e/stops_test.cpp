@@ -7,6 +7,7 @@
 // `make test` runs the table with the host's escalation one second apart; `make stress`
 // (ZENDARO_STRESS=1) with the five seconds hosts use.
 #include <gtest/gtest.h>
+#include <poll.h>
 #include <signal.h>
 
 #include <cstdlib>
@@ -101,12 +102,10 @@ int Count(const std::string& text, const std::string& what) {
   return n;
 }
 
-// One visit stopped at `moment` by `stop`; the failures name the case. Returns whether it held.
-bool RunCase(const Moment& moment, Stop stop, PtyDoor::Mode line, double escalationGap) {
-  const std::string what =
-      std::string(moment.name) + " / " + StopName(stop) + " / " + LineName(line);
-  DoorDirectory dir;
-  PtyDoor door(line);
+// Starts ANN LEE's visit on `line` in `dir` and answers `steps` until `until` has appeared;
+// false (with the failure named by `what`) when the door did not get there.
+bool StartAndReach(DoorDirectory& dir, PtyDoor& door, PtyDoor::Mode line, const Steps& steps,
+                   const std::string& until, const std::string& what) {
   dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
   std::string com = "stdio";
   if (line == PtyDoor::Mode::kDevice) com = door.SlavePath();
@@ -119,17 +118,65 @@ bool RunCase(const Moment& moment, Stop stop, PtyDoor::Mode line, double escalat
     ADD_FAILURE() << what << ": the door did not start";
     return false;
   }
-  for (const auto& [prompt, reply] : moment.steps) {
+  for (const auto& [prompt, reply] : steps) {
     if (!door.Expect(prompt, kWait)) {
       ADD_FAILURE() << what << ": no " << prompt << " in " << door.Output();
       return false;
     }
     door.Send(reply + "\r");
   }
-  if (!door.Expect(moment.until, kWait)) {
-    ADD_FAILURE() << what << ": no " << moment.until << " in " << door.Output();
+  if (!door.Expect(until, kWait)) {
+    ADD_FAILURE() << what << ": no " << until << " in " << door.Output();
     return false;
   }
+  return true;
+}
+
+// After the door ended with `exit`: the orderly end of a stopped visit, the drop file handed
+// back, no failure logged, a game begun settled exactly once (its entry and the balance
+// stored agreeing) and none made up. Returns whether it held.
+bool EndedInOrder(DoorDirectory& dir, int exit, bool game, const std::string& what) {
+  bool held = true;
+  auto check = [&](bool ok, const std::string& why) {
+    if (!ok) {
+      ADD_FAILURE() << what << ": " << why;
+      held = false;
+    }
+  };
+  check(exit == 0, "exit " + std::to_string(exit));
+  check(dir.Read("PCBOARD.SYS").substr(0, 2) == " 0", "the drop file was not handed back");
+  check(!dir.Exists("DoorErro.rs!"), "a failure was logged: " + dir.Read("DoorErro.rs!"));
+  const std::string log = dir.Read("ZENDARO.LOG");
+  check(log.rfind(kLogEntry, 0) == 0, "the log lost its first entry");
+  const int entries = Count(log, "\r\nOn ") - 1;
+  check(entries == (game ? 1 : 0), std::to_string(entries) + " entries added:\n" + log);
+  const std::string players = dir.Read("ZENUSERS");
+  if (game) {
+    check(players.size() == 36u, "player file of " + std::to_string(players.size()) + " bytes");
+    if (players.size() == 36u && log.size() > kLogEntry.size()) {
+      // The balance stored is the one the game's own entry tells of.
+      const std::string entry = log.substr(kLogEntry.size());
+      const size_t at = entry.rfind('$');
+      const float amount = at == std::string::npos ? 0 : std::stof(entry.substr(at + 1));
+      float expected = 100;
+      if (entry.find(" and lost $") != std::string::npos) expected -= amount;
+      if (entry.find(" and won $") != std::string::npos) expected += amount;
+      const float balance = DecodePlayer(players).balance;
+      check(balance == expected, "balance " + std::to_string(balance) + " for\n" + entry);
+    }
+  } else {
+    check(players.empty(), "the player file was touched");
+  }
+  return held;
+}
+
+// One visit stopped at `moment` by `stop`; the failures name the case. Returns whether it held.
+bool RunCase(const Moment& moment, Stop stop, PtyDoor::Mode line, double escalationGap) {
+  const std::string what =
+      std::string(moment.name) + " / " + StopName(stop) + " / " + LineName(line);
+  DoorDirectory dir;
+  PtyDoor door(line);
+  if (!StartAndReach(dir, door, line, moment.steps, moment.until, what)) return false;
   if (moment.sendBet) door.Send("10\r");
   switch (stop) {
     case Stop::kHangUp:
@@ -156,39 +203,7 @@ bool RunCase(const Moment& moment, Stop stop, PtyDoor::Mode line, double escalat
       }
       break;
   }
-  bool held = true;
-  auto check = [&](bool ok, const std::string& why) {
-    if (!ok) {
-      ADD_FAILURE() << what << ": " << why;
-      held = false;
-    }
-  };
-  const int exit = door.WaitExit(kWait);
-  check(exit == 0, "exit " + std::to_string(exit));
-  check(dir.Read("PCBOARD.SYS").substr(0, 2) == " 0", "the drop file was not handed back");
-  check(!dir.Exists("DoorErro.rs!"), "a failure was logged: " + dir.Read("DoorErro.rs!"));
-  const std::string log = dir.Read("ZENDARO.LOG");
-  check(log.rfind(kLogEntry, 0) == 0, "the log lost its first entry");
-  const int entries = Count(log, "\r\nOn ") - 1;
-  check(entries == (moment.game ? 1 : 0), std::to_string(entries) + " entries added:\n" + log);
-  const std::string players = dir.Read("ZENUSERS");
-  if (moment.game) {
-    check(players.size() == 36u, "player file of " + std::to_string(players.size()) + " bytes");
-    if (players.size() == 36u && log.size() > kLogEntry.size()) {
-      // The balance stored is the one the game's own entry tells of.
-      const std::string entry = log.substr(kLogEntry.size());
-      const size_t at = entry.rfind('$');
-      const float amount = at == std::string::npos ? 0 : std::stof(entry.substr(at + 1));
-      float expected = 100;
-      if (entry.find(" and lost $") != std::string::npos) expected -= amount;
-      if (entry.find(" and won $") != std::string::npos) expected += amount;
-      const float balance = DecodePlayer(players).balance;
-      check(balance == expected, "balance " + std::to_string(balance) + " for\n" + entry);
-    }
-  } else {
-    check(players.empty(), "the player file was touched");
-  }
-  return held;
+  return EndedInOrder(dir, door.WaitExit(kWait), moment.game, what);
 }
 
 TEST(StopsEndToEnd, EveryStopAtEveryMomentOnEveryLineEndsTheVisitInOrder) {
@@ -218,6 +233,45 @@ TEST(StopsEndToEnd, EveryStopAtEveryMomentOnEveryLineEndsTheVisitInOrder) {
   RecordProperty("stop_cases_run", run);
   RecordProperty("stop_cases_held", held);
   std::printf("stop cases: %d run, %d held\n", run, held);
+}
+
+// Mid-game the caller's end stops reading while keys keep coming (a client that never reads,
+// a pty the host no longer reads): the door's echoes fill the line until it waits for room.
+// The host's SIGHUP must still end the visit the carrier-dropped way within two seconds, as
+// on a line that takes its bytes: the game settled once, the drop file handed back.
+TEST(StopsEndToEnd, AStopWhileTheLineTakesNothingEndsTheVisitWithinTwoSeconds) {
+  for (PtyDoor::Mode line : kLines) {
+    const std::string what = std::string("a line that takes nothing / ") + LineName(line);
+    DoorDirectory dir;
+    PtyDoor door(line);
+    if (!StartAndReach(dir, door, line, kToTheGame, "=quit? ", what)) continue;
+    // A key and its erase, over and over: the reply stays empty, the echoes pile up.
+    std::string keys;
+    for (int i = 0; i < 2048; ++i) keys += "a\b";
+    // Full once the door takes no more keys either: it waits to write.
+    const double deadline = MonotonicSeconds() + kWait;
+    double lastTaken = MonotonicSeconds();
+    while (MonotonicSeconds() - lastTaken < 0.3 && MonotonicSeconds() < deadline) {
+      if (door.Offer(keys) > 0) {
+        lastTaken = MonotonicSeconds();
+      } else {
+        poll(nullptr, 0, 10);
+      }
+    }
+    ASSERT_LT(MonotonicSeconds(), deadline) << what << ": the line never filled";
+    const double stoppedAt = MonotonicSeconds();
+    kill(door.pid(), SIGHUP);
+    int exit = door.WaitExitUnread(2.0);
+    const double took = MonotonicSeconds() - stoppedAt;
+    // The host goes on as hosts do when it did not.
+    for (int sig : {SIGTERM, SIGKILL}) {
+      if (exit != PtyDoor::kTimedOut) break;
+      kill(door.pid(), sig);
+      exit = door.WaitExitUnread(5.0);
+    }
+    EXPECT_LT(took, 2.0) << what;
+    EndedInOrder(dir, exit, true, what);
+  }
 }
 
 // The caller's side of a line the test holds: what came so far, read as it arrives.

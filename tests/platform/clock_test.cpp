@@ -3,7 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+#include <unistd.h>
+
 #include <regex>
+#include <thread>
 
 #include "support/fakes.h"
 
@@ -43,6 +47,32 @@ TYPED_TEST(ClockContract, ReadingsDoNotGoBackWithinADay) {
   double second = SecondsSinceMidnight(this->clock_.Now());
   EXPECT_GE(ElapsedSeconds(first, second), 0.0);
   EXPECT_LT(ElapsedSeconds(first, second), 60.0);
+}
+
+// A pause the host's stop may cut short: the whole pause while its descriptor stays quiet, and
+// an end as soon as it polls readable.
+TEST(SystemClockTest, APauseEndsWhenItsDescriptorWakes) {
+  SystemClock clock;
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  auto took = [&](double seconds, int fd) {
+    const double start = MonotonicSeconds();
+    clock.PauseUnlessWoken(seconds, fd);
+    return MonotonicSeconds() - start;
+  };
+  EXPECT_GE(took(0.2, -1), 0.199);
+  EXPECT_GE(took(0.2, fds[0]), 0.199);
+  std::thread stop([&] {
+    poll(nullptr, 0, 100);
+    ASSERT_EQ(write(fds[1], "s", 1), 1);
+  });
+  const double cut = took(10, fds[0]);
+  stop.join();
+  EXPECT_GE(cut, 0.09);
+  EXPECT_LT(cut, 1.0);
+  EXPECT_LT(took(10, fds[0]), 0.05);  // still readable: no pause at all
+  close(fds[0]);
+  close(fds[1]);
 }
 
 TEST(ClockTextTest, Forms) {

@@ -9,7 +9,9 @@
 #include <cerrno>
 #include <functional>
 #include <memory>
+#include <thread>
 
+#include "platform/clock.h"
 #include "platform/failure.h"
 #include "platform/posix_line.h"
 #include "support/fakes.h"
@@ -244,6 +246,59 @@ TEST(FdLineTest, StuckLineIsADeviceErrorNotAHang) {
     // Once the far end reads, the rest goes through from where it stopped.
     std::string got = end.Receive(n);
     EXPECT_EQ(got.size(), n);
+  }
+}
+
+// A far end that takes nothing, and the host's stop: the write waiting for room gives up as
+// soon as the stop arrives (not after the stuck time), and every later write at once; the
+// line counts as hung up, so the visit leaves the carrier-dropped way. Before the stop the
+// line waits as ever.
+TEST(FdLineTest, AStopGivesUpALineThatTakesNothing) {
+  struct Case {
+    const char* name;
+    std::function<std::unique_ptr<FarEnd>()> make;
+  } cases[] = {
+      {"blocking socket", [] { return std::make_unique<SocketEnd>(false); }},
+      {"non-blocking socket", [] { return std::make_unique<SocketEnd>(true); }},
+      {"pty device", [] { return std::unique_ptr<FarEnd>(new PtyEnd); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::unique_ptr<FarEnd> end = c.make();
+    FdLine& line = dynamic_cast<FdLine&>(end->line());
+    int stop[2];
+    ASSERT_EQ(pipe(stop), 0);
+    line.GiveUpOnStop(stop[0]);
+    line.SetStuckSeconds(0.3);
+    const std::string big(8 << 20, 'y');
+    int error = 0;
+    double start = MonotonicSeconds();
+    size_t n = line.Write(big, &error);  // no stop yet: stuck, as before
+    EXPECT_GE(MonotonicSeconds() - start, 0.3);
+    EXPECT_LT(n, big.size());
+    EXPECT_EQ(error, ETIMEDOUT);
+    EXPECT_TRUE(line.CarrierPresent());
+
+    line.SetStuckSeconds(30);
+    std::thread host([&] {
+      poll(nullptr, 0, 200);
+      ASSERT_EQ(write(stop[1], "s", 1), 1);
+    });
+    error = 0;
+    start = MonotonicSeconds();
+    n = line.Write(big, &error);
+    const double took = MonotonicSeconds() - start;
+    host.join();
+    EXPECT_LT(took, 1.0);
+    EXPECT_EQ(n, big.size());
+    EXPECT_EQ(error, 0);
+    EXPECT_FALSE(line.CarrierPresent());
+    start = MonotonicSeconds();
+    EXPECT_EQ(line.Write(big, &error), big.size());
+    line.Close();  // a device's close does not wait for its output either
+    EXPECT_LT(MonotonicSeconds() - start, 0.5);
+    close(stop[0]);
+    close(stop[1]);
   }
 }
 

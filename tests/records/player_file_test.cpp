@@ -226,6 +226,31 @@ TEST(PlayerFile, LockReleasedWithinTheWaitIsTaken) {
   EXPECT_EQ(ReadPlayer(*f.door, 2).balance, 525.0f);
 }
 
+// A host's stop cuts enrolment's lock wait to the stop's grace, and the visit then leaves the
+// way a stop goes, not as a failure: nothing is written.
+TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitAsAStop) {
+  DoorFixture f;
+  HookedClock clock(f.clock);
+  f.door->platform.clock = &clock;
+  test::FakeStopSignals stops;
+  f.door->platform.stopSignals = &stops;
+  f.door->session.NetworkMode = true;
+  f.files.Put(kPlayerFileName, Records(5));
+  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
+  ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
+  clock.onPause = [&] {
+    if (clock.pauses == 3) stops.requested = true;
+  };
+  try {
+    AppendPlayer(*f.door, Player("JOHN", "Smith"));
+    ADD_FAILURE() << "the enrolment went on under a stop";
+  } catch (const VisitEnding& ending) {
+    EXPECT_EQ(ending.reason, EndReason::kHostStop);
+  }
+  EXPECT_NEAR(f.clock.paused, 0.3 + kStopGraceSeconds, 0.15);  // not the wait's 5 s
+  EXPECT_EQ(f.files.Get(kPlayerFileName), Records(5));
+}
+
 TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
   DoorFixture f;
   HookedClock clock(f.clock);

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <time.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/clock.h"
@@ -198,12 +200,37 @@ void PtyDoor::Send(const std::string& bytes) {
   WriteAll(CallerFd(), bytes);
 }
 
+size_t PtyDoor::Offer(const std::string& bytes) {
+  const ssize_t n = tcp_ ? ::send(CallerFd(), bytes.data(), bytes.size(), MSG_DONTWAIT)
+                         : ::write(CallerFd(), bytes.data(), bytes.size());
+  return n > 0 ? static_cast<size_t>(n) : 0;
+}
+
 void PtyDoor::HangUp() {
   if (tcp_) {
     tcp_->CloseClient();
   } else {
     pty_.CloseMaster();
   }
+}
+
+int PtyDoor::ExitCode() const {
+  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
+  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
+  return kTimedOut;
+}
+
+int PtyDoor::WaitExitUnread(double timeoutSeconds) {
+  if (pid_ <= 0) return kTimedOut;
+  const double deadline = MonotonicSeconds() + timeoutSeconds;
+  while (!Reap(false)) {
+    const double left = deadline - MonotonicSeconds();
+    if (left <= 0) return kTimedOut;
+    struct pollfd p = {pidFd_, POLLIN, 0};
+    const int ms = static_cast<int>(left * 1000) + 1;
+    poll(&p, pidFd_ >= 0 ? 1 : 0, pidFd_ >= 0 ? ms : std::min(ms, 20));
+  }
+  return ExitCode();
 }
 
 int PtyDoor::WaitExit(double timeoutSeconds) {
@@ -217,9 +244,7 @@ int PtyDoor::WaitExit(double timeoutSeconds) {
   // Whatever the child wrote last.
   while (CallerFd() >= 0 && Pump(0)) {
   }
-  if (WIFEXITED(status_)) return WEXITSTATUS(status_);
-  if (WIFSIGNALED(status_)) return 128 + WTERMSIG(status_);
-  return kTimedOut;
+  return ExitCode();
 }
 
 }  // namespace zendaro::test

@@ -61,11 +61,15 @@ class PtyDoor {
                 std::string* before = nullptr);
   // Types bytes as the caller.
   void Send(const std::string& bytes);
+  // Types what the line takes at once, never waiting: how many of `bytes` went.
+  size_t Offer(const std::string& bytes);
   // The caller hangs up: the master closes.
   void HangUp();
   // Waits for the child to end (still reading its output): its exit code, 128 + the signal
   // when a signal ended it, or kTimedOut.
   int WaitExit(double timeoutSeconds);
+  // The same without reading anything: a caller who has stopped reading waits for the end.
+  int WaitExitUnread(double timeoutSeconds);
   bool Running() const { return pid_ > 0 && !exited_; }
   // Everything the caller received so far.
   const std::string& Output() const { return output_; }
@@ -76,6 +80,8 @@ class PtyDoor {
   // child has ended (or the master is gone) and nothing more can come.
   bool Pump(double seconds);
   bool Reap(bool wait);
+  // The reaped child's exit code, or 128 + its signal.
+  int ExitCode() const;
   // The caller's end: the pty master, or the caller's end of the connection.
   int CallerFd() const;
 
