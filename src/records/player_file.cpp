@@ -37,7 +37,7 @@ int WholeRecords(uint64_t length) {
 void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
   if (LockWithin(door, file, offset, length, waitSeconds)) return;
   CheckStop(door);
-  throw DoorFailure(kPermissionDenied);
+  throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
 }
 
 // Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while

@@ -19,16 +19,14 @@ bool LineOpen(const Door& door) {
 // screen alone, so the SysOp still sees the whole report.
 void ShowReportLine(Door& door, const std::string& text, bool& lineUsable) {
   bool shownLocally = false;
-  if (lineUsable) {
-    if (!CatchFailure(door, [&] {
-          CheckCarrier(door);
-          PutNewLine(door, text);
-          shownLocally = door.session.DisplayOn || door.session.LocalMode;
-          FlushOutput(door);
-        }))
-      return;
+  if (lineUsable && CatchFailure(door, [&] {
+        CheckCarrier(door);
+        PutNewLine(door, text);
+        shownLocally = door.session.DisplayOn || door.session.LocalMode;
+        FlushOutput(door);
+      }))
     lineUsable = false;
-  }
+  // The SysOp sees the whole report, with the local display switched off too.
   if (!shownLocally) ShowLocalLine(door, text);
 }
 

@@ -298,7 +298,6 @@ void StartUp(Door& door) {
   ReadConfiguration(door);
   WarnOfOpenDirectories(door);
   ReadCommandLine(door);
-  if (s.NetworkMode) WarnOfLossyMount(door);
   // A game a door that died left half written is finished before this visit reads a record.
   ApplyLeftJournals(door);
   LocatedDropFile located = LocateDropFile(door.files(), s.DropFilePath);
@@ -322,6 +321,8 @@ void StartUp(Door& door) {
   // bad as a short one.
   if (s.CallerFirstName.empty() && s.CallerLastName.empty())
     throw DoorFailure(kInputPastEnd, s.DropFilePath, "no caller name in it");
+  // Once the drop file has named the caller's line, so that the warning keeps off it.
+  if (s.NetworkMode) WarnOfLossyMount(door);
   PrepareColours(door);
   SetUpLine(door);
   RequireDoorDirectoryWritable(door);

@@ -40,7 +40,14 @@ fi
 
 gluster_cli() { nsenter --net=/run/netns/$NS_SRV gluster --mode=script --glusterd-sock=$SOCK "$@"; }
 
-alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+# Whether pid file $1 names a live GlusterFS process (a killed run's pid may have been reused).
+alive() {
+  [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null || return 1
+  case "$(tr '\0' ' ' 2>/dev/null <"/proc/$(cat "$1")/cmdline")" in
+    /usr/sbin/gluster*) return 0 ;;
+    *) return 1 ;;
+  esac
+}
 
 # Ends the process whose id is in pid file $1: TERM, then KILL after five seconds.
 end_pid() {
@@ -55,8 +62,11 @@ end_pid() {
 
 down() {
   set +e
+  # By the mount table: a mount whose client is gone (the cut-off machine) fails every stat.
   for m in "$MOUNT1" "$MOUNT2"; do
-    mountpoint -q "$m" && { umount "$m" 2>/dev/null || umount -l "$m"; }
+    if awk -v m="$m" '$2 == m { found = 1 } END { exit !found }' /proc/self/mounts; then
+      umount "$m" 2>/dev/null || umount -l "$m"
+    fi
   done
   end_pid $STATE/client1.pid
   end_pid $STATE/client2.pid
@@ -155,6 +165,7 @@ EOF
 
 down                                 # a killed run's leftovers
 trap down EXIT
+trap "exit 130" INT TERM HUP   # so that the tear-down runs on these too
 up
 settings="the settings the SysOp's guide gives"
 [ "$MODE" = --stock ] && settings="stock settings"
@@ -162,6 +173,7 @@ say "volume $VOL mounted at $MOUNT1 (machine 1) and $MOUNT2 (machine 2, over the
   "$settings"
 set +e
 ZENDARO_MACHINES="$MOUNT1:$MOUNT2" ZENDARO_MACHINES_STOCK=${MODE:+1} \
+  ZENDARO_MACHINES_CUT=$(cat $STATE/client2.pid) \
   "$BUILD/zendaro_tests" --gtest_brief=1 --gtest_filter='MachinesEndToEnd.*' | tee $STATE/test.log
 rc=${PIPESTATUS[0]}
 set -e

@@ -25,6 +25,7 @@ bool AnsweringCaller::PlayThrough(PtyDoor& door) const {
     } else if (prompt == "=0? ") {
       reply = opponentTries++ == 0 ? std::to_string(opponent) : "0";
     } else if (prompt == "=quit? ") {
+      if (atBet) atBet(betPrompts);
       if (betPrompts == hangUpAtBet) {
         door.HangUp();
         return true;

@@ -28,19 +28,12 @@ std::string CallerOf(int node, int visit) {
   return "NEW" + std::to_string(4 + pick - kSeeds - 1) + " CALLER";
 }
 
-struct VisitResult {
-  int exitCode = -1;
-  bool droveThrough = false;
-  std::string trouble;
-  std::string standardError;
-};
-
 // One visit on `node` (node number node + 1, as each node of a board has its own) in the door
 // directory as `machine` sees it: three bets of 5, then quitting; a caller who `hangsUp` is
 // gone at the second bet.
-VisitResult RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
-                     PtyDoor::Mode line, int node, int visit, bool hangsUp) {
-  VisitResult result;
+BoardVisit RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
+                    PtyDoor::Mode line, int node, int visit, bool hangsUp, AnsweringCaller caller) {
+  BoardVisit result;
   const std::string name = CallerOf(node, visit);
   const std::string first = name.substr(0, name.find(' '));
   const std::string nodeDir = "node" + std::to_string(node);
@@ -59,7 +52,6 @@ VisitResult RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
     result.trouble = "did not start";
     return result;
   }
-  AnsweringCaller caller;
   caller.opponent = 1 + (node + visit) % kSeeds;  // perhaps the caller's own record
   caller.hangUpAtBet = hangsUp ? 1 : -1;
   caller.promptWait = kWait;
@@ -69,6 +61,7 @@ VisitResult RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
   if (machine.Read(nodeDir + "/PCBOARD.SYS").substr(0, 2) != " 0")
     result.trouble += " the drop file was not handed back";
   result.standardError = scratch.Read(errors);
+  result.caller = door.Output();
   return result;
 }
 
@@ -132,14 +125,7 @@ void CheckFiles(const DoorDirectory& dir, int games, int& invariants) {
 
 }  // namespace
 
-BoardRun PlayBusyBoard(const BusyBoard& board) {
-  BoardRun run;
-  if (board.machines.empty()) {
-    ADD_FAILURE() << "a board needs a machine";
-    return run;
-  }
-  const DoorDirectory& dir = *board.machines.front();
-  const PtyDoor::Mode line = board.line;
+void LayOutBoard(const DoorDirectory& dir, PtyDoor::Mode line) {
   dir.Write("ZENDARO", "blt\r\nno\r\nno\r\n");
   // The socket is descriptor 3, as a host hands a telnet caller over.
   dir.Write("ZENDARO.INI", line == PtyDoor::Mode::kSocket
@@ -149,23 +135,39 @@ BoardRun PlayBusyBoard(const BusyBoard& board) {
   for (int i = 1; i <= kSeeds; ++i)
     seeds += EncodePlayer(PlayerRecord{"P" + std::to_string(i), "Seed", kSeedBalance, "6", "y"});
   dir.Write("ZENUSERS", seeds);
+}
+
+BoardVisit PlayBoardVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
+                          PtyDoor::Mode line, int node, int visit, AnsweringCaller caller) {
+  return RunVisit(machine, scratch, line, node, visit, false, std::move(caller));
+}
+
+BoardRun PlayBusyBoard(const BusyBoard& board) {
+  BoardRun run;
+  if (board.machines.empty()) {
+    ADD_FAILURE() << "a board needs a machine";
+    return run;
+  }
+  const DoorDirectory& dir = *board.machines.front();
+  const PtyDoor::Mode line = board.line;
+  LayOutBoard(dir, line);
 
   DoorDirectory scratch;  // the doors' standard error, on a local disk whatever the board's is
   const auto start = std::chrono::steady_clock::now();
-  std::vector<std::future<std::vector<VisitResult>>> nodes;
+  std::vector<std::future<std::vector<BoardVisit>>> nodes;
   for (int node = 0; node < BusyBoard::kNodes; ++node) {
     const DoorDirectory& machine = *board.machines[node % board.machines.size()];
     nodes.push_back(
         std::async(std::launch::async, [&machine, &scratch, line, node, &board] {
-          std::vector<VisitResult> results;
+          std::vector<BoardVisit> results;
           for (int visit = 0; visit < board.visitsPerNode; ++visit)
             results.push_back(
-                RunVisit(machine, scratch, line, node, visit, (node + visit) % 5 == 2));
+                RunVisit(machine, scratch, line, node, visit, (node + visit) % 5 == 2, {}));
           return results;
         }));
   }
   for (int node = 0; node < BusyBoard::kNodes; ++node) {
-    const std::vector<VisitResult> results = nodes[node].get();
+    const std::vector<BoardVisit> results = nodes[node].get();
     for (size_t v = 0; v < results.size(); ++v, ++run.visits) {
       EXPECT_EQ(results[v].exitCode, 0) << "node " << node << " visit " << v;
       EXPECT_EQ(results[v].trouble, "") << "node " << node << " visit " << v;

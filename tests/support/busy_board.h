@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "support/answering_caller.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 
@@ -40,5 +41,20 @@ struct BoardRun {
 // Lays out the door directory (settings, four stored players), plays the visits and checks
 // every invariant with gtest assertions.
 BoardRun PlayBusyBoard(const BusyBoard& board);
+
+// One visit of the board on its own, in a directory laid out by LayOutBoard.
+struct BoardVisit {
+  int exitCode = -1;
+  bool droveThrough = false;
+  std::string trouble;        // empty when the visit went through and handed the drop file back
+  std::string standardError;  // what the door wrote there
+  std::string caller;         // what the caller was sent
+};
+void LayOutBoard(const DoorDirectory& dir, PtyDoor::Mode line);
+// Visit number `visit` of `node` in the door directory as `machine` sees it; `scratch` (a
+// local directory) keeps its standard error. `caller` is set up for the visit, its opponent
+// and hang-up chosen here, `atBet` left as it is.
+BoardVisit PlayBoardVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
+                          PtyDoor::Mode line, int node, int visit, AnsweringCaller caller = {});
 
 }  // namespace zendaro::test

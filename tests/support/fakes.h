@@ -125,8 +125,9 @@ class FakeLineOpener : public LineOpener {
  public:
   explicit FakeLineOpener(Line& line) : line_(line) {}
   std::unique_ptr<Line> Open(const LineSettings& settings) override;
-  bool WouldBeCaller(int fd, const std::vector<std::string>&) const override {
-    return fd == callerDescriptor;
+  // `callerDescriptor` is the caller's once the door knows where the line is (`wheres`).
+  bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const override {
+    return fd == callerDescriptor && !wheres.empty();
   }
   std::vector<LineSettings> opened;
   int failCode = 0;           // a DoorFailure code to throw instead of opening

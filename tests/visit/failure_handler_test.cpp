@@ -101,6 +101,18 @@ TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
   EXPECT_TRUE(f.door->traps.Suspended());
 }
 
+// With the local display switched off the caller gets the report as always, and the local
+// screen shows it all the same: it is the SysOp's to read.
+TEST(FailureHandler, TheReportReachesTheLocalScreenWithTheDisplayOff) {
+  RemoteDoor f;
+  f.door->session.DisplayOn = false;
+  EXPECT_EQ(RunFailing(f, [&] { OpenMissing(*f.door, 10420, "ZENDARO.INS"); }), 0);
+  EXPECT_EQ(f.line.output.substr(0, kGreen.size() + 14), kGreen + "File not found");
+  EXPECT_EQ(f.screen.RowText(1, 1, 14), "File not found");
+  EXPECT_EQ(f.screen.RowText(2, 1, 30), "Tell the SysOp: Zendaro error.");
+  EXPECT_EQ(f.screen.RowText(3, 1, 31), "Number 53 occurred, line 10420.");
+}
+
 TEST(FailureHandler, FailureBeforeTheDropFileIsReadStaysOnTheLocalScreen) {
   DoorFixture f;  // nothing is open yet: not local, no line, no drop file
   f.door->platform.args = {"PCBOARD.SYS"};
@@ -151,6 +163,10 @@ TEST(FailureHandler, ARecordLockedByAnotherNodeIsPermissionDenied) {
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 70 on line 1 at 14:30:05 on 06-01-1989\r\n");
+  // The SysOp's line says which file and why.
+  EXPECT_EQ(f.door->sysOpReports,
+            std::vector<std::string>{
+                "zendaro: ZENUSERS: a record is locked elsewhere (failure 70, line 1)"});
 }
 
 TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
