@@ -9,7 +9,7 @@ all: build
 
 # What the door alone needs, and what the tests need besides.
 DOOR_PACKAGES = g++ cmake make libncurses-dev pkg-config
-PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux man-db libbenchmark-dev
+PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux man-db libbenchmark-dev strace
 
 # Installs the packages named in $(1) that are missing (as root, via apt-get).
 define install_missing

@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/monitor_connection.h"
 
 namespace zendaro {
 
@@ -77,6 +78,23 @@ long SocketListener(const sockaddr_un& addr) {
 
 }  // namespace
 
+bool RemoveSocketIfGone(const std::string& path) {
+  sockaddr_un addr;
+  struct stat st;
+  if (!FillAddress(path, &addr) || ::lstat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode))
+    return false;
+  // Refused means nobody listens: the node died without taking its socket away. A node that
+  // is alive, however busy, never refuses.
+  return SocketListener(addr) == 0 && ::unlink(path.c_str()) == 0;
+}
+
+int RemoveGoneNodeSockets(const std::string& directory) {
+  int removed = 0;
+  for (int node : MonitorSocketNodes(directory))
+    if (RemoveSocketIfGone(MonitorSocketPath(directory, node))) ++removed;
+  return removed;
+}
+
 bool MonitorServer::PeerAllowed(unsigned peerUid, unsigned doorUid) {
   return peerUid == doorUid || peerUid == 0;
 }
@@ -96,6 +114,8 @@ bool MonitorServer::Publish(int node, const std::string& caller) {
   const std::string path = dir + "/node" + std::to_string(node);
   sockaddr_un addr;
   if (!FillAddress(path, &addr) || !MakeMonitorDirectory(dir)) return false;
+  // The sockets of nodes killed before they could take theirs away would pile up.
+  RemoveGoneNodeSockets(directory_);
 
   struct stat st;
   if (::lstat(path.c_str(), &st) == 0) {

@@ -27,6 +27,12 @@
 
 namespace zendaro {
 
+// Removes the sockets in `directory`/monitor that nobody listens on any more (their nodes were
+// killed); returns how many went. Best effort: what cannot be looked at stays.
+int RemoveGoneNodeSockets(const std::string& directory);
+// The same for the one socket at `path`: true when it was removed.
+bool RemoveSocketIfGone(const std::string& path);
+
 class MonitorServer : public Monitor, public WaitSource {
  public:
   // What the door tells a monitor that presses F6.

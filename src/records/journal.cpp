@@ -118,9 +118,9 @@ void NoteOnStandardError(Door& door, const std::string& line) {
     WriteStandardErrorLine(line);
 }
 
-HeldJournal WriteJournal(Door& door, const SettlementJournal& journal) {
+HeldJournal WriteJournal(Door& door, const SettlementJournal& journal, HeldJournal* replacing) {
   HeldJournal held;
-  held.path = kJournalPrefix + RandomSuffix();
+  held.path = replacing ? replacing->path : kJournalPrefix + RandomSuffix();
   const std::string temporary = held.path + kNewTail;
   held.file = door.files().Open(temporary, OpenMode::kCreateNew);
   // Until the rename nothing is applied, so a journal torn by a kill or a failure here is
@@ -132,6 +132,8 @@ HeldJournal WriteJournal(Door& door, const SettlementJournal& journal) {
         held.file->WriteAt(0, EncodeJournal(journal));
         held.file->Sync();
         door.files().Rename(temporary, held.path);
+        // What it replaced has no name now; its lock may go.
+        if (replacing) replacing->file.reset();
       },
       [&](const DoorFailure&) {
         CatchFailure(door, [&] { door.files().Remove(temporary); });

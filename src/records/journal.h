@@ -25,8 +25,10 @@ struct HeldJournal {
   std::unique_ptr<File> file;
 };
 
-// Writes `journal` under a new name, flushed and in place, locked by the result.
-HeldJournal WriteJournal(Door& door, const SettlementJournal& journal);
+// Writes `journal` under a new name (or in place of `replacing`, which it takes the name of
+// in one step), flushed and in place, locked by the result.
+HeldJournal WriteJournal(Door& door, const SettlementJournal& journal,
+                         HeldJournal* replacing = nullptr);
 // Applies the records (each under its lock, taken here when `takeLocks`, else already held
 // by `players` as far as they are needed; `players` is the player file, null for a journal
 // without records) and the log

@@ -1,5 +1,6 @@
 #include "records/settlement.h"
 
+#include <optional>
 #include <vector>
 
 #include "base/locations.h"
@@ -71,19 +72,33 @@ bool Stopped(Door& door) {
   return door.platform.stopSignals && door.platform.stopSignals->Requested();
 }
 
-// A lock held elsewhere kept the game from its records within the wait (under the host's
-// stop, its grace): the game goes into a journal for the next door, which applies it as the
-// change it is, onto the records as they then stand. Under a stop that is the end of it (the
-// door is about to be killed); otherwise the lock is the failure it always was.
-void LeaveForNextDoor(Door& door, SettlementJournal journal) {
+SettlementJournal WithoutBefore(SettlementJournal journal) {
   for (JournalRecord& r : journal.records) r.before.reset();
-  HeldJournal held = WriteJournal(door, journal);
+  return journal;
+}
+
+// Takes a lock the settlement needs. When another holder has it, the game goes on the disk
+// first, as the change it is (to be laid onto the records as they stand when someone gets to
+// them), and only then is the lock waited for: a door killed while it waits (the host's stop,
+// its SIGKILL a few seconds later) leaves the game for the next door.
+bool TakeLock(Door& door, File& players, uint64_t offset, uint64_t length,
+              const SettlementJournal& journal, std::optional<HeldJournal>* early) {
+  if (players.TryLock(offset, length)) return true;
+  if (!*early) *early = WriteJournal(door, WithoutBefore(journal));
+  return LockWithin(door, players, offset, length, SettlementLockWaitSeconds());
+}
+
+// A lock held elsewhere kept the game from its records within the wait (under the host's
+// stop, its grace): the journal stays for the next door. Under a stop that is the end of it
+// (the door is about to be killed); otherwise the lock is the failure it always was.
+void LeaveForNextDoor(Door& door, const HeldJournal& held) {
   const Session& s = door.session;
   NoteOnStandardError(door, "zendaro: the game of " + s.CallerFirstName + " " + s.CallerLastName +
                                 " waits in " + held.path +
                                 ": a player record is locked elsewhere; the next door in this "
                                 "directory settles it");
-  if (!Stopped(door)) throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
+  if (!Stopped(door))
+    throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
 }
 
 // Writes the journal, then applies it. On several nodes (NetworkMode) all of it runs under
@@ -92,10 +107,10 @@ void LeaveForNextDoor(Door& door, SettlementJournal journal) {
 void SettleRecords(Door& door, SettlementJournal journal) {
   auto players = OpenPlayerFile(door);
   const bool network = door.session.NetworkMode;
-  const double wait = SettlementLockWaitSeconds();
+  std::optional<HeldJournal> early;
   if (network) {
-    if (!LockWithin(door, *players, kSettleLockOffset, 1, wait))
-      return LeaveForNextDoor(door, journal);
+    if (!TakeLock(door, *players, kSettleLockOffset, 1, journal, &early))
+      return LeaveForNextDoor(door, *early);
     ApplyLeftJournalsHeld(door, *players);
   }
   std::vector<JournalRecord*> order;
@@ -103,8 +118,8 @@ void SettleRecords(Door& door, SettlementJournal journal) {
   if (order.size() == 2 && order[1]->number < order[0]->number) std::swap(order[0], order[1]);
   for (JournalRecord* r : order) {
     const uint64_t offset = PlayerRecordOffset(static_cast<int>(r->number));
-    if (network && !LockWithin(door, *players, offset, kPlayerRecordSize, wait))
-      return LeaveForNextDoor(door, journal);
+    if (network && !TakeLock(door, *players, offset, kPlayerRecordSize, journal, &early))
+      return LeaveForNextDoor(door, *early);
     // Only the enrolment append adds to the file: a rewrite past the end would leave a hole
     // of zeros in front of it that later reads take for players.
     const std::string before = players->ReadAt(offset, kPlayerRecordSize);
@@ -114,7 +129,9 @@ void SettleRecords(Door& door, SettlementJournal journal) {
     after.balance = ApplyChange(DecodeBalance(before), r->startBalance, r->endBalance);
     r->after = EncodePlayer(after);
   }
-  HeldJournal held = WriteJournal(door, journal);
+  // With the records' bytes known, the journal that waited is replaced in one step by the one
+  // that names them: never two journals of one game.
+  HeldJournal held = WriteJournal(door, journal, early ? &*early : nullptr);
   ApplyJournal(door, players.get(), journal, true, false);
   if (network) {
     for (JournalRecord* r : order)

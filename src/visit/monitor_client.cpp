@@ -8,6 +8,7 @@
 #include "platform/local_screen.h"
 #include "platform/monitor_connection.h"
 #include "platform/monitor_protocol.h"
+#include "platform/monitor_server.h"
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
@@ -150,7 +151,11 @@ void ListNodes(const std::string& directory, std::ostream& out) {
     MonitorConnection conn;
     NodeHello hello;
     std::string error;
-    if (!Greet(conn, directory, node, &hello, &error)) continue;
+    if (!Greet(conn, directory, node, &hello, &error)) {
+      // A node killed outright left its socket; nobody will ever answer there.
+      RemoveSocketIfGone(MonitorSocketPath(directory, node));
+      continue;
+    }
     if (!header) {
       out << "Node     On for  Caller\n";
       header = true;

@@ -382,6 +382,10 @@ TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
     EXPECT_EQ(r.out.substr(at + std::strlen(line) + 4, name.size() + 1), name + "\n") << r.out;
   }
   EXPECT_EQ(std::count(r.out.begin(), r.out.end(), '\n'), 3) << r.out;
+  // The listing took the dead node's socket away; the live ones stay.
+  EXPECT_FALSE(dir.Exists("monitor/node999999"));
+  EXPECT_TRUE(dir.Exists("monitor/node" + john.node()));
+  EXPECT_TRUE(dir.Exists("monitor/node" + mary.node()));
   john.door().HangUp();
   mary.door().HangUp();
   EXPECT_EQ(john.door().WaitExit(kWait), 0);

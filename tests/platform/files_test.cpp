@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -336,6 +337,125 @@ TEST(PosixFilesTest, ReplaceWholeKeepsThePermissionsAndLeavesNothingBeside) {
   EXPECT_EQ(WEXITSTATUS(status), kDiskFull);
   EXPECT_EQ(ReadWholeFile(files, env.Path("blt5")), "new");
   EXPECT_EQ(*files.ListDirectory(env.dir), std::vector<std::string>{"blt5"});
+}
+
+// A name someone planted as a link to nowhere is never created through: the link's target
+// stays absent and the open is refused (75). A link to a file that exists (the SysOp's own,
+// made before the first visit) is still followed.
+TEST(PosixFilesTest, NewFilesAreNeverCreatedThroughALink) {
+  RealFiles env;
+  for (OpenMode mode : {OpenMode::kReadWriteCreate, OpenMode::kAppend, OpenMode::kReplace,
+                        OpenMode::kCreateNew}) {
+    SCOPED_TRACE(static_cast<int>(mode));
+    const std::string link = env.Path("planted"), target = env.Path("elsewhere");
+    std::filesystem::remove(link);
+    ASSERT_EQ(symlink(target.c_str(), link.c_str()), 0);
+    try {
+      env.files.Open(link, mode)->Append("x");
+      ADD_FAILURE() << "created through the link";
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, kPathFileAccessError);
+    }
+    EXPECT_FALSE(std::filesystem::exists(target));
+  }
+  const std::string kept = env.Path("kept"), link = env.Path("ZENDARO.LOG");
+  env.files.Open(kept, OpenMode::kReplace)->Append("old ");
+  ASSERT_EQ(symlink(kept.c_str(), link.c_str()), 0);
+  env.files.Open(link, OpenMode::kAppend)->Append("entry");
+  EXPECT_EQ(ReadWholeFile(env.files, kept), "old entry");
+  EXPECT_TRUE(std::filesystem::is_symlink(link));
+  // Made here and now: never an existing name, a file or a link to one.
+  EXPECT_THROW(env.files.Open(link, OpenMode::kCreateNew), DoorFailure);
+  EXPECT_THROW(env.files.Open(kept, OpenMode::kCreateNew), DoorFailure);
+}
+
+// A replacing bulletin takes the old file's mode without setuid, setgid or write for everyone;
+// a first one gets 0644 under the umask.
+TEST(PosixFilesTest, AReplacedFileNeverTakesSetIdOrWorldWriteBits) {
+  struct Case {
+    mode_t old;  // 0: no old file
+    mode_t want;
+  };
+  const mode_t mask = umask(022);
+  for (const Case& c : {Case{04755, 0755}, Case{02775, 0775}, Case{06777, 0775},
+                        Case{0666, 0664}, Case{0600, 0600}, Case{0, 0644}}) {
+    SCOPED_TRACE(c.old);
+    RealFiles env;
+    const std::string path = env.Path("blt5");
+    if (c.old) {
+      env.files.Open(path, OpenMode::kReplace)->Append("old");
+      ASSERT_EQ(chmod(path.c_str(), c.old), 0);
+    }
+    env.files.ReplaceWhole(path, "new");
+    struct stat st;
+    ASSERT_EQ(stat(path.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, c.want);
+    EXPECT_EQ(ReadWholeFile(env.files, path), "new");
+  }
+  umask(mask);
+}
+
+// Temporary files of a replacement that a killed writer left are removed by the next
+// replacement of the same file once they are a minute old and nobody holds them; a live
+// writer's, a young one and other names stay.
+TEST(PosixFilesTest, ReplacingRemovesTheTemporariesADeadWriterLeft) {
+  RealFiles env;
+  auto make = [&](const std::string& name, double age) {
+    env.files.Open(env.Path(name), OpenMode::kReplace)->Append("torn");
+    struct timespec times[2];
+    clock_gettime(CLOCK_REALTIME, &times[0]);
+    times[0].tv_sec -= static_cast<time_t>(age);
+    times[1] = times[0];
+    ASSERT_EQ(utimensat(AT_FDCWD, env.Path(name).c_str(), times, 0), 0);
+  };
+  make("blt5.Ab12Cd", 120);   // left by a writer killed two minutes ago
+  make("blt5.Ef34Gh", 5);     // a writer at work a moment ago
+  make("blt5.Ij56Kl", 120);   // old, but its writer still holds it
+  make("blt5.notmine", 120);  // not a temporary of this file
+  make("blt5g.Mn78Op", 120);  // the colour bulletin's: removed when that one is replaced
+  auto holder = env.files.Open(env.Path("blt5.Ij56Kl"), OpenMode::kReadWrite);
+  ASSERT_TRUE(holder->TryLock(0, 0));
+  env.files.ReplaceWhole(env.Path("blt5"), "bulletin");
+  auto names = *env.files.ListDirectory(env.dir);
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"blt5", "blt5.Ef34Gh", "blt5.Ij56Kl", "blt5.notmine",
+                                             "blt5g.Mn78Op"}));
+  env.files.ReplaceWhole(env.Path("blt5g"), "bulletin");
+  EXPECT_FALSE(std::filesystem::exists(env.Path("blt5g.Mn78Op")));
+}
+
+TEST(PosixFilesTest, DirectoriesOthersMayWriteAreTold) {
+  RealFiles env;
+  ASSERT_EQ(chmod(env.dir.c_str(), 0755), 0);
+  EXPECT_EQ(env.files.WritableByOthers(env.dir), std::nullopt);
+  ASSERT_EQ(chmod(env.dir.c_str(), 0777), 0);
+  EXPECT_EQ(env.files.WritableByOthers(env.dir), "everyone may write in it");
+  ASSERT_EQ(chmod(env.dir.c_str(), 01777), 0);
+  EXPECT_EQ(env.files.WritableByOthers(env.dir), "everyone may write in it");
+  ASSERT_EQ(chmod(env.dir.c_str(), 0700), 0);
+  EXPECT_EQ(env.files.WritableByOthers(env.dir), std::nullopt);
+  EXPECT_EQ(env.files.WritableByOthers(env.Path("missing")), std::nullopt);
+}
+
+// Linked() tells a file still named from one removed under it (how a journal's reader knows
+// its writer finished it).
+TEST(FilesContractTest, LinkedUntilRemovedAndRenameMovesTheName) {
+  RealFiles real;
+  test::FakeFiles fake;
+  for (auto [files, dir] : {std::pair<Files*, std::string>{&real.files, real.dir + "/"},
+                            std::pair<Files*, std::string>{&fake, ""}}) {
+    auto f = files->Open(dir + "a", OpenMode::kCreateNew);
+    f->WriteAt(0, "journal");
+    f->Sync();
+    EXPECT_TRUE(f->Linked());
+    files->Rename(dir + "a", dir + "b");
+    EXPECT_TRUE(f->Linked());
+    EXPECT_EQ(ReadWholeFile(*files, dir + "b"), "journal");
+    files->Remove(dir + "b");
+    EXPECT_FALSE(f->Linked());
+    EXPECT_EQ(f->ReadAt(0, 7), "journal");
+    files->SyncDirectory(dir.empty() ? "" : real.dir);
+  }
 }
 
 // Passing over the lines without the byte sought finds the same lines as looking at each,

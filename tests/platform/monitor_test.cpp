@@ -527,5 +527,17 @@ TEST_F(MonitorServerTest, NothingChangingEndsNoWaitEarly) {
   EXPECT_GE(waitTook(), 0.25);
 }
 
+TEST_F(MonitorServerTest, SocketsOfNodesThatAreGoneAreRemovedByTheNextNode) {
+  LeaveStaleSocket(path("node7"));
+  LeaveStaleSocket(path("node8"));
+  { std::ofstream(path("node9")) << "notes"; }
+  EXPECT_EQ(RemoveGoneNodeSockets(dir_), 1 + 1);
+  EXPECT_EQ(MonitorSocketNodes(dir_), (std::vector<int>{3, 9})) << "the live node and the file stay";
+  LeaveStaleSocket(path("node7"));
+  MonitorServer next(screen_, dir_);
+  ASSERT_TRUE(next.Publish(5, "MARY JONES"));
+  EXPECT_EQ(MonitorSocketNodes(dir_), (std::vector<int>{3, 5, 9}));
+}
+
 }  // namespace
 }  // namespace zendaro

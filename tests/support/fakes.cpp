@@ -203,7 +203,7 @@ class FakeFile : public File {
                          std::to_string(length));
   }
   void Sync() override { owner_.log.push_back("sync " + path_); }
-  bool Linked() override { return owner_.Holds(path_, data_); }
+  bool Linked() override { return owner_.Named(data_); }
 
  private:
   FakeFiles& owner_;
@@ -265,9 +265,10 @@ void FakeFiles::Rename(const std::string& from, const std::string& to) {
   data_[to] = data;
 }
 
-bool FakeFiles::Holds(const std::string& path, const std::shared_ptr<FileData>& data) const {
-  auto it = data_.find(path);
-  return it != data_.end() && it->second == data && data->exists;
+bool FakeFiles::Named(const std::shared_ptr<FileData>& data) const {
+  for (const auto& [path, named] : data_)
+    if (named == data && named->exists) return true;
+  return false;
 }
 
 // ---- FaultyFiles ----

@@ -262,8 +262,8 @@ class FakeFiles : public Files {
     std::vector<Lock> locks;
   };
   FileData& Data(const std::string& path);
-  // Whether `path` names `data` now (it was neither removed nor replaced).
-  bool Holds(const std::string& path, const std::shared_ptr<FileData>& data) const;
+  // Whether some name holds `data` (it was not removed, nor replaced by another file).
+  bool Named(const std::shared_ptr<FileData>& data) const;
 
  private:
   std::map<std::string, std::shared_ptr<FileData>> data_;
