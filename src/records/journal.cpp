@@ -178,8 +178,9 @@ void ApplyJournal(Door& door, File* players, const SettlementJournal& journal, b
 }
 
 void MarkRecorded(Door&, HeldJournal& held) {
+  // Not waited onto the disk: a mark lost to a power cut only has the next door find the
+  // records and the entry in already, which it checks anyway.
   held.file->WriteAt(kJournalStateOffset, std::string(1, kJournalRecorded));
-  held.file->Sync();
 }
 
 void RetireJournal(Door& door, HeldJournal& held) {
