@@ -8,7 +8,7 @@
 // The interpreter runs as a job of its own (its own process group, in front on the terminal).
 // A stop signal while it runs (the host hanging up on the door) is a hang-up for the SysOp's
 // shell too: the shell's group and the job in front on the terminal get SIGHUP, then SIGTERM
-// a second later, then SIGKILL a second after that, until the shell has ended; the door then
+// 0.4 s later, then SIGKILL 0.4 s after that, until the shell has ended; the door then
 // goes on, so its own way out (settling the game, handing the drop file back) comes well
 // before a host's own SIGKILL.
 #include <sys/types.h>

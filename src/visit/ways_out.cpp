@@ -121,13 +121,9 @@ void TakeWayOut(Door& door, EndReason reason) {
 
   const bool hasLine = !s.LocalMode && door.line;
   if (hasLine) {
-    way.Step(location::kEndVisit, [&] {
-      if (way.callerGone()) {
-        DiscardOutput(door);
-      } else {
-        FlushOutput(door);
-      }
-    });
+    // What was gathered for a caller still there goes out before the line is let go; for a
+    // caller gone it goes nowhere.
+    if (!way.callerGone()) way.Step(location::kEndVisit, [&] { FlushOutput(door); });
     DiscardOutput(door);
   }
   AppendErrorLog(door);

@@ -138,6 +138,13 @@ void Quit(ScriptedCaller& c, bool rankings = true) {
 const std::vector<Hand> kWonLostTied = {HandOf(4, 4), HandOf(2, 2, 3), HandOf(1, 1),
                                         HandOf(3, 3), HandOf(2, 3),    HandOf(2, 2, 1)};
 
+// A Score game against The Dealer settled: JOHN's record (after `others`) moved by `change`
+// from $100, and its log entry.
+Left ScoreSettled(const std::string& others, float change, const std::string& stop) {
+  return Left{others + Record("JOHN", "Smith", 100 + change, stop),
+              "JOHN Smith played The Dealer for score and " + Dollars(change), 30, 7};
+}
+
 std::vector<VisitCase> Cases() {
   const std::string john100 = Record("JOHN", "Smith", 100, "7");
   const std::string mary = Record("MARY", "Ann", 300, "5");
@@ -156,9 +163,7 @@ std::vector<VisitCase> Cases() {
        {AfterReplyTo("=0? "), BeforeWinner(1), BeforeWinner(2), BeforeWinner(3)},
        [john100](const std::vector<bool>& n) {
          if (!n[0]) return Left{john100, "", 30, 7};
-         const float change = (n[1] ? 50.0f : 0) - (n[2] ? 20.0f : 0);
-         return Left{Record("JOHN", "Smith", 100 + change, "7"),
-                     "JOHN Smith played The Dealer for score and " + Dollars(change), 30, 7};
+         return ScoreSettled("", (n[1] ? 50.0f : 0) - (n[2] ? 20.0f : 0), "7");
        }});
   cases.push_back(
       {"a Time game won and lost", "", kWonLostTied,
@@ -192,9 +197,7 @@ std::vector<VisitCase> Cases() {
        [mary](const std::vector<bool>& n) {
          if (!n[0]) return Left{mary, "", 30, 7};
          if (!n[1]) return Left{mary + Record("JOHN", "Smith", 100, "6"), "", 30, 7};
-         const float change = n[2] ? 50.0f : 0;
-         return Left{mary + Record("JOHN", "Smith", 100 + change, "6"),
-                     "JOHN Smith played The Dealer for score and " + Dollars(change), 30, 7};
+         return ScoreSettled(mary, n[2] ? 50.0f : 0, "6");
        }});
   cases.push_back(
       {"F7 after a round won", john100, kWonLostTied,
@@ -207,9 +210,7 @@ std::vector<VisitCase> Cases() {
        {AfterReplyTo("=0? "), BeforeWinner(1)},
        [john100](const std::vector<bool>& n) {
          if (!n[0]) return Left{john100, "", 30, 7};
-         const float change = n[1] ? 50.0f : 0;
-         return Left{Record("JOHN", "Smith", 100 + change, "7"),
-                     "JOHN Smith played The Dealer for score and " + Dollars(change), 30, 7};
+         return ScoreSettled("", n[1] ? 50.0f : 0, "7");
        }});
   return cases;
 }
