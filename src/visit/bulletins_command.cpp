@@ -30,6 +30,8 @@ int RunBulletinsCommand(Door& door, const std::vector<std::string>& operands, st
     working = "ZENDARO";
     ReadConfiguration(door);
     door.session.StakeMode = StakeMode::kScore;
+    // The titles of the bulletins and the page name the door, as a visit's start-up sets it.
+    door.session.DoorName = kDoorName;
     if (!TopTenConfigured(door)) {
       err << "zendaro: ZENDARO names no bulletin (its first line is none) and ZENDARO.INI no "
              "ScoresPage: nothing to write\n";
