@@ -22,6 +22,7 @@
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
 #include "records/journal.h"
+#include "visit/bulletins_command.h"
 #include "visit/command_line.h"
 #include "visit/early_reports.h"
 #include "visit/monitor_client.h"
@@ -32,8 +33,8 @@ extern char** environ;
 
 namespace {
 
-// The player-file commands need only the files, the clock (to wait for a node's lock) and a
-// keyboard that stays headless.
+// The player-file and bulletin commands need only the files, the clock (to wait for a node's
+// lock) and a keyboard that stays headless.
 int RunPlayers(const zendaro::CommandLine& command) {
   using namespace zendaro;
   SystemClock clock;
@@ -44,6 +45,8 @@ int RunPlayers(const zendaro::CommandLine& command) {
   platform.files = &files;
   platform.keyboard = &keyboard;
   Door door(platform);
+  if (command.kind == CommandKind::kBulletins)
+    return RunBulletinsCommand(door, command.operands, std::cout, std::cerr);
   // A SysOp at a terminal confirms a reset; a script or cron job is not asked.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
   return RunPlayersCommand(door, command.operands, std::cout, std::cerr,
@@ -65,6 +68,7 @@ int main(int argc, char** argv) {
     case CommandKind::kVisit:
       break;
     case CommandKind::kPlayers:
+    case CommandKind::kBulletins:
       return RunPlayers(command);
     case CommandKind::kHelp:
     case CommandKind::kVersion:

@@ -142,7 +142,10 @@ void PutText(Door& door, std::string_view text) {
   Finish(door);
 }
 
-void PutNewLine(Door& door, std::string_view text) {
+namespace {
+
+// PutNewLine with `lineText` for the caller in place of `text`.
+void NewLine(Door& door, std::string_view text, std::string_view lineText) {
   Section section(door, location::kPutNewLine);
   ServiceKeys(door);
   RefreshClock(door);
@@ -150,11 +153,24 @@ void PutNewLine(Door& door, std::string_view text) {
   CheckStop(door);
   if (!s.LocalMode) {
     door.failure.showing = text;
-    Gather(door, {door.console.PendingColour, text, "\r\n\r"});
+    Gather(door, {door.console.PendingColour, lineText, "\r\n\r"});
   }
   if (s.DisplayOn || s.LocalMode) WriteLocal(door, text, true);
   door.failure.showing.clear();
   Finish(door);
+}
+
+}  // namespace
+
+void PutNewLine(Door& door, std::string_view text) {
+  NewLine(door, text, text);
+}
+
+void PutFormFeed(Door& door) {
+  // Terminals of today (and hosts that turn a door's bytes into UTF-8) ignore the form feed;
+  // the ANSI clear after it clears those too, and costs the others nothing.
+  const bool ansi = door.settings.ansiClear && door.session.GraphicsOn;
+  NewLine(door, "\f", ansi ? "\f\x1b[2J\x1b[H" : "\f");
 }
 
 std::string CentreNext(Door& door, std::string_view text) {

@@ -57,6 +57,9 @@ std::string AnsiColour(Colour c);
 void PutText(Door& door, std::string_view text);
 void PutNewLine(Door& door, std::string_view text = {});
 void PutCentredLine(Door& door, std::string_view text);
+// PutNewLine of a form feed, the clear screen's first step. With ClearScreen = ansi and
+// GraphicsOn the caller gets ESC "[2J" ESC "[H" right after the form feed.
+void PutFormFeed(Door& door);
 // The spaces that centre `text` in 80 columns; none for a text of 79 or more.
 std::string CentreNext(Door& door, std::string_view text);
 void SelectColour(Door& door, Colour colour);

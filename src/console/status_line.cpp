@@ -23,7 +23,7 @@ void RedrawStatus(Door& door) {
   ConsoleState& c = door.console;
   LocalScreen& s = door.screen();
   ss.ConnectSpeed = RemoveSpaces(ss.ConnectSpeed);
-  if (!c.StatusOverlay) PutNewLine(door, "\f");
+  if (!c.StatusOverlay) PutFormFeed(door);
   door.traps.Disable(TrapKey::kAlt1);
   door.traps.Enable(TrapKey::kF3);
   door.traps.Enable(TrapKey::kF8);

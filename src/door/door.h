@@ -165,7 +165,8 @@ struct Door {
   // ended the visit before the caller's line was open, for the SysOp who started it.
   std::vector<std::string> sysOpReports;
   LeavingState leaving;
-  bool settled = false;  // the game's records and log entry were written (or tried)
+  bool settled = false;        // the game's records and log entry were written (or tried)
+  bool topTenWritten = false;  // the bulletins and the scores page after it (or tried)
   // The settled game's journal, kept (and locked) until its bulletins are written; null when
   // nothing of the game is left to write. A journal left at the end of the visit is finished
   // by the next door.

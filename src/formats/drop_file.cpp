@@ -71,6 +71,16 @@ int16_t DropFileWholeNumber(double value) {
   return static_cast<int16_t>(rounded);
 }
 
+int DropFileNodeNumber(std::string_view bytes) {
+  constexpr size_t kNodeOffset = 111;
+  constexpr unsigned char kNodeInExtendedRecord = 255;
+  if (bytes.size() <= kNodeOffset) return 0;
+  const auto node = static_cast<unsigned char>(bytes[kNodeOffset]);
+  if (node != kNodeInExtendedRecord) return node;
+  if (bytes.size() < kExtendedNodeEnd) return 0;
+  return static_cast<uint16_t>(DropFileInteger(bytes.substr(kExtendedNodeOffset, 2)));
+}
+
 DropFile ParseDropFile(const std::string& bytes) {
   DropFile record;
   size_t offset = 0;

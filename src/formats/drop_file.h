@@ -60,6 +60,15 @@ std::string EncodeDropFileInteger(int16_t value);
 // written as the nearest value that fits (32767 or -32768), no number at all as 0.
 int16_t DropFileWholeNumber(double value);
 
+// The node number as hosts write it: the byte at offset 111 (binary, not a digit), 1 to 254;
+// 255 means a node beyond a byte, whose number is the 16-bit field (least significant byte
+// first) at offset 146 of the extended record some hosts write after the first 128 bytes.
+// `bytes` is the file's start, as long as it is; 0 (no node) for a 0 byte, and for 255 in a
+// file too short to hold the extended field.
+constexpr size_t kExtendedNodeOffset = 146;
+constexpr size_t kExtendedNodeEnd = kExtendedNodeOffset + 2;
+int DropFileNodeNumber(std::string_view bytes);
+
 // The record's fields from its first 128 bytes, each exactly as it stands.
 // REQUIRES: at least 128 bytes.
 DropFile ParseDropFile(const std::string& bytes);

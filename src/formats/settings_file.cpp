@@ -37,13 +37,20 @@ bool ChooseLineSetting(const std::string& name, const std::string& value, Settin
     }
     return true;
   }
-  if (value != "cp437" && value != "utf8") return false;
+  if (name == "clearscreen") {
+    if (value != "formfeed" && value != "ansi") return false;
+    out.ansiClear = value == "ansi";
+    return true;
+  }
+  if (value != "cp437" && value != "utf8" && value != "auto") return false;
   out.utf8Caller = value == "utf8";
+  out.charsetProbe = value == "auto";
   return true;
 }
 
 std::string LineSettingChoices(const std::string& name) {
-  return name == "telnet" ? "auto, yes or no" : "cp437 or utf8";
+  if (name == "telnet") return "auto, yes or no";
+  return name == "clearscreen" ? "formfeed or ansi" : "cp437, utf8 or auto";
 }
 
 }  // namespace
@@ -79,7 +86,7 @@ Settings ParseSettings(std::string_view text) {
       target = &out.shell;
     } else if (name == "scorespage") {
       target = &out.ScoresPage;
-    } else if (name == "telnet" || name == "callercharset") {
+    } else if (name == "telnet" || name == "callercharset" || name == "clearscreen") {
       if (!value.empty() && !ChooseLineSetting(name, LowerCase(value), out))
         out.notes.push_back(Note(i + 1, std::string(key) + " " + Quoted(value) + " is not one of " +
                                             LineSettingChoices(name) + ", ignored"));

@@ -9,9 +9,12 @@
 //   Shell            the SysOp's command interpreter                       (empty: not set)
 //   Telnet           auto, yes or no: whether the caller's line speaks telnet;
 //                    auto: when it is a TCP socket handed over by number      auto
-//   CallerCharset    cp437 or utf8: the caller's terminal; with utf8 the door's bytes are
-//                    translated to UTF-8 at the line (the local screen and
-//                    the bulletin files stay code page 437)                   cp437
+//   CallerCharset    cp437, utf8 or auto: the caller's terminal; with utf8 the door's bytes
+//                    are translated to UTF-8 at the line (the local screen and
+//                    the bulletin files stay code page 437); auto asks the
+//                    caller's terminal at the start of each visit             cp437
+//   ClearScreen      formfeed or ansi: how the caller's screen is cleared; ansi
+//                    sends ESC [2J ESC [H after the form feed (with colour on) formfeed
 //   ScoresPage       where to write the HTML scores page for the board's web site,
 //                    whenever the bulletins are written                      (empty: none)
 // A value that is none of a setting's choices is named and leaves the default.
@@ -33,8 +36,10 @@ struct Settings {
   std::string com2 = "stdio";
   std::string shell;
   TelnetMode telnet = TelnetMode::kAuto;
-  bool utf8Caller = false;  // CallerCharset = utf8
-  std::string ScoresPage;   // a file path; empty: no page
+  bool utf8Caller = false;    // CallerCharset = utf8
+  bool charsetProbe = false;  // CallerCharset = auto
+  bool ansiClear = false;     // ClearScreen = ansi
+  std::string ScoresPage;     // a file path; empty: no page
   // One line for the SysOp per line of the file that was not understood.
   std::vector<std::string> notes;
 };

@@ -66,6 +66,9 @@ class LineOpener {
   // Whether the line `where` names is the door's own standard input or output, which then is
   // the caller's and no terminal for the SysOp.
   virtual bool IsStandardStreams(const std::string& where) const { return where == "stdio"; }
+  // Whether descriptor `fd` is one the door was started with (a host's hand-over), as far as
+  // the opener can tell.
+  virtual bool IsHandedOver(int fd) const { return fd >= 0; }
   // Whether descriptor `fd` is (or would be) the caller's connection, the line being one of
   // `wheres` (LineSettings::where): nothing meant for the SysOp is written on it then.
   virtual bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const {

@@ -502,6 +502,13 @@ void PosixLineOpener::NoteInheritedDescriptors() {
   inheritedNoted_ = true;
 }
 
+bool PosixLineOpener::IsHandedOver(int fd) const {
+  if (fd < 0) return false;
+  if (inheritedNoted_)
+    return std::find(inherited_.begin(), inherited_.end(), fd) != inherited_.end();
+  return fcntl(fd, F_GETFD) >= 0;
+}
+
 bool PosixLineOpener::IsStandardStreams(const std::string& where) const {
   return WouldBeCaller(STDIN_FILENO, {where}) || WouldBeCaller(STDOUT_FILENO, {where});
 }

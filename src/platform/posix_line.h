@@ -140,6 +140,8 @@ class PosixLineOpener : public LineOpener {
   std::unique_ptr<Line> Open(const LineSettings& settings) override;
   // Also an "fd:N" or a device that is the same file as standard input or output.
   bool IsStandardStreams(const std::string& where) const override;
+  // One of the descriptors NoteInheritedDescriptors found; without that note, any open one.
+  bool IsHandedOver(int fd) const override;
   struct DeviceId {
     dev_t dev;
     ino_t ino;

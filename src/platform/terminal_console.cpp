@@ -3,6 +3,7 @@
 #include <curses.h>
 #include <langinfo.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
@@ -34,6 +35,54 @@ constexpr int kRestoreSignals[] = {SIGTERM, SIGINT, SIGQUIT};
 struct sigaction g_previous[3];
 bool g_installed[3] = {};
 std::terminate_handler g_previousTerminate = nullptr;
+
+// A resize of the SysOp's terminal, noted by the handler and taken by the next Present.
+// The door's own handler keeps ncurses from installing its own, which would make curses
+// windows of the terminal's whole size on the way.
+volatile sig_atomic_t g_resized = 0;
+struct sigaction g_previousWinch;
+bool g_winchInstalled = false;
+
+void OnResize(int) {
+  g_resized = 1;
+}
+
+// The most the view believes of a terminal's size: a bigger one draws the same 80x25 anyway.
+constexpr int kMostRows = 1000, kMostCols = 1000;
+// What curses is given to draw on: the screen and the footer row under it.
+constexpr int kDrawnRows = LocalScreen::kRows + 1, kDrawnCols = LocalScreen::kCols;
+
+// The terminal's size from the kernel, held to kMostRows x kMostCols; 0 x 0 when unknown.
+TerminalConsole::Size KernelSize() {
+  struct winsize ws = {};
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) != 0) return {};
+  return {ws.ws_row < kMostRows ? ws.ws_row : kMostRows,
+          ws.ws_col < kMostCols ? ws.ws_col : kMostCols};
+}
+
+// Sets an environment variable for a moment and puts it back as it was.
+class ScopedVariable {
+ public:
+  ScopedVariable(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    setenv(name, value.c_str(), 1);
+  }
+  ~ScopedVariable() {
+    if (had_)
+      setenv(name_, old_.c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedVariable(const ScopedVariable&) = delete;
+  ScopedVariable& operator=(const ScopedVariable&) = delete;
+
+ private:
+  const char* name_;
+  bool had_ = false;
+  std::string old_;
+};
 
 void RestoreTerminalNow() {
   if (!g_restore.active) return;
@@ -99,6 +148,15 @@ CursesColour CursesColourFor(unsigned char attr, int colours) {
   return c;
 }
 
+namespace {
+
+// newterm, unlike initscr, reports a terminal it cannot drive instead of exiting.
+bool NewTerminal() {
+  return newterm(nullptr, stdout, stdin) != nullptr;
+}
+
+}  // namespace
+
 TerminalConsole::TerminalConsole(const LocalScreen& screen, TerminalKeyboard* keyboard)
     : screen_(screen), keyboard_(keyboard) {}
 
@@ -121,8 +179,26 @@ bool TerminalConsole::Start() {
         u < 128 || std::wcrtomb(bytes, static_cast<wchar_t>(u), &state) != static_cast<size_t>(-1);
   }
   if (tcgetattr(STDIN_FILENO, &g_restore.saved) != 0) return false;
-  // newterm, unlike initscr, reports a terminal it cannot drive instead of exiting.
-  if (newterm(nullptr, stdout, stdin) == nullptr) return false;
+  if (!g_winchInstalled) {
+    struct sigaction winch = {};
+    winch.sa_handler = OnResize;
+    sigemptyset(&winch.sa_mask);
+    g_winchInstalled = sigaction(SIGWINCH, &winch, &g_previousWinch) == 0;
+  }
+  g_resized = 0;
+  size_ = KernelSize();
+  if (size_.rows > 0 && size_.cols > 0) {
+    // Curses makes its windows as big as it believes the terminal is: a terminal of tens of
+    // thousands of rows would cost gigabytes (and past 32767 breaks curses itself). It is told
+    // no more than what is drawn; the environment is the one way to tell it before it starts,
+    // and is put back at once, so nothing the door runs later inherits the numbers.
+    const Size drawn = CursesSize();
+    ScopedVariable rowsVariable("LINES", std::to_string(drawn.rows));
+    ScopedVariable colsVariable("COLUMNS", std::to_string(drawn.cols));
+    if (!NewTerminal()) return false;
+  } else if (!NewTerminal()) {
+    return false;
+  }
   raw();
   noecho();
   nonl();
@@ -191,7 +267,7 @@ short TerminalConsole::PairFor(unsigned char attr, bool* bold) {
   return 0;
 }
 
-void TerminalConsole::PaintCell(int r, int c) {
+void TerminalConsole::PaintCell(int r, int c, int y) {
   const Cell& cell = screen_.At(r, c);
   bool bold = false;
   short pair = PairFor(cell.attr, &bold);
@@ -206,37 +282,60 @@ void TerminalConsole::PaintCell(int r, int c) {
     NarrowGlyph g = Cp437Narrow(cell.ch);
     chtype ch = static_cast<unsigned char>(g.ascii);
     if (g.acs != 0 && (NCURSES_ACS(g.acs) & A_CHARTEXT) != 0) ch = NCURSES_ACS(g.acs);
-    mvaddch(r - 1, c - 1, ch | attrs | COLOR_PAIR(pair));
+    mvaddch(y, c - 1, ch | attrs | COLOR_PAIR(pair));
     return;
   }
   wchar_t text[2] = {static_cast<wchar_t>(u), 0};
   cchar_t cc;
   setcchar(&cc, text, attrs, pair, nullptr);
-  mvadd_wch(r - 1, c - 1, &cc);
+  mvadd_wch(y, c - 1, &cc);
+}
+
+TerminalConsole::Size TerminalConsole::CursesSize() const {
+  return {size_.rows < kDrawnRows ? size_.rows : kDrawnRows,
+          size_.cols < kDrawnCols ? size_.cols : kDrawnCols};
+}
+
+void TerminalConsole::TakeResize() {
+  if (!g_resized) return;
+  g_resized = 0;
+  const Size now = KernelSize();
+  if (now.rows <= 0 || now.cols <= 0) return;
+  size_ = now;
+  const Size drawn = CursesSize();
+  if (drawn.rows != LINES || drawn.cols != COLS) resizeterm(drawn.rows, drawn.cols);
+  // A terminal that grew or shrank shows whatever it kept: paint everything again.
+  clearok(curscr, TRUE);
+  painted_ = false;
 }
 
 void TerminalConsole::Paint() {
-  // Too small for the whole screen: the top left part, and a last row that says why.
-  const bool small = LINES < LocalScreen::kRows || COLS < LocalScreen::kCols;
+  const int termRows = size_.rows > 0 ? size_.rows : LINES;
+  const int termCols = size_.cols > 0 ? size_.cols : COLS;
+  // 80x24, the usual default, shows all but the caller's area's top row: rows 2 to 25 on its
+  // 24 rows. Smaller than that: the top left part, and a last row that says why.
+  const bool wide = termCols >= LocalScreen::kCols;
+  const int skipped = wide && termRows == LocalScreen::kRows - 1 ? 1 : 0;
+  const bool small = !wide || termRows < LocalScreen::kRows - 1;
   const int usable = small ? LINES - 1 : LINES;
-  int rows = usable < LocalScreen::kRows ? usable : LocalScreen::kRows;
-  int cols = COLS < LocalScreen::kCols ? COLS : LocalScreen::kCols;
+  const int rows = usable + skipped < LocalScreen::kRows ? usable + skipped : LocalScreen::kRows;
+  const int cols = COLS < LocalScreen::kCols ? COLS : LocalScreen::kCols;
   if (LINES != paintedLines_ || COLS != paintedCols_) {
     erase();
     clearok(curscr, TRUE);
   }
-  for (int r = 1; r <= rows; ++r)
-    for (int c = 1; c <= cols; ++c) PaintCell(r, c);
+  for (int r = 1 + skipped; r <= rows; ++r)
+    for (int c = 1; c <= cols; ++c) PaintCell(r, c, r - 1 - skipped);
   if (small && LINES > 0) {
-    const std::string message = "Zendaro needs 80x25; this terminal is " + std::to_string(COLS) +
-                                "x" + std::to_string(LINES);
+    const std::string message = "Zendaro needs 80x24; this terminal is " +
+                                std::to_string(termCols) + "x" + std::to_string(termRows);
     move(LINES - 1, 0);
     clrtoeol();
     attrset(A_REVERSE);
     addnstr(message.c_str(), COLS);
     attrset(A_NORMAL);
   }
-  if (usable > LocalScreen::kRows) {
+  if (!small && LINES > LocalScreen::kRows) {
     move(LocalScreen::kRows, 0);
     clrtoeol();
     attrset(A_REVERSE);
@@ -245,9 +344,9 @@ void TerminalConsole::Paint() {
   }
   footerPainted_ = true;
   int row = screen_.CursorRow(), col = screen_.CursorCol();
-  if (row <= rows && col <= cols) {
+  if (row > skipped && row <= rows && col <= cols) {
     curs_set(1);
-    move(row - 1, col - 1);
+    move(row - 1 - skipped, col - 1);
   } else {
     curs_set(0);
   }
@@ -259,6 +358,7 @@ void TerminalConsole::Paint() {
 
 void TerminalConsole::Present() {
   if (!started_ || suspended_) return;
+  TakeResize();
   if (painted_ && footerPainted_ && paintedVersion_ == screen_.Version() &&
       paintedLines_ == LINES && paintedCols_ == COLS)
     return;
@@ -284,6 +384,7 @@ void TerminalConsole::Resume() {
   if (!started_ || !suspended_) return;
   reset_prog_mode();
   suspended_ = false;
+  g_resized = 1;  // the terminal may have changed size while the shell had it
   g_restore.active = 1;
   clearok(curscr, TRUE);
   painted_ = false;
@@ -301,6 +402,8 @@ void TerminalConsole::Stop() {
   }
   std::set_terminate(g_previousTerminate);
   g_previousTerminate = nullptr;
+  if (g_winchInstalled) sigaction(SIGWINCH, &g_previousWinch, nullptr);
+  g_winchInstalled = false;
   started_ = false;
   suspended_ = false;
 }

@@ -5,14 +5,17 @@
 #include <vector>
 
 #include "base/text.h"
+#include "formats/dorinfo_def.h"
 #include "platform/failure.h"
 
 namespace zendaro {
 
 namespace {
 
-// The drop files a directory may hold, in the order they are taken.
-constexpr const char* kDropFileNames[] = {"PCBOARD.SYS", "DOOR32.SYS", "DOOR.SYS"};
+// The drop files a directory may hold, in the order they are taken; a DORINFOn.DEF (any n)
+// comes between the last two.
+constexpr const char* kDropFileNames[] = {"PCBOARD.SYS", "DOOR32.SYS", "DOOR.SYS", nullptr,
+                                          "CHAIN.TXT"};
 
 std::string Join(const std::string& directory, const std::string& name) {
   if (directory.empty()) return name;
@@ -30,6 +33,14 @@ std::optional<std::string> CaselessMatch(std::vector<std::string> names,
   return std::nullopt;
 }
 
+// The first DORINFOn.DEF of `names` in name order (DORINFO1.DEF before DORINFO2.DEF).
+std::optional<std::string> FirstDorInfo(std::vector<std::string> names) {
+  std::sort(names.begin(), names.end());
+  for (const std::string& name : names)
+    if (DorInfoNodeFromName(name)) return name;
+  return std::nullopt;
+}
+
 }  // namespace
 
 LocatedDropFile LocateDropFile(Files& files, const std::string& given) {
@@ -40,13 +51,14 @@ LocatedDropFile LocateDropFile(Files& files, const std::string& given) {
   while (directory.size() > 1 && directory.back() == '/') directory.pop_back();
   if (auto names = files.ListDirectory(directory)) {
     for (const char* candidate : kDropFileNames) {
-      if (auto name = CaselessMatch(*names, candidate)) {
+      if (auto name = candidate ? CaselessMatch(*names, candidate) : FirstDorInfo(*names)) {
         found.path = Join(directory, *name);
         found.kind = DropFileKindForName(*name);
         return found;
       }
     }
-    throw DoorFailure(kFileNotFound, given, "no PCBOARD.SYS, DOOR32.SYS or DOOR.SYS in it");
+    throw DoorFailure(kFileNotFound, given,
+                      "no PCBOARD.SYS, DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT in it");
   }
 
   const size_t slash = given.rfind('/');

@@ -13,13 +13,15 @@ void ReadDropFile(Door& door) {
   std::string bytes;
   {
     auto file = door.files().Open(s.DropFilePath, OpenMode::kRead);
-    bytes = file->ReadAt(0, kDropFileSize);
+    // As far as the extended record's node field, for a host that writes one.
+    bytes = file->ReadAt(0, kExtendedNodeEnd);
   }
   if (bytes.size() < kDropFileSize)
     throw DoorFailure(
         kInputPastEnd, s.DropFilePath,
         "shorter than the " + std::to_string(kDropFileSize) + " bytes of a drop file");
   s.DropFile = ParseDropFile(bytes);
+  s.NodeNumber = DropFileNodeNumber(bytes);
   s.DropFileRead = true;
 }
 

@@ -7,14 +7,15 @@
 
 namespace zendaro {
 
-// Reads DropFilePath (read only) into session.DropFile and sets session.DropFileRead. A missing
+// Reads DropFilePath (read only) into session.DropFile and session.NodeNumber (as far as the
+// extended record's node field when the file has one) and sets session.DropFileRead. A missing
 // file fails with code 53, a file shorter than 128 bytes with code 62; either way DropFileRead
 // stays false.
 void ReadDropFile(Door& door);
 // Brings the display flag, first name, credit minutes and minutes remaining up to date from
 // the Session and rewrites record 1; every other field goes back as read (the printer and
 // page-bell flags as the SysOp left them). Does nothing when no drop file was read, and for a
-// DOOR32.SYS or DOOR.SYS, which no host reads back.
+// DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT, which no host reads back.
 void WriteDropFile(Door& door);
 
 }  // namespace zendaro

@@ -176,16 +176,37 @@ void ClosingScreen(Door& door, const RankingTable& table) {
   SelectColour(door, Colour::Yellow);
   PutCentredLine(door, "Brought to you by " + s.MakerName + " Software");
   PutNewLine(door);
-  if (BulletinsConfigured(s) && s.StakeMode == StakeMode::kScore) {
-    SelectColour(door, Colour::Magenta);
-    PutCentredLine(door, "Updating bulletins with the latest top ten scores ...");
-    FlushOutput(door);
-    WriteBulletins(door, table);
+  if (s.StakeMode == StakeMode::kScore) {
+    if (BulletinsConfigured(s)) {
+      SelectColour(door, Colour::Magenta);
+      PutCentredLine(door, "Updating bulletins with the latest top ten scores ...");
+      FlushOutput(door);
+    }
+    WriteTopTen(door, table);
   }
+  PutNewLine(door);
+  PutNewLine(door);
+}
+
+bool TopTenConfigured(const Door& door) {
+  return BulletinsConfigured(door.session) || ScoresPageConfigured(door);
+}
+
+void WriteTopTen(Door& door, const RankingTable& table) {
+  Section guard(door, location::kVisit);
+  door.topTenWritten = true;
+  if (BulletinsConfigured(door.session)) WriteBulletins(door, table);
   // The web page follows the bulletins, and is written for a board that posts none.
-  if (ScoresPageConfigured(door) && s.StakeMode == StakeMode::kScore) WriteScoresPage(door, table);
-  PutNewLine(door);
-  PutNewLine(door);
+  if (ScoresPageConfigured(door)) WriteScoresPage(door, table);
+}
+
+void RewriteTopTen(Door& door) {
+  Section guard(door, location::kVisit);
+  if (!TopTenConfigured(door)) {
+    door.topTenWritten = true;
+    return;
+  }
+  WriteTopTen(door, LoadRankingTable(door));
 }
 
 void WriteBulletins(Door& door, const RankingTable& table) {

@@ -47,6 +47,16 @@ void WriteBulletinsTo(Door& door, const RankingTable& table, const std::string& 
 // A bulletin path is set and is not "none".
 bool BulletinsConfigured(const Session& session);
 
+// Whether anything is posted after a Score game: the bulletins (a BulletinPath that is not
+// "none") or the scores page.
+bool TopTenConfigured(const Door& door);
+// Posts the top ten of `table` everywhere it is configured: the bulletins, then the scores
+// page. Marks door.topTenWritten first, so a failure is not tried again on the way out.
+void WriteTopTen(Door& door, const RankingTable& table);
+// WriteTopTen from the player file as it stands: what a way out posts after a game it (or the
+// visit before it) settled, and what "zendaro --bulletins" posts. Sends nothing to the caller.
+void RewriteTopTen(Door& door);
+
 // Every whole record of the player file, sorted.
 RankingTable LoadRankingTable(Door& door);
 // Place `place` (from 1) of the ranking with the player's board name; an empty name and a

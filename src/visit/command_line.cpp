@@ -14,15 +14,16 @@ struct Option {
 // Every option the door knows. A new one gets its entry here, its kind above, and its branch
 // in main(), where the Platform it needs is built.
 constexpr Option kOptions[] = {
-    {"--help", CommandKind::kHelp, false},  // also -h
+    {"--help", CommandKind::kHelp, false},        // also -h
     {"--version", CommandKind::kVersion, false},  // also -V
-    {"--players", CommandKind::kPlayers, true},
+    {"--players", CommandKind::kPlayers, true},  {"--bulletins", CommandKind::kBulletins, true},
     {"--monitor", CommandKind::kMonitor, true},
 };
 
 constexpr const char* kSynopsis =
     "usage: zendaro [--] DROPFILE [/N]\n"
     "       zendaro --players [reset AMOUNT]\n"
+    "       zendaro --bulletins\n"
     "       zendaro -h | --help | -V | --version\n"
     "       zendaro --monitor [NODE]\n";
 
@@ -87,16 +88,16 @@ std::string HelpText() {
          kSynopsis +
          "\n"
          "A visit: the host runs the door in the door directory with the drop file it wrote\n"
-         "for the caller: PCBOARD.SYS (read, and written back at the end), DOOR32.SYS or\n"
-         "DOOR.SYS (only read), or the directory holding one, names in any case. /N when\n"
-         "several nodes share the door directory: each player record is locked while it is\n"
-         "written.\n"
+         "for the caller: PCBOARD.SYS (read, and written back at the end), DOOR32.SYS,\n"
+         "DOOR.SYS, DORINFOn.DEF or CHAIN.TXT (only read), or the directory holding one,\n"
+         "names in any case. /N when several nodes share the door directory: each player\n"
+         "record is locked while it is written.\n"
          "\n"
          "The door directory:\n"
          "  ZENDARO       the configuration: bulletin path, time stakes, enrolment (required)\n"
          "  ZENDARO.INI   the installation settings, Key = Value a line (optional): BbsName,\n"
          "                SysOpFirstName, SysOpLastName, COM1, COM2, Shell, Telnet,\n"
-         "                CallerCharset\n"
+         "                CallerCharset, ClearScreen, ScoresPage\n"
          "  ZENDARO.INS   the instructions shown to callers\n"
          "  ZENUSERS      the player file\n"
          "  ZENDARO.LOG   the game log\n"
@@ -112,6 +113,10 @@ std::string HelpText() {
          "--players reset AMOUNT sets every balance to AMOUNT (0 or more) for a new season,\n"
          "asking first at a terminal. Both take the record locks a visit takes, so they are\n"
          "safe while nodes play.\n"
+         "\n"
+         "--bulletins rewrites the top-ten bulletins (and the scores page) from the\n"
+         "player file as it stands, as a node does after every game for dollars: for\n"
+         "cron, after a restore or a reset.\n"
          "\n"
          "-h is --help and -V is --version. Any other word starting with '-' is an unknown\n"
          "option; a drop file whose path starts with '-' goes after '--'.\n"

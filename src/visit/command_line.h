@@ -16,6 +16,7 @@ enum class CommandKind {
   kHelp,        // --help
   kVersion,     // --version
   kPlayers,     // --players [reset AMOUNT]
+  kBulletins,   // --bulletins
   kMonitor,     // --monitor [NODE]: the operands are checked by the monitor
   kUsageError,  // nothing at all, or an option the door does not know
 };

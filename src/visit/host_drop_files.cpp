@@ -1,6 +1,7 @@
 #include "visit/host_drop_files.h"
 
 #include "base/text.h"
+#include "formats/text_lines.h"
 
 namespace zendaro {
 
@@ -75,6 +76,16 @@ void TakeCommonFields(Door& door, const HostFile& file) {
   s.UserRecordNumber = file.recordNumber;
 }
 
+// A host that runs the door on its own standard input and output writes the handle -1 (or a
+// number it never handed over): with a stdio line set up for COM1, that is where the caller is.
+bool CallerOnStandardStreams(const Door& door, const Door32Sys& file) {
+  if (file.commType == Door32Sys::CommType::kUnknown) return false;
+  const std::optional<int> handle = HostFileNumber(file.handle);
+  if (handle == -1) return true;
+  const LineOpener* opener = door.platform.lineOpener;
+  return handle && opener && !opener->IsHandedOver(*handle) && door.settings.com1 == "stdio";
+}
+
 void TakeDoor32Sys(Door& door, const Door32Sys& file) {
   Session& s = door.session;
   TakeCommonFields(door, file);
@@ -82,20 +93,27 @@ void TakeDoor32Sys(Door& door, const Door32Sys& file) {
   TakeGraphics(door, file.emulation >= 1, false);
   s.DropFile.connectSpeed = file.connectSpeed;
   s.DropFile.dteSpeed = file.connectSpeed;
-  switch (file.commType) {
-    case Door32Sys::CommType::kLocal:
-      s.DropFile.connectSpeed = "Local";
-      break;
-    case Door32Sys::CommType::kSerial:
-    case Door32Sys::CommType::kTelnet:
-      // The host hands the caller over already connected: the descriptor is the line.
-      door.lineWhere = "fd:" + file.handle;
-      break;
-    case Door32Sys::CommType::kUnknown:
-      break;
+  if (CallerOnStandardStreams(door, file)) {
+    door.lineWhere = "stdio";
+  } else if (file.commType == Door32Sys::CommType::kLocal) {
+    s.DropFile.connectSpeed = "Local";
+  } else if (file.commType != Door32Sys::CommType::kUnknown) {
+    // The host hands the caller over already connected: the descriptor is the line.
+    door.lineWhere = "fd:" + file.handle;
   }
   s.PortName = file.commTypeText;
   TakeFullName(door, file.realName.empty() ? file.alias : file.realName);
+}
+
+// "COM1:" picks the installation setting of COM1, as PCBOARD.SYS's port digit does; "COM0" is
+// a local visit.
+void TakePort(Door& door, const std::string& written, const std::string& speed) {
+  Session& s = door.session;
+  std::string port = UpperCase(RemoveSpaces(written));
+  if (!port.empty() && port.back() == ':') port.pop_back();
+  s.PortName = port + ":";
+  s.DropFile.connectSpeed = port == "COM0" ? "Local" : speed;
+  s.DropFile.dteSpeed = speed;
 }
 
 void TakeDoorSys(Door& door, const DoorSys& file) {
@@ -109,13 +127,32 @@ void TakeDoorSys(Door& door, const DoorSys& file) {
   if (!file.logonTime.empty()) s.LogonTime = file.logonTime;
   TakeGraphics(door, file.graphics == DoorSys::Graphics::kAnsi,
                file.graphics == DoorSys::Graphics::kSevenBit);
-  // "COM1:" picks the installation setting of COM1, as PCBOARD.SYS's port digit does.
-  std::string port = UpperCase(RemoveSpaces(file.port));
-  if (!port.empty() && port.back() == ':') port.pop_back();
-  s.PortName = port + ":";
-  s.DropFile.connectSpeed = port == "COM0" ? "Local" : file.speed;
-  s.DropFile.dteSpeed = file.speed;
+  TakePort(door, file.port, file.speed);
   TakeFullName(door, file.fullName);
+}
+
+void TakeDorInfoDef(Door& door, const DorInfoDef& file, int node) {
+  Session& s = door.session;
+  TakeCommonDefaults(door);
+  s.SecondsLeft = static_cast<float>(file.minutesLeft) * 60.0f;
+  s.NodeNumber = node;
+  s.UserRecordNumber = std::nullopt;
+  if (door.settings.BbsName.empty()) door.settings.BbsName = file.bbsName;
+  TakeGraphics(door, file.graphics >= 1, file.sevenBits);
+  TakePort(door, file.port, file.speed);
+  TakeFullName(door, file.lastName.empty() ? file.firstName : file.firstName + " " + file.lastName);
+}
+
+void TakeChainTxt(Door& door, const ChainTxt& file) {
+  Session& s = door.session;
+  TakeCommonDefaults(door);
+  s.SecondsLeft = static_cast<float>(file.secondsLeft);
+  s.NodeNumber = file.node;
+  s.UserRecordNumber = file.recordNumber;
+  if (door.settings.BbsName.empty()) door.settings.BbsName = file.bbsName;
+  TakeGraphics(door, file.ansi, false);
+  TakePort(door, file.remote ? "COM" + std::to_string(file.comPort) : "COM0", file.speed);
+  TakeFullName(door, file.realName.empty() ? file.alias : file.realName);
 }
 
 }  // namespace zendaro

@@ -8,8 +8,10 @@
 #include "base/text.h"
 #include "console/carrier.h"
 #include "console/output.h"
+#include "formats/chain_txt.h"
 #include "formats/door32_sys.h"
 #include "formats/door_sys.h"
+#include "formats/dorinfo_def.h"
 #include "platform/failure.h"
 #include "platform/files.h"
 #include "platform/posix_line.h"
@@ -18,6 +20,7 @@
 #include "records/game_log.h"
 #include "records/journal.h"
 #include "records/player_file.h"
+#include "visit/charset_probe.h"
 #include "visit/early_reports.h"
 #include "visit/failure_handler.h"
 #include "visit/host_drop_files.h"
@@ -30,6 +33,8 @@ namespace {
 
 constexpr const char* kConfigFileName = "ZENDARO";
 constexpr double kNotesPause = 3;  // seconds
+
+}  // namespace
 
 void ReadConfiguration(Door& door) {
   std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
@@ -47,6 +52,8 @@ void ReadConfiguration(Door& door) {
   s.OfferTimeStakes = timeStakes == "y";
   s.RequirePlayable = playable != "n";
 }
+
+namespace {
 
 // Several machines on a network file system that caches under a lock lose updates: the SysOp
 // hears of it at once, on standard error, and the visit goes on. Never on the caller's line.
@@ -93,7 +100,7 @@ void ReadCommandLine(Door& door) {
   }
 }
 
-// DOOR32.SYS and DOOR.SYS are a few hundred bytes; whatever else has been left in their place
+// The hosts' text drop files are a few hundred bytes; whatever else has been left in their place
 // is read no further than this.
 constexpr size_t kHostDropFileLimit = 64 * 1024;
 
@@ -247,7 +254,8 @@ void SetUpLine(Door& door) {
     if (const long other = door.platform.monitor->OtherVisitOnNode(); other != 0)
       NoteForSysOp(door, "node " + std::to_string(s.NodeNumber),
                    "another visit is running on this node (" +
-                       (other > 0 ? "process " + std::to_string(other) : std::string("its monitor socket is live")) +
+                       (other > 0 ? "process " + std::to_string(other)
+                                  : std::string("its monitor socket is live")) +
                        "); this one goes on without a monitor");
   }
 }
@@ -308,13 +316,19 @@ void StartUp(Door& door) {
       ReadDropFile(door);
       TakeDropFileFields(door);
       TakeCallerNames(door, DropFileText(s.DropFile.firstName), DropFileText(s.DropFile.fullName));
-      s.NodeNumber = static_cast<int>(ReadNumber(DropFileText(s.DropFile.nodeNumber)));
       break;
     case DropFileKind::kDoor32:
       TakeDoor32Sys(door, DecodeDoor32Sys(ReadHostDropFile(door)));
       break;
     case DropFileKind::kDoorSys:
       TakeDoorSys(door, DecodeDoorSys(ReadHostDropFile(door)));
+      break;
+    case DropFileKind::kDorInfo:
+      TakeDorInfoDef(door, DecodeDorInfoDef(ReadHostDropFile(door)),
+                     DorInfoNodeFromName(s.DropFilePath).value_or(0));
+      break;
+    case DropFileKind::kChainTxt:
+      TakeChainTxt(door, DecodeChainTxt(ReadHostDropFile(door)));
       break;
   }
   // Nameless callers would all share one nameless record: a drop file without a name is as
@@ -326,6 +340,7 @@ void StartUp(Door& door) {
   PrepareColours(door);
   SetUpLine(door);
   RequireDoorDirectoryWritable(door);
+  ProbeCallerCharset(door);
 }
 
 }  // namespace zendaro

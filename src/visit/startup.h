@@ -1,9 +1,14 @@
 #pragma once
 // Start-up: the door's identity, the SysOp's keys, the configuration "ZENDARO", the command
-// line, the drop file and what follows from it, the installation settings, the caller's line.
+// line, the drop file and what follows from it, the installation settings, the caller's line
+// and, with CallerCharset = auto, the question to the caller's terminal (charset_probe.h).
 #include "door/door.h"
 
 namespace zendaro {
+
+// The configuration "ZENDARO" into the Session: BulletinPath, OfferTimeStakes and
+// RequirePlayable. A missing file is failure 53, fewer than three lines 62.
+void ReadConfiguration(Door& door);
 
 // Fills the Session. A remote visit on a port other than COM1/COM2 ends here as a failure
 // (VisitEnding{kFailure}, its line in the error log); a local visit without a terminal ends

@@ -4,6 +4,7 @@
 #include "console/carrier.h"
 #include "console/output.h"
 #include "records/drop_file_io.h"
+#include "records/rankings.h"
 #include "records/settlement.h"
 #include "visit/failure_handler.h"
 
@@ -74,6 +75,14 @@ class WayOut {
     });
   }
 
+  // A Score game settled, here or before the visit came this way, has its top ten posted
+  // whether or not the caller reached the closing screen that posts it.
+  void PostTopTen() {
+    const Door& d = door_;
+    if (d.settled && d.session.StakeMode == StakeMode::kScore && !d.topTenWritten)
+      Step(location::kVisit, [&] { RewriteTopTen(door_); });
+  }
+
   // WriteDropFile itself hands nothing back before the drop file was read.
   void HandBackDropFile() {
     Step(location::kLeaveDoor, [&] { WriteDropFile(door_); });
@@ -104,12 +113,13 @@ void TakeWayOut(Door& door, EndReason reason) {
   Session& s = door.session;
 
   // A losing caller could otherwise erase a game by letting the time run out.
-  const bool settles = reason == EndReason::kSysOpReturn ||
-                       reason == EndReason::kKeyboardTimeout || reason == EndReason::kTimeUsedUp;
+  const bool settles = reason == EndReason::kSysOpReturn || reason == EndReason::kKeyboardTimeout ||
+                       reason == EndReason::kTimeUsedUp;
   if (settles && !way.callerGone() && s.Game.inProgress == 1) {
     way.Step(location::kVisit, [&] { CommitPoint(door); });
     if (!way.callerGone()) way.SettleOpenGame();
   }
+  if (!way.callerGone()) way.PostTopTen();
 
   if (!way.callerGone()) {
     way.HandBackDropFile();
@@ -146,6 +156,7 @@ void TakeWayOut(Door& door, EndReason reason) {
     // After F7 too: a caller lost while the key's message went out, before the game was
     // settled, must not lose it. A game settled already is left as it is.
     way.SettleOpenGame();
+    way.PostTopTen();
   }
   // A failure of the steps above was reported when it arose; its line goes to the log now.
   AppendErrorLog(door);

@@ -126,6 +126,33 @@ TEST(Output, RemoteWithTheDisplayOffWritesNothingLocally) {
   for (int r = 1; r <= 25; ++r) EXPECT_EQ(f.screen.RowText(r), std::string(80, ' ')) << r;
 }
 
+// ClearScreen = ansi adds the ANSI clear after the form feed for terminals that ignore it;
+// only where the caller takes ANSI, and the local screen is cleared the same either way.
+TEST(Output, ClearScreenSetting) {
+  struct Case {
+    bool ansi, graphics;
+    std::string line;
+  } cases[] = {
+      {false, true, "\x1b[1;36m\f\r\n\r"},
+      {true, true, "\x1b[1;36m\f\x1b[2J\x1b[H\r\n\r"},
+      {true, false, "\f\r\n\r"},
+      {false, false, "\f\r\n\r"},
+  };
+  for (const Case& c : cases) {
+    DoorFixture f;
+    f.Remote(c.graphics);
+    Door& d = *f.door;
+    d.settings.ansiClear = c.ansi;
+    PutNewLine(d, "old text");
+    f.TakeOutput();
+    SelectColour(d, Colour::Cyan);
+    ClearScreen(d);
+    EXPECT_EQ(f.TakeOutput(), c.line) << c.ansi << c.graphics;
+    EXPECT_EQ(RowWith(f.screen, "old text"), 0);
+    EXPECT_EQ(f.screen.RowText(1), std::string(80, ' '));
+  }
+}
+
 TEST(Output, ClearScreen) {
   DoorFixture f;
   f.Remote(true);

@@ -133,6 +133,8 @@ TEST(HostsEndToEnd, AHandleTheHostNeverHandedOverIsReportedNotTaken) {
   DoorDirectory dir;
   dir.Write("ZENDARO", kNoTimeStakes);
   dir.Write("door32.sys", Door32("2"));
+  // No stdio line either, so the handle cannot mean standard input and output.
+  dir.Write("ZENDARO.INI", "COM1 = /dev/ttyS0\r\n");
   PtyDoor door(PtyDoor::Mode::kDevice);
   door.SetStandardError(dir.path() + "/stderr.txt");
   const std::string closeAll = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; exec '";
@@ -143,6 +145,30 @@ TEST(HostsEndToEnd, AHandleTheHostNeverHandedOverIsReportedNotTaken) {
             "zendaro: descriptor 3 (the handle in door32.sys): Bad file descriptor (failure 52, line "
             "10120)\n");
   EXPECT_EQ(dir.Read("DoorErro.rs!").substr(0, 17), "Zendaro error 52 ");
+}
+
+// A host that runs the door on its own standard input and output writes the handle -1, or a
+// number it never handed over: with COM1 a stdio line the caller is there, and with
+// ClearScreen = ansi every clear screen also reaches terminals that ignore the form feed.
+TEST(HostsEndToEnd, AHandleOfMinusOneOrNoneHandedOverIsTheStandardStreams) {
+  for (const char* handle : {"-1", "3"}) {
+    DoorDirectory dir;
+    dir.Write("ZENDARO", kNoTimeStakes);
+    dir.Write("ZENDARO.INI", "COM1 = stdio\r\nClearScreen = ansi\r\n");
+    dir.Write("door32.sys", HostFileText({"2", handle, "38400", "Harbour", "17", "Ann Lee", "",
+                                          "30", "30", "1", "4"}));
+    PtyDoor door(PtyDoor::Mode::kStdio);
+    door.SetStandardError(dir.path() + "/stderr.txt");
+    const std::string closeAll = "exec 3>&- 4>&- 5>&- 6>&- 7>&- 8>&- 9>&-; exec '";
+    ASSERT_TRUE(door.Start(dir.path(), {"-c", closeAll + ZENDARO_BINARY + "' door32.sys"},
+                           kEnvironment, "/bin/sh"));
+    ASSERT_TRUE(Answer(door, Steps(kOpening, kEnrolment, kQuit))) << handle;
+    EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+    EXPECT_THAT(door.Output(), HasSubstr("\x1b[1;32m\f\x1b[2J\x1b[H\r\n\r")) << handle;
+    EXPECT_EQ(dir.Read("stderr.txt"), "") << handle;
+    EXPECT_FALSE(dir.Exists("DoorErro.rs!")) << handle;
+    EXPECT_THAT(dir.Read("ZENDARO.LOG"), HasSubstr("ANN Lee played The Dealer for score"));
+  }
 }
 
 // One caller, three hosts: enrolled from PCBOARD.SYS, found again from DOOR32.SYS and from

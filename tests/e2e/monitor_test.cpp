@@ -36,22 +36,23 @@ namespace {
 constexpr double kWait = 20;
 const std::string kSettings = "BbsName = Test BBS\r\nSysOpFirstName = Sam\r\n";
 
-// A remote visit of JOHN SMITH (or `first` `last`) on node `node` and COM`port`, whose drop
+// A remote visit of JOHN SMITH (or `first` `last`) on node `node` (PCBOARD.SYS's binary node
+// byte) and COM`port`, whose drop
 // file is in `dropDir` of the door directory. The test names each visit's line in the shared
 // settings.
 class RemoteVisit {
  public:
-  explicit RemoteVisit(const DoorDirectory& dir, char node = '1', char port = '1',
+  explicit RemoteVisit(const DoorDirectory& dir, int node = 1, char port = '1',
                        const std::string& dropDir = ".", const std::string& first = "JOHN",
                        const std::string& last = "SMITH")
-      : dir_(dir), door_(PtyDoor::Mode::kDevice), node_(1, node), port_(port) {
+      : dir_(dir), door_(PtyDoor::Mode::kDevice), node_(std::to_string(node)), port_(port) {
     dir.Write("ZENDARO", "ZENTOP\r\nYes\r\nNo\r\n");
     ::mkdir((dir.path() + "/" + dropDir).c_str(), 0755);
     drop_ = dropDir + "/PCBOARD.SYS";
     dir.Write(drop_, SampleDropFile()
                          .Minutes(30)
                          .Port(port)
-                         .Set(111, node_)
+                         .Set(111, std::string(1, static_cast<char>(node)))
                          .FirstName(Padded(first, 15))
                          .FullName(Padded(first + " " + last, 25))
                          .bytes);
@@ -133,6 +134,28 @@ class MonitorEndToEnd : public ::testing::Test {
   DoorDirectory dir;
   RemoteVisit visit{dir};
 };
+
+// On 80x24, the usual default, the monitor shows all but the top row of the caller's area:
+// the status rows are the terminal's last two, and no warning.
+TEST_F(MonitorEndToEnd, AnEightyByTwentyFourMonitorShowsTheStatusRows) {
+  ASSERT_NO_FATAL_FAILURE(StartVisit());
+  TmuxTerminal monitor(dir.path());
+  ASSERT_TRUE(monitor.Start(dir.path(), {ZENDARO_BINARY, "--monitor", visit.node()}, 80, 24));
+  ASSERT_TRUE(monitor.WaitFor("JOHN Smith - Baud: 2400", kWait)) << monitor.Screen();
+  std::vector<std::string> rows;
+  const std::string screen = monitor.Screen();
+  for (size_t at = 0; at <= screen.size();) {
+    const size_t end = std::min(screen.find('\n', at), screen.size());
+    rows.push_back(screen.substr(at, end - at));
+    at = end + 1;
+  }
+  ASSERT_GE(rows.size(), 24u) << screen;
+  EXPECT_NE(rows[22].find("(F3)=Help?"), std::string::npos) << screen;
+  EXPECT_NE(rows[23].find("JOHN Smith - Baud: 2400"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("needs 80x"), std::string::npos) << screen;
+  visit.door().HangUp();
+  EXPECT_EQ(visit.door().WaitExit(kWait), 0);
+}
 
 TEST_F(MonitorEndToEnd, MonitorShowsTheVisitAndItsKeysWorkAsLocalOnes) {
   ASSERT_NO_FATAL_FAILURE(StartVisit());
@@ -354,7 +377,7 @@ TEST_F(MonitorEndToEnd, MonitorThatFloodsKeysLeavesTheEchoAsFast) {
 
 TEST_F(MonitorEndToEnd, ListsTheRunningNodesWithTheirCallers) {
   RemoteVisit& john = visit;
-  RemoteVisit mary(dir, '7', '2', "node7", "MARY", "JONES");
+  RemoteVisit mary(dir, 7, '2', "node7", "MARY", "JONES");
   dir.Write("ZENDARO.INI", kSettings + john.LineSetting() + mary.LineSetting());
   ASSERT_TRUE(john.Start());
   ASSERT_TRUE(mary.Start());

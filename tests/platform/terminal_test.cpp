@@ -7,6 +7,7 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <termios.h>
@@ -241,10 +242,11 @@ TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
 TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
   struct Case {
     unsigned short cols, rows;
-  } cases[] = {{60, 20}, {79, 25}, {80, 24}};
+    unsigned short shownCols;  // as the message gives it: a size past 1000 counts as 1000
+  } cases[] = {{60, 20, 60}, {79, 25, 79}, {80, 23, 80}, {79, 24, 79}, {40000, 20, 1000}};
   for (const Case& c : cases) {
-    const std::string message = "Zendaro needs 80x25; this terminal is " + std::to_string(c.cols) +
-                                "x" + std::to_string(c.rows);
+    const std::string message = "Zendaro needs 80x24; this terminal is " +
+                                std::to_string(c.shownCols) + "x" + std::to_string(c.rows);
     SCOPED_TRACE(message);
     test::PtyPair pty;
     int slave = pty.HoldSlave();
@@ -266,6 +268,106 @@ TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
     EXPECT_THAT(out, testing::HasSubstr(message)) << out;
     EXPECT_THAT(out, testing::HasSubstr("top row")) << out;
   }
+}
+
+// The usual default terminal: everything but the top row of the caller's area, no warning.
+TEST(TerminalConsoleTest, AnEightyByTwentyFourTerminalLeavesOutTheTopRow) {
+  test::PtyPair pty;
+  int slave = pty.HoldSlave();
+  struct winsize ws = {24, 80, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &ws);
+  std::string out;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        LocalScreen screen;
+        TerminalConsole console(screen, nullptr);
+        if (!console.Start()) return 10;
+        screen.Write("first row");
+        screen.MoveCursor(2, 1);
+        screen.Write("second row");
+        screen.MoveCursor(23, 1);
+        screen.Write("last of the area");
+        screen.MoveCursor(25, 1);
+        screen.Write("status row two");
+        screen.MoveCursor(2, 5);
+        console.Present();
+        return 0;
+      },
+      &out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("first row"))) << out;
+  EXPECT_THAT(out, testing::Not(testing::HasSubstr("needs"))) << out;
+  // Where each row lands is shown on a real terminal by the end-to-end test in tmux.
+  for (const char* text : {"second row", "last of the area", "status row two"})
+    EXPECT_THAT(out, testing::HasSubstr(text)) << out;
+}
+
+// A terminal of any size costs what an 80x26 one does: curses is never told of more.
+TEST(TerminalConsoleTest, AHugeTerminalIsNeitherACrashNorAllocatedWhole) {
+  struct Case {
+    unsigned short rows, cols;
+  } cases[] = {{40000, 80}, {40000, 40000}, {100, 40000}, {65535, 65535}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
+    test::PtyPair pty;
+    int slave = pty.HoldSlave();
+    struct winsize ws = {c.rows, c.cols, 0, 0};
+    ioctl(slave, TIOCSWINSZ, &ws);
+    std::string out;
+    int code = RunOnTerminal(
+        pty,
+        [] {
+          LocalScreen screen;
+          TerminalConsole console(screen, nullptr);
+          if (!console.Start()) return 10;
+          screen.Write("top row");
+          console.Present();
+          // The numbers given to curses are not left for what the door starts later.
+          if (std::getenv("LINES") || std::getenv("COLUMNS")) return 11;
+          struct rusage usage;
+          getrusage(RUSAGE_SELF, &usage);
+          return usage.ru_maxrss < 100 * 1024 ? 0 : 12;  // kilobytes
+        },
+        &out);
+    EXPECT_EQ(code, 0) << out;
+    EXPECT_THAT(out, testing::HasSubstr("top row"));
+    EXPECT_THAT(out, testing::Not(testing::HasSubstr("needs")));
+  }
+}
+
+// A terminal that grows past what curses can hold while the door runs: the view keeps
+// drawing its 80x25, and a shrink below 80x24 brings the message.
+TEST(TerminalConsoleTest, AResizeToAnySizeIsTaken) {
+  test::PtyPair pty;
+  int slave = pty.HoldSlave();
+  struct winsize ws = {25, 80, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &ws);
+  std::string out;
+  int code = RunOnTerminal(
+      pty,
+      [] {
+        LocalScreen screen;
+        TerminalConsole console(screen, nullptr);
+        if (!console.Start()) return 10;
+        screen.Write("before");
+        console.Present();
+        struct winsize big = {50000, 50000, 0, 0};
+        ioctl(0, TIOCSWINSZ, &big);
+        raise(SIGWINCH);
+        screen.Write(" grown");
+        console.Present();
+        struct winsize small = {20, 60, 0, 0};
+        ioctl(0, TIOCSWINSZ, &small);
+        raise(SIGWINCH);
+        screen.Write(" shrunk");
+        console.Present();
+        return 0;
+      },
+      &out);
+  EXPECT_EQ(code, 0) << out;
+  EXPECT_THAT(out, testing::HasSubstr("grown"));
+  EXPECT_THAT(out, testing::HasSubstr("Zendaro needs 80x24; this terminal is 60x20")) << out;
 }
 
 TEST(TerminalConsoleTest, WithoutUnicodeLinesAreDrawnNeverQuestionMarks) {

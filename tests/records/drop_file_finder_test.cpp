@@ -40,6 +40,15 @@ TEST(DropFileFinder, NamesAndDirectories) {
       {{"n/PCBOARD.SYS"}, "n/DOOR.SYS", "n/DOOR.SYS", DropFileKind::kDoorSys},
       {{"n/PCBOARD.SYS"}, "m/PCBOARD.SYS", "m/PCBOARD.SYS", DropFileKind::kPcBoard},
       {{}, "", "", DropFileKind::kPcBoard},
+      // The older hosts' files: DORINFOn.DEF (any n, any case) after DOOR.SYS, then CHAIN.TXT.
+      {{"n/dorinfo1.def"}, "n", "n/dorinfo1.def", DropFileKind::kDorInfo},
+      {{"n/DORINFO2.DEF", "n/DORINFO12.DEF"}, "n/", "n/DORINFO12.DEF", DropFileKind::kDorInfo},
+      {{"n/DORINFO.DEF"}, "n", "n/DORINFO.DEF", DropFileKind::kDorInfo},
+      {{"n/chain.txt", "n/dorinfo3.def"}, "n", "n/dorinfo3.def", DropFileKind::kDorInfo},
+      {{"n/chain.txt", "n/door.sys"}, "n", "n/door.sys", DropFileKind::kDoorSys},
+      {{"n/chain.txt", "n/DORINFOX.DEF"}, "n", "n/chain.txt", DropFileKind::kChainTxt},
+      {{"n/CHAIN.TXT"}, "n/chain.txt", "n/CHAIN.TXT", DropFileKind::kChainTxt},
+      {{"n/DorInfo4.Def"}, "n/DORINFO4.DEF", "n/DorInfo4.Def", DropFileKind::kDorInfo},
   };
   for (const Case& c : cases) {
     FakeFiles files;

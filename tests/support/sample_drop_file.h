@@ -21,7 +21,7 @@ struct SampleDropFile {
             Int16Bytes(412) + "JOHN           " + "SECRETPASS  " + Int16Bytes(865) +
             Int16Bytes(12) + "14:25" + Int16Bytes(60) + Int16Bytes(1024) + "0" +
             std::string(5, '\0') + std::string(5, '\0') + Int16Bytes(0) + Int16Bytes(7) + "    " +
-            "JOHN SMITH               " + Int16Bytes(30) + "1" + "23:59" + " 0" + " 0" +
+            "JOHN SMITH               " + Int16Bytes(30) + "\x01" + "23:59" + " 0" + " 0" +
             std::string("\x01\x02\x03\x04", 4) + "1" + std::string(2, '\0');
   }
 

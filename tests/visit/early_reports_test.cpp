@@ -43,7 +43,8 @@ TEST(EarlyReports, EachNamesTheFileOrDeviceAndTheReason) {
          f.files.Put("node1/ZENUSERS", "");
          f.door->platform.args = {"node1/"};
        },
-       "zendaro: node1/: no PCBOARD.SYS, DOOR32.SYS or DOOR.SYS in it (failure 53, line 10040)",
+       "zendaro: node1/: no PCBOARD.SYS, DOOR32.SYS, DOOR.SYS, DORINFOn.DEF or CHAIN.TXT in it "
+       "(failure 53, line 10040)",
        "Zendaro error 53 on line 10040"},
       {"Bad Com",
        [](EarlyFixture& f) { f.files.Put("PCBOARD.SYS", SampleDropFile().Port('3').bytes); },

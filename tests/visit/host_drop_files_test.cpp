@@ -5,6 +5,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/host_drop_file_text.h"
@@ -114,6 +116,123 @@ TEST(HostDropFiles, Door32CommTypesAndNames) {
   }
 }
 
+// A line opener that knows which descriptors the host handed over.
+class HandOverOpener : public FakeLineOpener {
+ public:
+  HandOverOpener(Line& line, std::vector<int> handedOver)
+      : FakeLineOpener(line), handedOver_(std::move(handedOver)) {}
+  bool IsHandedOver(int fd) const override {
+    return std::find(handedOver_.begin(), handedOver_.end(), fd) != handedOver_.end();
+  }
+
+ private:
+  std::vector<int> handedOver_;
+};
+
+// Handle -1 is the host's standard input and output; so is a handle it never handed over,
+// when COM1 is a stdio line. Any other handle that was not handed over is tried, and fails.
+TEST(HostDropFiles, Door32HandlesThatMeanTheStandardStreams) {
+  struct Case {
+    const char* comm;
+    const char* handle;
+    const char* com1;
+    const char* where;  // what the line opener is asked for; "" a local visit
+  } cases[] = {
+      {"2", "-1", "stdio", "stdio"},    {"2", "-1", "/dev/ttyS0", "stdio"},
+      {"1", "-1", "stdio", "stdio"},    {"0", "-1", "stdio", "stdio"},
+      {"2", "9", "stdio", "stdio"},      // never handed over
+      {"2", "9", "/dev/ttyS0", "fd:9"},  // no stdio line: tried as written, and refused
+      {"2", "5", "stdio", "fd:5"},       // handed over
+      {"0", "5", "stdio", ""},           // a local visit stays one
+      {"2", "x", "stdio", "fd:x"},       // no number at all: refused as today
+  };
+  for (const Case& c : cases) {
+    HostFixture f("DOOR32.SYS", HostFileText({c.comm, c.handle, "38400", "B", "1", "Ann Lee", "",
+                                              "30", "45", "1", "3"}));
+    HandOverOpener opener(f.line, {0, 1, 2, 5});
+    f.door->platform.lineOpener = &opener;
+    f.files.Put("ZENDARO.INI", std::string("COM1 = ") + c.com1 + "\r\n");
+    StartUp(*f.door);
+    EXPECT_EQ(opener.opened.empty() ? "" : opener.opened[0].where, c.where)
+        << c.comm << " " << c.handle << " " << c.com1;
+    EXPECT_EQ(f.s().LocalMode, std::string(c.where).empty()) << c.comm << " " << c.handle;
+  }
+}
+
+TEST(HostDropFiles, DorInfoDefAndChainTxt) {
+  struct Case {
+    const char* name;
+    std::string contents;
+    DropFileKind kind;
+    const char* where;  // "" a local visit
+    const char* first;
+    const char* callerName;
+    float seconds;
+    int node;
+    bool graphics;
+    const char* dataBits;
+    const char* bbs;
+  } cases[] = {
+      {"node2/DORINFO2.DEF",
+       HostFileText({"Harbour", "SAM", "SYSOP", "COM1", "19200 BAUD,N,8,1", "0", "ANN", "LEE",
+                     "Dock", "1", "30", "42", "-1"}),
+       DropFileKind::kDorInfo, "/dev/ttyS0", "ANN", "ANN Lee", 42 * 60, 2, true, "8", "Harbour"},
+      {"dorinfo1.def",
+       HostFileText({"Harbour", "SAM", "SYSOP", "COM2", "2400 BAUD,E,7,1", "0", "bob", "van dyke",
+                     "", "0", "30", "10"}),
+       DropFileKind::kDorInfo, "/dev/ttyS1", "BOB", "BOB Van dyke", 10 * 60, 1, false, "7",
+       "Harbour"},
+      {"DORINFO1.DEF",
+       HostFileText({"Harbour", "SAM", "SYSOP", "COM0", "0 BAUD,N,8,1", "0", "ANN", "LEE", "", "1",
+                     "30", "42"}),
+       DropFileKind::kDorInfo, "", "ANN", "ANN Lee", 42 * 60, 1, true, "8", "Harbour"},
+      {"chain.txt", HostFileText({"17",          "annie",
+                                  "Ann Lee",     "",
+                                  "30",          "F",
+                                  "0",           "12/20/26",
+                                  "80",          "25",
+                                  "30",          "0",
+                                  "0",           "1",
+                                  "1",           "1799.5",
+                                  "/bbs/gfiles", "/bbs/data",
+                                  "sysop.log",   "38400",
+                                  "2",           "WWIV Harbour",
+                                  "Sam",         "0",
+                                  "0",           "0",
+                                  "0",           "0",
+                                  "0",           "8N1",
+                                  "38400",       "4"}),
+       DropFileKind::kChainTxt, "/dev/ttyS1", "ANN", "ANN Lee", 1799.5f, 4, true, "8",
+       "WWIV Harbour"},
+      {"CHAIN.TXT",
+       HostFileText(
+           {"17", "NIGHT OWL", "", "", "", "", "", "", "", "", "", "", "", "0", "0", "600"}),
+       DropFileKind::kChainTxt, "", "NIGHT", "NIGHT Owl", 600, 0, false, "8", ""},
+  };
+  for (const Case& c : cases) {
+    HostFixture f(c.name, c.contents);
+    f.files.Put("ZENDARO.INI", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n");
+    StartUp(*f.door);
+    const Session& s = f.s();
+    EXPECT_EQ(s.DropFileKind, c.kind) << c.name;
+    EXPECT_EQ(f.opener.opened.empty() ? "" : f.opener.opened[0].where, c.where) << c.name;
+    EXPECT_EQ(s.LocalMode, std::string(c.where).empty()) << c.name;
+    EXPECT_EQ(s.CallerFirstName, c.first) << c.name;
+    EXPECT_EQ(s.CallerName, c.callerName) << c.name;
+    EXPECT_FLOAT_EQ(s.SecondsLeft, c.seconds) << c.name;
+    EXPECT_EQ(s.NodeNumber, c.node) << c.name;
+    EXPECT_EQ(s.GraphicsOn, c.graphics) << c.name;
+    EXPECT_EQ(s.DataBits, c.dataBits) << c.name;
+    EXPECT_EQ(f.door->settings.BbsName, c.bbs) << c.name;
+    EXPECT_FALSE(s.OfferTimeStakes) << c.name;  // the configuration offers time
+    // Never written back, whatever the visit did to the caller's time.
+    f.s().SecondsLeft = 60;
+    WriteDropFile(*f.door);
+    EXPECT_EQ(f.files.Get(c.name), c.contents) << c.name;
+    EXPECT_EQ(f.DropFileWrites(), 0) << c.name;
+  }
+}
+
 TEST(HostDropFiles, Door32UnknownCommTypeIsABadCom) {
   HostFixture f("DOOR32.SYS", Door32("5", "Ann Lee", ""));
   EXPECT_TRUE(f.RunUntilEnd([&] { StartUp(*f.door); }));
@@ -215,15 +334,38 @@ TEST(HostDropFiles, StatisticsShowWhatTheFileHas) {
       << UserStatsRow24(*none.door);
 }
 
+// Hosts write the node as a binary byte; 255 sends the door to the 16-bit field at offset 146
+// of the extended record, when the file reaches that far.
 TEST(HostDropFiles, NodeNumberFromPcBoardSys) {
+  const std::string record = SampleDropFile().bytes;
+  auto extended = [&record](size_t length, int16_t node) {
+    std::string tail(length - record.size(), 'x');
+    if (length >= 148) tail.replace(146 - record.size(), 2, Int16Bytes(node));
+    return tail;
+  };
   struct Case {
-    char byte;
+    const char* name;
+    unsigned char byte;
+    std::string tail;  // bytes after the 128-byte record
     int node;
-  } cases[] = {{'1', 1}, {'7', 7}, {' ', 0}, {'\0', 0}, {'X', 0}};
+  } cases[] = {
+      {"node 1", 1, "", 1},
+      {"node 7", 7, "", 7},
+      {"the highest in a byte", 254, "", 254},
+      {"none", 0, "", 0},
+      {"a byte, not a digit", '1', "", 49},
+      {"255, extended record", 255, extended(148, 300), 300},
+      {"255, extended record with more", 255, extended(400, 1027), 1027},
+      {"255, field cut short", 255, extended(147, 0), 0},
+      {"255, no extended record", 255, "", 0},
+      {"a byte with an extended record", 9, extended(148, 300), 9},
+  };
   for (const Case& c : cases) {
-    HostFixture f("PCBOARD.SYS", SampleDropFile().Set(111, std::string(1, c.byte)).bytes);
+    std::string bytes = record;
+    bytes[111] = static_cast<char>(c.byte);
+    HostFixture f("PCBOARD.SYS", bytes + c.tail);
     StartUp(*f.door);
-    EXPECT_EQ(f.s().NodeNumber, c.node) << c.byte;
+    EXPECT_EQ(f.s().NodeNumber, c.node) << c.name;
   }
 }
 

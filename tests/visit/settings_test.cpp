@@ -114,8 +114,16 @@ TEST(Settings, TheCallersLine) {
     TelnetMode telnet;
     bool utf8;
     const char* note;
+    bool probe = false;
+    bool ansiClear = false;
   } cases[] = {
       {"", TelnetMode::kAuto, false, nullptr},
+      {"CallerCharset = auto\nClearScreen = ansi\n", TelnetMode::kAuto, false, nullptr, true, true},
+      {"CallerCharset = AUTO\nCallerCharset = utf8\n", TelnetMode::kAuto, true, nullptr},
+      {"clearscreen = FormFeed\n", TelnetMode::kAuto, false, nullptr},
+      {"ClearScreen = ansi\nClearScreen = vt52\n", TelnetMode::kAuto, false,
+       "ZENDARO.INI line 2: ClearScreen \"vt52\" is not one of formfeed or ansi, ignored", false,
+       true},
       {"Telnet = yes\nCallerCharset = utf8\n", TelnetMode::kOn, true, nullptr},
       {"telnet=NO\ncallercharset=CP437\n", TelnetMode::kOff, false, nullptr},
       {"Telnet = Auto\nCallerCharset = UTF8\n", TelnetMode::kAuto, true, nullptr},
@@ -123,12 +131,14 @@ TEST(Settings, TheCallersLine) {
       {"Telnet = yes\nTelnet = maybe\n", TelnetMode::kOn, false,
        "ZENDARO.INI line 2: Telnet \"maybe\" is not one of auto, yes or no, ignored"},
       {"CallerCharset = utf-8\n", TelnetMode::kAuto, false,
-       "ZENDARO.INI line 1: CallerCharset \"utf-8\" is not one of cp437 or utf8, ignored"},
+       "ZENDARO.INI line 1: CallerCharset \"utf-8\" is not one of cp437, utf8 or auto, ignored"},
   };
   for (const Case& c : cases) {
     Settings parsed = ParseSettings(c.text);
     EXPECT_EQ(parsed.telnet, c.telnet) << c.text;
     EXPECT_EQ(parsed.utf8Caller, c.utf8) << c.text;
+    EXPECT_EQ(parsed.charsetProbe, c.probe) << c.text;
+    EXPECT_EQ(parsed.ansiClear, c.ansiClear) << c.text;
     std::vector<std::string> notes;
     if (c.note) notes.push_back(c.note);
     EXPECT_EQ(parsed.notes, notes) << c.text;

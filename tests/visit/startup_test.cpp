@@ -463,9 +463,9 @@ TEST(StartUp, RemoteVisitsOfferTheLocalConsoleToAMonitorUnderTheirNode) {
     std::string node;  // byte 111 of the drop file
     std::vector<std::string> published;
   } cases[] = {
-      {"2400 ", "5", {"5 JOHN Smith"}},
-      {"2400 ", " ", {"0 JOHN Smith"}},  // no node: the monitor names it by the process
-      {"Local", "5", {}},                // the SysOp is at the door's own terminal
+      {"2400 ", "\x05", {"5 JOHN Smith"}},
+      {"2400 ", std::string(1, '\0'), {"0 JOHN Smith"}},  // no node: named by the process
+      {"Local", "\x05", {}},  // the SysOp is at the door's own terminal
   };
   for (const Case& c : cases) {
     StartUpFixture f;

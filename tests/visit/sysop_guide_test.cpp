@@ -134,7 +134,7 @@ TEST(SysOpGuide, EverySettingInTheGuideIsUnderstood) {
     for (const std::string& note : ParseSettings(key + " = x\n").notes)
       EXPECT_EQ(note.find("unknown setting"), std::string::npos) << note;
   }
-  EXPECT_EQ(keys, 9);
+  EXPECT_EQ(keys, 10);
 }
 
 }  // namespace

@@ -190,6 +190,79 @@ TEST(WayOut, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
   EXPECT_TRUE(f.LocalShows("Carrier dropped! Returning to Test BBS ..."));
 }
 
+// Every way out that settles a Score game posts the top ten after it, from the player file as
+// it then stands, and sends the caller nothing more for it.
+TEST(WayOut, EveryWayOutThatSettlesAScoreGamePostsTheBulletins) {
+  struct Case {
+    const char* name;
+    EndReason reason;
+    bool carrier;
+    bool stop;
+  } cases[] = {
+      {"hang-up", EndReason::kCallerGone, false, false},
+      {"host stop", EndReason::kHostStop, true, true},
+      {"F7", EndReason::kSysOpReturn, true, false},
+      {"keyboard time-out", EndReason::kKeyboardTimeout, true, false},
+      {"time used up", EndReason::kTimeUsedUp, true, false},
+  };
+  for (const Case& c : cases) {
+    std::string sent[2];
+    for (bool bulletins : {false, true}) {
+      ExitFixture f(true);
+      FakeStopSignals stop;
+      stop.requested = c.stop;
+      f.door->platform.stopSignals = &stop;
+      f.ScoreGameInProgress();
+      f.door->session.BulletinPath = bulletins ? "blt5" : "none";
+      f.line.carrier = c.carrier;
+      f.TakeWayOutFor(c.reason);
+      sent[bulletins] = f.line.output;
+      EXPECT_TRUE(f.door->settled) << c.name;
+      EXPECT_EQ(f.files.Has("blt5"), bulletins) << c.name;
+      EXPECT_EQ(f.files.Has("blt5g"), bulletins) << c.name;
+      if (!bulletins) continue;
+      EXPECT_THAT(f.files.Get("blt5"), testing::HasSubstr("1. Joe Bloggs  ...")) << c.name;
+      EXPECT_THAT(f.files.Get("blt5"), testing::HasSubstr("$130\r\n")) << c.name;
+      EXPECT_THAT(f.files.Get("blt5g"), testing::HasSubstr("$130\r\n")) << c.name;
+    }
+    EXPECT_EQ(sent[true], sent[false]) << c.name;
+  }
+}
+
+// A game settled by the visit itself, whose caller is lost before the closing screen posts
+// the top ten (at the ranking's question), has it posted by the way out; a Time game and a
+// game whose bulletins were posted already are left alone.
+TEST(WayOut, TheTopTenIsPostedOnceForEverySettledScoreGame) {
+  {
+    ExitFixture f;
+    f.ScoreGameInProgress();
+    f.door->session.BulletinPath = "blt5";
+    SettleGame(*f.door);
+    ASSERT_FALSE(f.files.Has("blt5"));
+    f.line.carrier = false;
+    EXPECT_TRUE(f.RunUntilEnd([&] { ReadReply(*f.door, "rankings? "); }));
+    EXPECT_THAT(f.files.Get("blt5"), testing::HasSubstr("$130\r\n"));
+  }
+  {
+    ExitFixture f;  // a Time game
+    f.door->session.BulletinPath = "blt5";
+    f.line.carrier = false;
+    f.TakeWayOutFor(EndReason::kCallerGone);
+    EXPECT_TRUE(f.door->settled);
+    EXPECT_FALSE(f.files.Has("blt5"));
+  }
+  {
+    ExitFixture f;
+    f.ScoreGameInProgress();
+    f.door->session.BulletinPath = "blt5";
+    SettleGame(*f.door);
+    f.door->topTenWritten = true;  // the closing screen posted it
+    f.line.carrier = false;
+    f.TakeWayOutFor(EndReason::kCallerGone);
+    EXPECT_FALSE(f.files.Has("blt5"));
+  }
+}
+
 TEST(WayOut, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   ExitFixture f;
   f.door->session.Game.inProgress = 0;
@@ -280,9 +353,10 @@ TEST(WayOut, AFailedStepIsReportedAndTheLaterStepsStillRun) {
     f.door->platform.files = &faulty;
     f.door->session.Game.inProgress = 0;
     f.TakeWayOutFor(EndReason::kFinished);
-    EXPECT_EQ(f.TakeOutput(), "Permission denied\r\n\rTell the SysOp: Zendaro error.\r\n\r"
-                              "Number 70 occurred, line 10410.\r\n\r" +
-                                  kFarewellPlain);
+    EXPECT_EQ(f.TakeOutput(),
+              "Permission denied\r\n\rTell the SysOp: Zendaro error.\r\n\r"
+              "Number 70 occurred, line 10410.\r\n\r" +
+                  kFarewellPlain);
     EXPECT_EQ(f.DropFileWrites(), 0);
     EXPECT_EQ(f.files.Get("DoorErro.rs!"),
               "Zendaro error 70 on line 10410 at 20:00:00 on 06-01-1989\r\n");
