@@ -155,7 +155,8 @@ TEST_F(ScoresPageVisit, HostileNamesAreOnlyShownEscaped) {
   EXPECT_LT(old25, old7);
   EXPECT_EQ(games.find("OLD6 X"), std::string::npos);  // 20 games: this one and 19 old ones
 
-  // The SysOp's --bulletins writes the same page from the files as they stand.
+  // The SysOp's --bulletins writes the same page and bulletins from the files as they stand.
+  const std::string plain = dir.Read("blt");
   dir.Write("www/zendaro.html", "");
   const ProgramResult posted = RunProgram(dir.path(), {"--bulletins"});
   EXPECT_EQ(posted.exitCode, 0) << posted.err;
@@ -163,6 +164,7 @@ TEST_F(ScoresPageVisit, HostileNamesAreOnlyShownEscaped) {
     return page.substr(0, page.find("Made on"));
   };
   EXPECT_EQ(untilMade(dir.Read("www/zendaro.html")), untilMade(html));
+  EXPECT_EQ(dir.Read("blt"), plain);
 }
 
 // Without the setting the door leaves its directory exactly as a door without the page would:
