@@ -68,10 +68,11 @@ bench: build $(TODAY_DIR)/build/zendaro
 	  >> bench/RESULTS.md
 
 # The probes of the built door in their full forms: every stop with the host's five-second
-# escalation, and eight nodes playing thirty visits each on one directory.
+# escalation, eight nodes playing thirty visits each on one directory, and a settling visit
+# killed at every write of a game against a stored player, the Dealer and a caller gone.
 stress: build
 	cd $(BUILD) && ZENDARO_STRESS=1 ./zendaro_tests --gtest_brief=1 \
-	  --gtest_filter='StopsEndToEnd.*:StressEndToEnd.*:FullDiskEndToEnd.*'
+	  --gtest_filter='StopsEndToEnd.*:StressEndToEnd.*:FullDiskEndToEnd.*:SettlementKillsEndToEnd.*'
 
 # Two machines on one door directory: a GlusterFS volume in network namespaces of its own,
 # mounted twice, eight nodes playing on the two mounts (tests/e2e/machines.sh; needs root,

@@ -10,6 +10,7 @@
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/rankings.h"
+#include "records/scores_page.h"
 
 namespace zendaro {
 namespace {
@@ -101,6 +102,8 @@ void ApplyOrphan(Door& door, File& players, const std::string& name, File& file)
     if (auto failure = CatchFailure(door, [&] {
           const RankingTable table = LoadRankingTable(door);
           WriteBulletinsTo(door, table, journal->bulletinPath);
+          // A visit starting knows its web page as well (the SysOp's commands do not).
+          if (ScoresPageConfigured(door)) WriteScoresPage(door, table);
         }))
       NoteOnStandardError(door, "zendaro: " + journal->bulletinPath + ": bulletins not written (" +
                                     MeaningOfFailure(failure->code) + ", failure " +
@@ -178,8 +181,9 @@ void ApplyJournal(Door& door, File* players, const SettlementJournal& journal, b
 }
 
 void MarkRecorded(Door&, HeldJournal& held) {
+  // Not waited onto the disk: a mark lost to a power cut only has the next door find the
+  // records and the entry in already, which it checks anyway.
   held.file->WriteAt(kJournalStateOffset, std::string(1, kJournalRecorded));
-  held.file->Sync();
 }
 
 void RetireJournal(Door& door, HeldJournal& held) {

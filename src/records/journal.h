@@ -36,7 +36,7 @@ HeldJournal WriteJournal(Door& door, const SettlementJournal& journal,
 // now, so the log cannot hold its entry yet. Throws the first failure.
 void ApplyJournal(Door& door, File* players, const SettlementJournal& journal, bool fresh,
                   bool takeLocks);
-// Records that the records and entry are in (bulletins still due), on the disk.
+// Records that the records and entry are in (bulletins still due).
 void MarkRecorded(Door& door, HeldJournal& held);
 // Removes the journal: its writes are done.
 void RetireJournal(Door& door, HeldJournal& held);
