@@ -32,6 +32,17 @@ std::string Cell(const std::string& text, const char* cls = nullptr) {
   return std::string(cls ? "<td class=\"" + std::string(cls) + "\">" : "<td>") + text + "</td>";
 }
 
+// A section with its heading and a table of `rows` (each a row's cells), or `none` in place of
+// an empty table.
+std::string TableSection(const char* id, const char* heading, const char* head,
+                         const std::vector<std::string>& rows, const char* none) {
+  std::string html = "<section id=\"" + std::string(id) + "\">\n<h2>" + heading + "</h2>\n";
+  if (rows.empty()) return html + "<p>" + none + "</p>\n</section>\n";
+  html += "<table>\n<thead><tr>" + std::string(head) + "</tr></thead>\n<tbody>\n";
+  for (const std::string& row : rows) html += "<tr>" + row + "</tr>\n";
+  return html + "</tbody>\n</table>\n</section>\n";
+}
+
 }  // namespace
 
 std::string HtmlText(std::string_view cp437) {
@@ -75,33 +86,20 @@ std::string ScoresPageHtml(const ScoresPageContent& c) {
   html += "<header>\n<h1>" + heading + "</h1>\n<p>Top ten players and scores for " + door +
           " (from highest to lowest)</p>\n</header>\n<main>\n";
 
-  html += "<section id=\"top\">\n<h2>Top ten</h2>\n";
-  if (c.places.empty()) {
-    html += "<p>No players yet.</p>\n";
-  } else {
-    html +=
-        "<table>\n<thead><tr><th class=\"n\">Place</th><th>Name</th>"
-        "<th class=\"n\">Balance</th></tr></thead>\n<tbody>\n";
-    for (size_t i = 0; i < c.places.size(); ++i)
-      html += "<tr>" + Cell(std::to_string(i + 1), "n") + Cell(HtmlText(c.places[i].name)) +
-              Cell(HtmlText("$" + FormatNumberBare(c.places[i].balance)), "n") + "</tr>\n";
-    html += "</tbody>\n</table>\n";
-  }
-  html += "</section>\n";
-
-  html += "<section id=\"games\">\n<h2>Last games</h2>\n";
-  if (c.games.empty()) {
-    html += "<p>No games yet.</p>\n";
-  } else {
-    html +=
-        "<table>\n<thead><tr><th>Date</th><th>Time</th><th>Result</th></tr></thead>\n"
-        "<tbody>\n";
-    for (const LoggedGame& g : c.games)
-      html += "<tr>" + Cell(HtmlText(g.date), "d") + Cell(HtmlText(g.time), "d") +
-              Cell(HtmlText(g.result)) + "</tr>\n";
-    html += "</tbody>\n</table>\n";
-  }
-  html += "</section>\n</main>\n";
+  std::vector<std::string> places;
+  for (size_t i = 0; i < c.places.size(); ++i)
+    places.push_back(Cell(std::to_string(i + 1), "n") + Cell(HtmlText(c.places[i].name)) +
+                     Cell(HtmlText("$" + FormatNumberBare(c.places[i].balance)), "n"));
+  html += TableSection("top", "Top ten",
+                       "<th class=\"n\">Place</th><th>Name</th><th class=\"n\">Balance</th>",
+                       places, "No players yet.");
+  std::vector<std::string> games;
+  for (const LoggedGame& g : c.games)
+    games.push_back(Cell(HtmlText(g.date), "d") + Cell(HtmlText(g.time), "d") +
+                    Cell(HtmlText(g.result)));
+  html += TableSection("games", "Last games", "<th>Date</th><th>Time</th><th>Result</th>", games,
+                       "No games yet.");
+  html += "</main>\n";
   html += "<footer><p>Made on " + DateText(c.made) + " at " + TimeText(c.made) +
           ".</p></footer>\n</body>\n</html>\n";
   return html;
