@@ -318,6 +318,11 @@ TEST(TerminalConsoleTest, AHugeTerminalIsNeitherACrashNorAllocatedWhole) {
     int code = RunOnTerminal(
         pty,
         [] {
+          // What the view costs on top of the process (a fork of the test, which may hold
+          // much already: a sanitizer's shadow memory) is its growth in pages.
+          long pages = 0;
+          std::ifstream("/proc/self/statm") >> pages >> pages;
+          const long before = pages * (sysconf(_SC_PAGESIZE) / 1024);
           LocalScreen screen;
           TerminalConsole console(screen, nullptr);
           if (!console.Start()) return 10;
@@ -327,7 +332,8 @@ TEST(TerminalConsoleTest, AHugeTerminalIsNeitherACrashNorAllocatedWhole) {
           if (std::getenv("LINES") || std::getenv("COLUMNS")) return 11;
           struct rusage usage;
           getrusage(RUSAGE_SELF, &usage);
-          return usage.ru_maxrss < 100 * 1024 ? 0 : 12;  // kilobytes
+          // Kilobytes. Curses' windows of a 40,000 x 80 terminal alone would be about 90 MB.
+          return usage.ru_maxrss - before < 32 * 1024 ? 0 : 12;
         },
         &out);
     EXPECT_EQ(code, 0) << out;
