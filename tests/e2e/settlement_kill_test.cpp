@@ -110,7 +110,10 @@ int PlayVisit(const DoorDirectory& dir, const Game& game, const std::vector<std:
   args.push_back(ZENDARO_BINARY);
   args.push_back("PCBOARD.SYS");
   args.push_back("/N");
-  if (!door.Start(dir.path(), args, {"PATH=/usr/bin:/bin"}, kStrace)) {
+  // A door built with the leak checker would fail its exit under a tracer, where that checker
+  // cannot run.
+  if (!door.Start(dir.path(), args, {"PATH=/usr/bin:/bin", "ASAN_OPTIONS=detect_leaks=0"},
+                  kStrace)) {
     ADD_FAILURE() << "the door did not start";
     return -1;
   }
