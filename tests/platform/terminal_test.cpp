@@ -32,6 +32,16 @@ namespace {
 
 using test::RunOnTerminal;
 
+// RunOnTerminal on a fresh pseudo-terminal of `rows` by `cols`.
+int RunOnSizedTerminal(unsigned short rows, unsigned short cols, const std::function<int()>& body,
+                       std::string* output) {
+  test::PtyPair pty;
+  int slave = pty.HoldSlave();
+  struct winsize ws = {rows, cols, 0, 0};
+  ioctl(slave, TIOCSWINSZ, &ws);
+  return RunOnTerminal(pty, body, output);
+}
+
 TEST(Cp437Test, EveryByteHasItsOwnVisibleGlyph) {
   std::set<char32_t> seen;
   for (int b = 0; b < 256; ++b) {
@@ -214,13 +224,9 @@ TEST(TerminalConsoleTest, AltShiftOneIsOneKeyNothingTyped) {
 }
 
 TEST(TerminalConsoleTest, ASmallTerminalIsClippedNotACrash) {
-  test::PtyPair pty;
-  int slave = pty.HoldSlave();
-  struct winsize ws = {5, 20, 0, 0};
-  ioctl(slave, TIOCSWINSZ, &ws);
   std::string out;
-  int code = RunOnTerminal(
-      pty,
+  int code = RunOnSizedTerminal(
+      5, 20,
       [] {
         LocalScreen screen;
         TerminalConsole console(screen, nullptr);
@@ -248,13 +254,9 @@ TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
     const std::string message = "Zendaro needs 80x24; this terminal is " +
                                 std::to_string(c.shownCols) + "x" + std::to_string(c.rows);
     SCOPED_TRACE(message);
-    test::PtyPair pty;
-    int slave = pty.HoldSlave();
-    struct winsize ws = {c.rows, c.cols, 0, 0};
-    ioctl(slave, TIOCSWINSZ, &ws);
     std::string out;
-    int code = RunOnTerminal(
-        pty,
+    int code = RunOnSizedTerminal(
+        c.rows, c.cols,
         [] {
           LocalScreen screen;
           TerminalConsole console(screen, nullptr);
@@ -272,13 +274,9 @@ TEST(TerminalConsoleTest, ASmallTerminalSaysSoOnItsLastRow) {
 
 // The usual default terminal: everything but the top row of the caller's area, no warning.
 TEST(TerminalConsoleTest, AnEightyByTwentyFourTerminalLeavesOutTheTopRow) {
-  test::PtyPair pty;
-  int slave = pty.HoldSlave();
-  struct winsize ws = {24, 80, 0, 0};
-  ioctl(slave, TIOCSWINSZ, &ws);
   std::string out;
-  int code = RunOnTerminal(
-      pty,
+  int code = RunOnSizedTerminal(
+      24, 80,
       [] {
         LocalScreen screen;
         TerminalConsole console(screen, nullptr);
@@ -310,13 +308,9 @@ TEST(TerminalConsoleTest, AHugeTerminalIsNeitherACrashNorAllocatedWhole) {
   } cases[] = {{40000, 80}, {40000, 40000}, {100, 40000}, {65535, 65535}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.rows) + "x" + std::to_string(c.cols));
-    test::PtyPair pty;
-    int slave = pty.HoldSlave();
-    struct winsize ws = {c.rows, c.cols, 0, 0};
-    ioctl(slave, TIOCSWINSZ, &ws);
     std::string out;
-    int code = RunOnTerminal(
-        pty,
+    int code = RunOnSizedTerminal(
+        c.rows, c.cols,
         [] {
           // What the view costs on top of the process (a fork of the test, which may hold
           // much already: a sanitizer's shadow memory) is its growth in pages.
@@ -345,13 +339,9 @@ TEST(TerminalConsoleTest, AHugeTerminalIsNeitherACrashNorAllocatedWhole) {
 // A terminal that grows past what curses can hold while the door runs: the view keeps
 // drawing its 80x25, and a shrink below 80x24 brings the message.
 TEST(TerminalConsoleTest, AResizeToAnySizeIsTaken) {
-  test::PtyPair pty;
-  int slave = pty.HoldSlave();
-  struct winsize ws = {25, 80, 0, 0};
-  ioctl(slave, TIOCSWINSZ, &ws);
   std::string out;
-  int code = RunOnTerminal(
-      pty,
+  int code = RunOnSizedTerminal(
+      25, 80,
       [] {
         LocalScreen screen;
         TerminalConsole console(screen, nullptr);
@@ -377,13 +367,9 @@ TEST(TerminalConsoleTest, AResizeToAnySizeIsTaken) {
 }
 
 TEST(TerminalConsoleTest, WithoutUnicodeLinesAreDrawnNeverQuestionMarks) {
-  test::PtyPair pty;
-  int slave = pty.HoldSlave();
-  struct winsize ws = {25, 80, 0, 0};
-  ioctl(slave, TIOCSWINSZ, &ws);
   std::string out;
-  int code = RunOnTerminal(
-      pty,
+  int code = RunOnSizedTerminal(
+      25, 80,
       [] {
         setenv("LC_ALL", "C", 1);  // ASCII only
         LocalScreen screen;
