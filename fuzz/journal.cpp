@@ -5,8 +5,7 @@
 #include <cstdlib>
 
 #include "formats/player_record.h"
-#include "records/journal.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/door_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

@@ -1,10 +1,10 @@
 // A player file left behind by anyone: every record decoded, looked up, listed and ranked.
-#include "records/player_file.h"
+#include "game/visit_records.h"
 
 #include <cstdlib>
 
 #include "formats/player_record.h"
-#include "records/rankings.h"
+#include "game/rankings.h"
 #include "support/door_fixture.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {

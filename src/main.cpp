@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "game/rankings.h"
 #include "platform/clock.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
@@ -21,7 +22,6 @@
 #include "platform/terminal_console.h"
 #include "platform/terminal_keyboard.h"
 #include "platform/waiter.h"
-#include "records/journal.h"
 #include "visit/bulletins_command.h"
 #include "visit/command_line.h"
 #include "visit/early_reports.h"
@@ -33,23 +33,17 @@ extern char** environ;
 
 namespace {
 
-// The player-file and bulletin commands need only the files, the clock (to wait for a node's
-// lock) and a keyboard that stays headless.
+// The player-file and bulletin commands need only the files and the clock (to wait for a
+// node's lock, to date the scores page).
 int RunPlayers(const zendaro::CommandLine& command) {
   using namespace zendaro;
   SystemClock clock;
   PosixFiles files;
-  TerminalKeyboard keyboard;
-  Platform platform;
-  platform.clock = &clock;
-  platform.files = &files;
-  platform.keyboard = &keyboard;
-  Door door(platform);
   if (command.kind == CommandKind::kBulletins)
-    return RunBulletinsCommand(door, command.operands, std::cout, std::cerr);
+    return RunBulletinsCommand(files, clock, command.operands, std::cout, std::cerr);
   // A SysOp at a terminal confirms a reset; a script or cron job is not asked.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  return RunPlayersCommand(door, command.operands, std::cout, std::cerr,
+  return RunPlayersCommand(files, clock, command.operands, std::cout, std::cerr,
                            terminal ? &std::cin : nullptr);
 }
 

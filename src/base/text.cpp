@@ -162,4 +162,9 @@ std::string ShownText(std::string_view text) {
   return out;
 }
 
+std::string CentringIndent(std::string_view text) {
+  if (text.size() >= 80) return "";
+  return std::string((80 - text.size()) / 2, ' ');
+}
+
 }  // namespace zendaro

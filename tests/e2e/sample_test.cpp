@@ -11,8 +11,8 @@
 #include "console/output.h"
 #include "console/paging.h"
 #include "platform/files.h"
-#include "records/drop_file_io.h"
 #include "support/door_fixture.h"
+#include "visit/session_drop_file.h"
 #include "visit/startup.h"
 
 namespace zendaro::test {

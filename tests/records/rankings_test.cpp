@@ -1,4 +1,4 @@
-#include "records/rankings.h"
+#include "game/rankings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,10 +11,10 @@
 #include <map>
 #include <random>
 
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "platform/files.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -454,7 +454,7 @@ TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
     f.files.Put(kPlayerFileName, Record(std::string(static_cast<size_t>(3 + 3 * node),
                                                     static_cast<char>('A' + node)),
                                         "X", static_cast<float>(node)));
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     f.door->platform.files = &files;
     f.door->session.BulletinPath = path;
     WriteBulletins(*f.door, table);
@@ -508,7 +508,7 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.door->session.BulletinPath = c.path;
     f.door->session.StakeMode = c.mode;
     f.files.Put(kPlayerFileName, Record("JOHN", "Smith", 250));
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     f.files.Put("blt5", "kept");
     ClosingScreen(*f.door, table);
     const std::string out = f.TakeOutput();
