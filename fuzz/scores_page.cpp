@@ -7,7 +7,7 @@
 #include <cstdlib>
 
 #include "fuzz_input.h"
-#include "platform/reverse_line_reader.h"
+#include "records/reverse_line_reader.h"
 #include "records/game_log.h"
 #include "support/fakes.h"
 
