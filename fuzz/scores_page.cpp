@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "fuzz_input.h"
 #include "records/reverse_line_reader.h"
 #include "records/game_log.h"
