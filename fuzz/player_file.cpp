@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "formats/player_record.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "records/rankings.h"
 #include "support/fakes.h"
 

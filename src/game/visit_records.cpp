@@ -4,7 +4,6 @@
 
 #include "base/locations.h"
 #include "console/carrier.h"
-#include "platform/posix_line.h"
 
 namespace zendaro {
 
@@ -75,13 +74,6 @@ void FinishPendingJournal(Door& door) {
   if (!door.pendingJournal) return;
   HeldJournal held{door.pendingJournalPath, std::move(door.pendingJournal)};
   VisitJournals(door).Retire(held);
-}
-
-void NoteOnStandardError(Door& door, const std::string& line) {
-  if (door.platform.errorLine)
-    door.platform.errorLine(line);
-  else
-    WriteStandardErrorLine(line);
 }
 
 }  // namespace zendaro

@@ -41,7 +41,4 @@ void ApplyLeftJournals(Door& door);
 // The journal this visit's settlement keeps until its bulletins are written, if any, goes.
 void FinishPendingJournal(Door& door);
 
-// One line on standard error for the SysOp (never the error log, whose lines have one form).
-void NoteOnStandardError(Door& door, const std::string& line);
-
 }  // namespace zendaro

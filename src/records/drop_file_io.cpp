@@ -1,6 +1,6 @@
 #include "records/drop_file_io.h"
 
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "formats/drop_file.h"
-#include "platform/files.h"
+#include "env/files.h"
 
 namespace zendaro {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <memory>
 
-#include "platform/failure.h"
-#include "platform/reverse_line_reader.h"
+#include "base/failure.h"
+#include "records/reverse_line_reader.h"
 
 namespace zendaro {
 namespace {

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "formats/game_log_entry.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "env/clock.h"
+#include "env/files.h"
 
 namespace zendaro {
 

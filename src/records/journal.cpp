@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "records/bulletins.h"
 #include "records/game_log.h"
 #include "records/player_file.h"

@@ -14,9 +14,9 @@
 #include <string>
 
 #include "formats/settlement_journal.h"
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/stop_signals.h"
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/stop_signals.h"
 #include "records/scores_page.h"
 
 namespace zendaro {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "base/text.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 namespace {

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "env/clock.h"
+#include "env/files.h"
 #include "records/record_locks.h"
 
 namespace zendaro {

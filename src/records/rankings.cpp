@@ -2,7 +2,7 @@
 
 #include "base/text.h"
 #include "formats/player_record.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "records/player_file.h"
 
 namespace zendaro {

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/stop_signals.h"
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/stop_signals.h"
 
 namespace zendaro {
 

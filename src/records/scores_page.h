@@ -3,8 +3,8 @@
 // the top ten of a ranking, the newest games of the log and when it was made.
 #include <string>
 
-#include "platform/clock.h"
-#include "platform/files.h"
+#include "env/clock.h"
+#include "env/files.h"
 #include "records/rankings.h"
 
 namespace zendaro {

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "records/player_file.h"
 #include "records/record_locks.h"
 

@@ -12,6 +12,7 @@
 
 #include "game/settlement.h"
 #include "game/visit_records.h"
+#include "os/posix_files.h"
 #include "records/game_log.h"
 #include "support/door_fixture.h"
 

@@ -1,4 +1,6 @@
 #include "game/rankings.h"
+#include "os/posix_files.h"
+#include "records/rankings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -11,9 +13,9 @@
 #include <map>
 #include <random>
 
+#include "env/files.h"
 #include "game/settlement.h"
 #include "game/visit_records.h"
-#include "platform/files.h"
 #include "records/game_log.h"
 #include "support/door_fixture.h"
 
