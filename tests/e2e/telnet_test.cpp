@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"

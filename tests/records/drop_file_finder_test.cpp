@@ -1,3 +1,4 @@
+#include "os/posix_files.h"
 #include "records/drop_file_finder.h"
 
 #include <gtest/gtest.h>
@@ -6,7 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/fakes.h"
 
 namespace zendaro::test {
