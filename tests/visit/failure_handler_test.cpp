@@ -16,6 +16,7 @@
 #include "support/colour_bytes.h"
 #include "support/door_fixture.h"
 #include "support/failure_report.h"
+#include "support/other_node.h"
 #include "support/sample_drop_file.h"
 #include "visit/sysop_keys.h"
 #include "visit/visit.h"
@@ -155,8 +156,8 @@ TEST(FailureHandler, ARecordLockedByAnotherNodeIsPermissionDenied) {
   f.door->session.NetworkMode = true;
   PlayerRecord record{"JOHN", "Smith", 100, "6", "y"};
   f.files.Put(kPlayerFileName, EncodePlayer(record));
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(0, kPlayerRecordSize));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(0, kPlayerRecordSize));
 
   EXPECT_EQ(RunFailing(f, [&] { WritePlayer(*f.door, 1, record); }), 0);
   const std::string report = FailureReportBytes(kGreen + "Permission denied", 70, 1, kGreen);
