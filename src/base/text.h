@@ -3,6 +3,7 @@
 // Only byte 32 counts as a space and only A-Z / a-z as letters.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zendaro {
 
@@ -35,5 +36,8 @@ double RoundDown(double value);
 std::string ShownText(std::string_view text);
 // Left-aligned in `width` bytes, filled with spaces, cut when longer.
 std::string FitField(std::string_view text, size_t width);
+
+// The lines of `text`: lines end at CR LF, CR or LF; the ends are not part of the line.
+std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace zendaro

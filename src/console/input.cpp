@@ -7,7 +7,7 @@
 #include "console/output.h"
 #include "console/status_line.h"
 #include "console/time_limit.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 

@@ -3,7 +3,7 @@
 #include "base/locations.h"
 #include "console/carrier.h"
 #include "console/status_line.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 
@@ -97,7 +97,7 @@ void FlushOutput(Door& door) {
       const GatheredPiece& unsent = pieces[piece];
       // A passing fault of the line: go on from the first unsent byte, as long as the
       // visit's retries last.
-      int code = FailureCodeForLineErrno(error);
+      const int code = error;
       if (code != kDeviceIoError || !location::IsSerialConsole(unsent.location) ||
           ++door.failure.IoRetryCount >= 10) {
         door.failure.showing = unsent.text;

@@ -2,8 +2,8 @@
 
 #include "base/locations.h"
 #include "base/text.h"
-#include "platform/failure.h"
-#include "platform/files.h"
+#include "base/failure.h"
+#include "env/files.h"
 
 namespace zendaro {
 

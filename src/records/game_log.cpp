@@ -1,7 +1,7 @@
 #include "records/game_log.h"
 
 #include "base/text.h"
-#include "platform/reverse_line_reader.h"
+#include "records/reverse_line_reader.h"
 
 namespace zendaro {
 

@@ -6,7 +6,6 @@
 
 #include "base/locations.h"
 #include "formats/player_record.h"
-#include "platform/posix_line.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/rankings.h"
@@ -113,13 +112,6 @@ void ApplyOrphan(Door& door, File& players, const std::string& name, File& file)
 }
 
 }  // namespace
-
-void NoteOnStandardError(Door& door, const std::string& line) {
-  if (door.platform.errorLine)
-    door.platform.errorLine(line);
-  else
-    WriteStandardErrorLine(line);
-}
 
 HeldJournal WriteJournal(Door& door, const SettlementJournal& journal, HeldJournal* replacing) {
   HeldJournal held;

@@ -57,7 +57,5 @@ void FinishPendingJournal(Door& door);
 // told on standard error, and the journal stays for the next door.
 void WriteDueBulletins(Door& door);
 
-// One line on standard error for the SysOp (never the error log, whose lines have one form).
-void NoteOnStandardError(Door& door, const std::string& line);
 
 }  // namespace zendaro

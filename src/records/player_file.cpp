@@ -7,7 +7,7 @@
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/carrier.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 namespace {

@@ -7,8 +7,9 @@
 #include "console/output.h"
 #include "console/paging.h"
 #include "console/prompts.h"
-#include "platform/files.h"
+#include "env/files.h"
 #include "records/game_log.h"
+#include "records/line_reader.h"
 
 namespace zendaro {
 

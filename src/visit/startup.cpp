@@ -12,9 +12,8 @@
 #include "formats/door32_sys.h"
 #include "formats/door_sys.h"
 #include "formats/dorinfo_def.h"
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/posix_line.h"
+#include "base/failure.h"
+#include "env/files.h"
 #include "records/drop_file_finder.h"
 #include "records/drop_file_io.h"
 #include "records/game_log.h"
@@ -65,10 +64,7 @@ void WarnOfLossyMount(Door& door) {
   if (door.platform.lineOpener &&
       door.platform.lineOpener->WouldBeCaller(kStandardError, PossibleCallerLines(door)))
     return;
-  if (door.platform.errorLine)
-    door.platform.errorLine(warning);
-  else
-    WriteStandardErrorLine(warning);
+  NoteOnStandardError(door, warning);
 }
 
 void ReadCommandLine(Door& door) {
@@ -123,8 +119,7 @@ void TakeDropFileFields(Door& door) {
 }
 
 bool StdioIsTerminal(Door& door) {
-  if (door.platform.stdioIsTerminal) return door.platform.stdioIsTerminal();
-  return StandardStreamsAreTerminal();
+  return door.platform.stdioIsTerminal && door.platform.stdioIsTerminal();
 }
 
 // The SysOp's terminal shows the local screen unless it is the caller's own line.
@@ -202,10 +197,7 @@ void SetUpLine(Door& door) {
     // to the BBS.
     if (!StartLocalConsole(door)) {
       const std::string why = "zendaro: a local visit needs a terminal";
-      if (door.platform.errorLine)
-        door.platform.errorLine(why);
-      else
-        WriteStandardErrorLine(why);
+      NoteOnStandardError(door, why);
       throw VisitEnding{EndReason::kFinished};
     }
     return;

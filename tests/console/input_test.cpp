@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "console/output.h"
-#include "platform/caller_line.h"
+#include "wire/caller_line.h"
 #include "support/console_test_helpers.h"
 
 namespace zendaro::test {

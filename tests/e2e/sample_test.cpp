@@ -8,9 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "console/output.h"
 #include "console/paging.h"
-#include "platform/files.h"
+#include "env/files.h"
+#include "os/posix_files.h"
 #include "records/drop_file_io.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/clock.h"
-#include "platform/monitor_protocol.h"
+#include "env/clock.h"
+#include "wire/monitor_protocol.h"
 #include "support/door_directory.h"
 #include "support/failure_report.h"
 #include "support/pty_door.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/colour_bytes.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"

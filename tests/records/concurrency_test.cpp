@@ -10,6 +10,7 @@
 #include <fstream>
 #include <sstream>
 
+#include "os/posix_files.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/settlement.h"

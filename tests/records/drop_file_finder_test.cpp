@@ -1,3 +1,4 @@
+#include "os/posix_files.h"
 #include "records/drop_file_finder.h"
 
 #include <gtest/gtest.h>
@@ -5,7 +6,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "support/door_directory.h"
 #include "support/fakes.h"
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "platform/failure.h"
+#include "base/failure.h"
 #include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"

@@ -1,3 +1,4 @@
+#include "os/posix_files.h"
 #include "records/rankings.h"
 
 #include <gmock/gmock.h>
@@ -10,7 +11,7 @@
 #include <map>
 #include <random>
 
-#include "platform/files.h"
+#include "env/files.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/settlement.h"

@@ -1,3 +1,4 @@
+#include "base/text.h"
 #include "records/results_listing.h"
 
 #include <gmock/gmock.h>

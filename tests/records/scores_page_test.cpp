@@ -1,3 +1,4 @@
+#include "os/posix_files.h"
 #include "records/scores_page.h"
 
 #include <gmock/gmock.h>

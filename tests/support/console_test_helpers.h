@@ -5,9 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/local_console.h"
-#include "platform/local_screen.h"
-#include "platform/waiter.h"
+#include "env/local_console.h"
+#include "screen/local_screen.h"
+#include "env/waiter.h"
 #include "support/colour_bytes.h"
 #include "support/counting.h"
 #include "support/door_fixture.h"

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/files.h"
+#include "env/files.h"
 #include "support/wrappers.h"
 
 namespace zendaro::test {

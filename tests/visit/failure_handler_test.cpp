@@ -1,3 +1,5 @@
+#include "os/errno_codes.h"
+#include "os/posix_files.h"
 #include "visit/failure_handler.h"
 
 #include <gmock/gmock.h>
