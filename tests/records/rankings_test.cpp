@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -16,6 +15,7 @@
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/settlement.h"
+#include "support/door_directory.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -445,8 +445,8 @@ TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
 // Eight nodes post the bulletins over and over on the real file system while a reader reads
 // them: every read is one node's whole bulletin, and nothing is left beside it.
 TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
-  char pattern[] = "/tmp/zendaro-blt-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  test::DoorDirectory scratch;
+  const std::string dir = scratch.path();
   const std::string path = dir + "/blt5";
   PosixFiles files;
   auto post = [&](int node) {
@@ -491,7 +491,6 @@ TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
     }
   }
   EXPECT_EQ(files.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g alone
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {

@@ -11,6 +11,7 @@
 #include "records/player_file.h"
 #include "records/rankings.h"
 #include "support/door_fixture.h"
+#include "support/other_node.h"
 #include "support/game_test_support.h"
 
 namespace zendaro {
@@ -258,19 +259,12 @@ TEST(Settlement, ARecordLockedElsewhereForLongIsWaitedFor) {
     f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
                                      EncodePlayer(Player("JOHN", "Smith", 200)));
     StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
-    auto otherProgram = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-    ASSERT_TRUE(otherProgram->TryLock(0, 36));
-    struct ReleasingClock : Clock {
-      test::FakeClock& inner;
-      File& holder;
-      double releaseAt;
-      ReleasingClock(test::FakeClock& c, File& h, double at) : inner(c), holder(h), releaseAt(at) {}
-      TimeOfDay Now() override { return inner.Now(); }
-      void Pause(double seconds) override {
-        inner.Pause(seconds);
-        if (inner.paused >= releaseAt) holder.Unlock(0, 36);
-      }
-    } clock(f.clock, *otherProgram, heldFor);
+    test::OtherNode otherProgram(f.files, kPlayerFileName);
+    ASSERT_TRUE(otherProgram.Hold(0, 36));
+    test::HookedClock clock(f.clock);
+    clock.onPause = [&] {
+      if (f.clock.paused >= heldFor) otherProgram.Release();
+    };
     f.door->platform.clock = &clock;
     if (heldFor < 60) {
       SettleGame(*f.door);

@@ -18,9 +18,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kRed = "\x1b[1;31m";
-const std::string kBlue = "\x1b[1;34m";
-const std::string kWhite = "\x1b[1;37m";
 const std::string kScoreBet = "=quit? \x1b[1;35m$";
 const std::string kTimeBet = "minutes to bet with.\r\n\r";
 const std::string kEnter = ") to continue? ";

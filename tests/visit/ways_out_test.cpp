@@ -13,6 +13,7 @@
 #include "records/player_file.h"
 #include "records/settlement.h"
 #include "support/console_test_helpers.h"
+#include "support/failure_report.h"
 #include "support/game_test_support.h"
 #include "support/visit_harness.h"
 #include "visit/failure_handler.h"
@@ -20,10 +21,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
-const std::string kRed = "\x1b[1;31m";
-const std::string kBlue = "\x1b[1;34m";
-const std::string kWhite = "\x1b[1;37m";
 const char* const kDropFile = "PCBOARD.SYS";
 
 // A remote caller Joe at 20:00 with a drop file read, in the middle of a Time game.
@@ -355,9 +352,7 @@ TEST(WayOut, AFailedStepIsReportedAndTheLaterStepsStillRun) {
     f.door->session.Game.inProgress = false;
     f.TakeWayOutFor(EndReason::kFinished);
     EXPECT_EQ(f.TakeOutput(),
-              "Permission denied\r\n\rTell the SysOp: Zendaro error.\r\n\r"
-              "Number 70 occurred, line 10410.\r\n\r" +
-                  kFarewellPlain);
+              FailureReportBytes("Permission denied", 70, 10410, "") + kFarewellPlain);
     EXPECT_EQ(f.DropFileWrites(), 0);
     EXPECT_EQ(f.files.Get("DoorErro.rs!"),
               "Zendaro error 70 on line 10410 at 20:00:00 on 06-01-1989\r\n");
