@@ -4,7 +4,6 @@
 #include "env/files.h"
 
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -26,20 +25,17 @@
 #include "os/errno_codes.h"
 #include "os/posix_files.h"
 #include "records/line_reader.h"
+#include "support/door_directory.h"
 #include "support/fakes.h"
 
 namespace zendaro {
 namespace {
 
 struct RealFiles {
-  RealFiles() {
-    char pattern[] = "/tmp/zendaro-files-XXXXXX";
-    dir = mkdtemp(pattern);
-  }
-  ~RealFiles() { std::filesystem::remove_all(dir); }
   std::string Path(const std::string& name) const { return dir + "/" + name; }
   PosixFiles files;
-  std::string dir;
+  test::DoorDirectory scratch;
+  std::string dir = scratch.path();
 };
 
 struct FakeFilesEnv {

@@ -13,7 +13,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstring>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
@@ -26,6 +25,7 @@
 #include "screen/key_traps.h"
 #include "screen/local_screen.h"
 #include "os/monitor_connection.h"
+#include "support/door_directory.h"
 #include "wire/monitor_protocol.h"
 #include "os/monitor_server.h"
 #include "screen/monitored_keyboard.h"
@@ -33,8 +33,6 @@
 
 namespace zendaro {
 namespace {
-
-namespace fs = std::filesystem;
 
 // A safety bound only: every poll below ends as soon as its condition holds.
 constexpr double kDeadline = 10;
@@ -139,11 +137,6 @@ TEST(MonitorPeerTest, OnlyTheDoorsOwnUserAndRoot) {
     EXPECT_EQ(MonitorServer::PeerAllowed(c.peer, c.door), c.allowed) << c.peer << "/" << c.door;
 }
 
-std::string MakeTempDir() {
-  char name[] = "/tmp/zendaro-monitor-XXXXXX";
-  return mkdtemp(name) ? name : "";
-}
-
 mode_t ModeOf(const std::string& path) {
   struct stat st;
   return lstat(path.c_str(), &st) == 0 ? st.st_mode : 0;
@@ -165,9 +158,8 @@ void LeaveStaleSocket(const std::string& path) {
 }
 
 TEST(MonitorConnectionTest, NodeTooBusyToAcceptIsNoWait) {
-  const std::string dir = MakeTempDir();
-  ASSERT_FALSE(dir.empty());
-  const std::string path = dir + "/node1";
+  test::DoorDirectory scratch;
+  const std::string path = scratch.path() + "/node1";
   int listener = socket(AF_UNIX, SOCK_STREAM, 0);
   sockaddr_un addr = AddressOf(path);
   ASSERT_EQ(bind(listener, reinterpret_cast<sockaddr*>(&addr), sizeof addr), 0);
@@ -185,21 +177,15 @@ TEST(MonitorConnectionTest, NodeTooBusyToAcceptIsNoWait) {
   EXPECT_EQ(error, "it is too busy to answer");
   for (int fd : queued) close(fd);
   close(listener);
-  fs::remove_all(dir);
 }
 
 class MonitorServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    ASSERT_FALSE(dir_.empty());
     waiter_.Watch(&server_);
     ASSERT_TRUE(server_.Publish(3, "JOHN SMITH"));
   }
-  void TearDown() override {
-    server_.Withdraw();
-    std::error_code ignored;
-    fs::remove_all(dir_, ignored);
-  }
+  void TearDown() override { server_.Withdraw(); }
 
   // Passes of the door's wait until `done` holds; false at the deadline.
   bool WaitUntil(const std::function<bool()>& done) {
@@ -236,7 +222,8 @@ class MonitorServerTest : public ::testing::Test {
   }
   std::string path(const std::string& name) const { return dir_ + "/monitor/" + name; }
 
-  std::string dir_ = MakeTempDir();
+  test::DoorDirectory scratch_;
+  std::string dir_ = scratch_.path();
   LocalScreen screen_;
   MonitorServer server_{screen_, dir_};
   PollWaiter waiter_;
@@ -309,8 +296,7 @@ TEST_F(MonitorServerTest, KeysReachTheTrapsAsLocalKeysAndTheShellKeyIsRefused) {
   int added = 0, shells = 0;
   traps.Bind(TrapKey::kF1, [&] { ++added; });
   traps.Bind(TrapKey::kF6, [&] { ++shells; });
-  traps.Enable(TrapKey::kF1);
-  traps.Enable(TrapKey::kF6);
+  traps.SetMode(KeyMode::kVisit);
   MonitorConnection conn;
   Attach(conn);
   for (const std::string& key : {ExtendedKey(kScanF1), std::string("a"), ExtendedKey(kScanF6),

@@ -5,7 +5,6 @@
 #include <fcntl.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -13,28 +12,16 @@
 #include <fstream>
 
 #include "env/clock.h"
+#include "support/door_directory.h"
 #include "support/sample_drop_file.h"
 
 namespace zendaro::test {
 namespace {
 
-class ScratchDir {
- public:
-  ScratchDir() {
-    char pattern[] = "/tmp/zendaro-e2e-XXXXXX";
-    path_ = mkdtemp(pattern);
-  }
-  ~ScratchDir() { std::filesystem::remove_all(path_); }
-  const std::string& path() const { return path_; }
-
- private:
-  std::string path_;
-};
-
 const std::vector<std::string> kEnv = {"PATH=/usr/bin:/bin", "TERM=dumb"};
 
 TEST(PtyDoorTest, StdioLineCarriesBytesBothWaysAndHangUpEndsTheChild) {
-  ScratchDir dir;
+  DoorDirectory dir;
   PtyDoor child(PtyDoor::Mode::kStdio);
   ASSERT_TRUE(child.Start(dir.path(), {}, kEnv, "/bin/cat"));
   child.Send("hello\r");
@@ -47,7 +34,7 @@ TEST(PtyDoorTest, StdioLineCarriesBytesBothWaysAndHangUpEndsTheChild) {
 }
 
 TEST(PtyDoorTest, DeviceLineIsOpenedByPathWithStandardStreamsElsewhere) {
-  ScratchDir dir;
+  DoorDirectory dir;
   PtyDoor child(PtyDoor::Mode::kDevice);
   // The child's standard output is not the line: only what it writes to the device arrives.
   ASSERT_TRUE(child.Start(dir.path(),
@@ -75,7 +62,7 @@ TEST(PtyDoorTest, AWaitAfterTheChildEndedReturnsAtOnce) {
       {PtyDoor::Mode::kSocket, "printf bye >&3"},
   };
   for (const auto& c : cases) {
-    ScratchDir dir;
+    DoorDirectory dir;
     PtyDoor child(c.mode);
     std::vector<std::string> args = {"-c", c.script};
     if (c.mode == PtyDoor::Mode::kDevice) args.push_back(child.SlavePath());
@@ -90,7 +77,7 @@ TEST(PtyDoorTest, AWaitAfterTheChildEndedReturnsAtOnce) {
 }
 
 TEST(PtyDoorTest, AChildStillRunningIsKilledWithTheHarness) {
-  ScratchDir dir;
+  DoorDirectory dir;
   pid_t pid;
   {
     PtyDoor child(PtyDoor::Mode::kDevice);
@@ -106,7 +93,7 @@ TEST(PtyDoorTest, AChildStillRunningIsKilledWithTheHarness) {
 // ends by itself with exit code 0, over either kind of line.
 TEST(DoorEndToEndTest, EndsWithCodeZeroInAnEmptyDirectory) {
   for (auto mode : {PtyDoor::Mode::kStdio, PtyDoor::Mode::kDevice}) {
-    ScratchDir dir;
+    DoorDirectory dir;
     PtyDoor door(mode);
     ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnv));
     EXPECT_EQ(door.WaitExit(20), 0) << door.Output();
@@ -127,7 +114,7 @@ std::string ReadFile(const std::string& path) {
 // while the door waits ends the visit in order: exit code 0, the drop file written back.
 TEST(DoorEndToEndTest, CallerHangingUpEndsTheVisit) {
   for (auto mode : {PtyDoor::Mode::kStdio, PtyDoor::Mode::kDevice}) {
-    ScratchDir dir;
+    DoorDirectory dir;
     PtyDoor door(mode);
     std::string where = mode == PtyDoor::Mode::kDevice ? door.SlavePath() : "stdio";
     WriteFile(dir.path() + "/ZENDARO.INI", "COM1 = " + where + "\r\n");

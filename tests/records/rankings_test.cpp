@@ -4,7 +4,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,6 +16,7 @@
 #include "game/settlement.h"
 #include "game/visit_records.h"
 #include "records/game_log.h"
+#include "support/door_directory.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -265,7 +265,7 @@ TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   Session& s = f.door->session;
   s.StakeMode = StakeMode::kScore;
-  s.Game.inProgress = 1;
+  s.Game.inProgress = true;
   s.Game.callerRecordNumber = 1;
   s.Game.callerStartBalance = 250;
   s.Game.callerBalance = 300;
@@ -446,8 +446,8 @@ TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
 // Eight nodes post the bulletins over and over on the real file system while a reader reads
 // them: every read is one node's whole bulletin, and nothing is left beside it.
 TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
-  char pattern[] = "/tmp/zendaro-blt-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  test::DoorDirectory scratch;
+  const std::string dir = scratch.path();
   const std::string path = dir + "/blt5";
   PosixFiles files;
   auto post = [&](int node) {
@@ -492,7 +492,6 @@ TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
     }
   }
   EXPECT_EQ(files.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g alone
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {

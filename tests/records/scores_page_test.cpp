@@ -3,7 +3,6 @@
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
@@ -12,6 +11,7 @@
 #include "game/rankings.h"
 #include "game/visit_records.h"
 #include "records/game_log.h"
+#include "support/door_directory.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -226,8 +226,8 @@ TEST(ScoresPageFile, WhenItIsWrittenAndWhenNot) {
 // A page the door cannot write is the visit's failure, as a bulletin's is, after the
 // bulletins are posted; nothing is left beside where it was to go.
 TEST(ScoresPageFile, APageThatCannotBeWrittenIsAFailureAfterTheBulletins) {
-  char pattern[] = "/tmp/zendaro-page-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  test::DoorDirectory scratch;
+  const std::string dir = scratch.path();
   PosixFiles posix;
   PageBoard f;
   const RankingTable table = LoadRankingTable(f.files);
@@ -242,7 +242,6 @@ TEST(ScoresPageFile, APageThatCannotBeWrittenIsAFailureAfterTheBulletins) {
   }
   EXPECT_THAT(ReadWholeFile(posix, dir + "/blt5"), HasSubstr("P2 X"));
   EXPECT_EQ(posix.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace
