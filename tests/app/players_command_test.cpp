@@ -7,6 +7,9 @@
 
 #include <sstream>
 
+#include "formats/settlement_journal.h"
+#include "records/game_log.h"
+#include "records/journal.h"
 #include "records/player_file.h"
 #include "support/fakes.h"
 
@@ -133,6 +136,30 @@ TEST(PlayersCommand, AResetAtATerminalAsksFirst) {
       EXPECT_EQ(files.Get(kPlayerFileName), stored);
     }
   }
+}
+
+// A game some door left half written is in the file before it is listed, and what the command
+// finds wrong with a journal is told with its errors.
+TEST(PlayersCommand, AJournalLeftByADeadDoorIsAppliedFirstAndTold) {
+  test::FakeFiles files;
+  test::FakeClock clock;
+  files.Put(kPlayerFileName, EncodePlayer({"ANN", "Lee", 40, "5", "y"}));
+  SettlementJournal game;
+  game.logEntry = "\r\nOn 06-01-1989 at 14:30:00 -\r\nANN Lee won.\r\n";
+  game.records = {{1, 40, 90, EncodePlayer({"ANN", "Lee", 90, "5", "y"}), std::nullopt}};
+  const std::string left = std::string(kJournalPrefix) + "aaaaaaaaaaaa";
+  const std::string torn = std::string(kJournalPrefix) + "torn00000000";
+  files.Put(left, EncodeJournal(game));
+  files.Put(torn, EncodeJournal(game).substr(0, 20));
+  std::ostringstream out, err;
+  EXPECT_EQ(RunPlayersCommand(files, clock, {}, out, err), 0);
+  EXPECT_THAT(out.str(), HasSubstr("     1  ANN Lee"));
+  EXPECT_THAT(out.str(), HasSubstr(" 90  5     y\n"));
+  EXPECT_EQ(err.str(), "zendaro: " + torn + ": not a whole settlement journal; removed, nothing "
+                       "applied\n");
+  EXPECT_EQ(files.Get(kGameLogName), game.logEntry);
+  EXPECT_FALSE(files.Has(left));
+  EXPECT_FALSE(files.Has(torn));
 }
 
 }  // namespace

@@ -1,5 +1,5 @@
 // The settlement journal: its bytes, and how a journal a dead door left is applied.
-#include "game/visit_records.h"
+#include "records/journal.h"
 
 #include <gtest/gtest.h>
 
