@@ -97,7 +97,7 @@ void ClosingScreen(Door& door, const RankingTable& table) {
   PutNewLine(door);
 }
 
-bool TopTenConfigured(Door& door) {
+bool TopTenConfigured(const Door& door) {
   return BulletinsConfigured(door.session.BulletinPath) || VisitScoresPage(door).configured();
 }
 

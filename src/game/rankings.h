@@ -18,7 +18,7 @@ void ClosingScreen(Door& door, const RankingTable& table);
 
 // Whether anything is posted after a Score game: the bulletins (a BulletinPath that is not
 // "none") or the scores page.
-bool TopTenConfigured(Door& door);
+bool TopTenConfigured(const Door& door);
 // Posts the top ten of `table` everywhere it is configured: the bulletins, then the scores
 // page. Marks door.topTenWritten first, so a failure is not tried again on the way out.
 void WriteTopTen(Door& door, const RankingTable& table);

@@ -21,7 +21,7 @@ PlayerFile VisitPlayerFile(Door& door, double waitSeconds) {
   return PlayerFile(door.files(), door.clock(), VisitLockPolicy(door, waitSeconds));
 }
 
-ScoresPageTarget VisitScoresPage(Door& door) {
+ScoresPageTarget VisitScoresPage(const Door& door) {
   return {door.settings.ScoresPage, door.settings.BbsName, door.session.DoorName};
 }
 

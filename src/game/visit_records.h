@@ -23,7 +23,7 @@ PlayerFile VisitPlayerFile(Door& door, double waitSeconds = kRecordLockWaitSecon
 // bulletins with the visit's door name (the door's own when none is set yet) and scores page.
 Journals VisitJournals(Door& door);
 // The ScoresPage setting with the names the page carries.
-ScoresPageTarget VisitScoresPage(Door& door);
+ScoresPageTarget VisitScoresPage(const Door& door);
 
 // The player file's operations for the visit (see PlayerFile). FindCaller looks up
 // CallerFirstName/CallerLastName. UpdatePlayer is a settlement's own write: it waits up to a
