@@ -79,8 +79,10 @@ define run_ctest
 	  exit 1; fi
 endef
 
-# The end-to-end tests share the machine's terminals, tmux servers and ports: one at a time.
-E2E_JOBS ?= 1
+# How many end-to-end tests run at once. Each has its own scratch directory, pseudo-terminals,
+# tmux server and loopback port; four at once is what runs have been checked with (the
+# 8-node stress test is one of them).
+E2E_JOBS ?= 4
 
 unit: $(DEPS_STAMP) build
 	$(call run_ctest,$(BUILD),unit,$(JOBS))
