@@ -31,9 +31,11 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/clock.h"
-#include "platform/monitor_connection.h"
-#include "platform/files.h"
+#include "env/clock.h"
+#include "os/monitor_connection.h"
+#include "env/files.h"
+#include "os/posix_files.h"
+#include "os/system_clock.h"
 #include "records/game_log.h"
 #include "support/pty_door.h"
 #include "support/pty_pair.h"

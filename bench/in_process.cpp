@@ -22,7 +22,9 @@
 
 #include "door/door.h"
 #include "formats/player_record.h"
-#include "platform/files.h"
+#include "env/files.h"
+#include "os/posix_files.h"
+#include "records/line_reader.h"
 #include "records/player_file.h"
 #include "records/rankings.h"
 

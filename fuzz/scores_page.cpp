@@ -6,8 +6,9 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "base/text.h"
 #include "fuzz_input.h"
-#include "platform/reverse_line_reader.h"
+#include "records/reverse_line_reader.h"
 #include "records/game_log.h"
 #include "support/fakes.h"
 

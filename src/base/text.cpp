@@ -162,4 +162,30 @@ std::string ShownText(std::string_view text) {
   return out;
 }
 
+std::string CentringIndent(std::string_view text) {
+  if (text.size() >= 80) return "";
+  return std::string((80 - text.size()) / 2, ' ');
+}
+
+std::vector<std::string> SplitLines(std::string_view text) {
+  std::vector<std::string> lines;
+  std::string current;
+  bool pending = false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    if (c == '\r' || c == '\n') {
+      lines.push_back(current);
+      current.clear();
+      pending = false;
+      if (c == '\r' && i + 1 < text.size() && text[i + 1] == '\n') ++i;
+    } else {
+      current.push_back(c);
+      pending = true;
+    }
+  }
+  if (pending) lines.push_back(current);
+  return lines;
+}
+
+
 }  // namespace zendaro

@@ -3,6 +3,7 @@
 // Only byte 32 counts as a space and only A-Z / a-z as letters.
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zendaro {
 
@@ -12,6 +13,8 @@ std::string UpperCase(std::string_view text);  // a-z only
 std::string TrimRight(std::string_view text);
 // Without the spaces and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);
+// The spaces that centre `text` on an 80-column line; none for a text of 80 or more.
+std::string CentringIndent(std::string_view text);
 
 // A number as the door writes it: shortest decimal form with up to seven significant digits,
 // one leading space when not negative ("-" otherwise), no 0 before the point (" .5"), exponent
@@ -35,5 +38,8 @@ double RoundDown(double value);
 std::string ShownText(std::string_view text);
 // Left-aligned in `width` bytes, filled with spaces, cut when longer.
 std::string FitField(std::string_view text, size_t width);
+
+// The lines of `text`: lines end at CR LF, CR or LF; the ends are not part of the line.
+std::vector<std::string> SplitLines(std::string_view text);
 
 }  // namespace zendaro

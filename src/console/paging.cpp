@@ -7,7 +7,7 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/prompts.h"
-#include "platform/files.h"
+#include "env/files.h"
 
 namespace zendaro {
 

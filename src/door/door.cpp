@@ -4,6 +4,10 @@
 
 namespace zendaro {
 
+void NoteOnStandardError(Door& door, const std::string& line) {
+  if (door.platform.errorLine) door.platform.errorLine(line);
+}
+
 std::optional<std::string> EnvironmentValue(const Platform& platform, std::string_view name) {
   for (const std::string& entry : platform.environment) {
     if (entry.size() > name.size() && entry.compare(0, name.size(), name) == 0 &&

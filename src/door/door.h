@@ -11,23 +11,23 @@
 #include <utility>
 #include <vector>
 
-#include "base/key_sequences.h"
+#include "wire/key_sequences.h"
 #include "base/locations.h"
 #include "door/game.h"
 #include "door/session.h"
 #include "formats/settings_file.h"
-#include "platform/clock.h"
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/key_traps.h"
-#include "platform/keyboard.h"
-#include "platform/line.h"
-#include "platform/local_console.h"
-#include "platform/local_screen.h"
-#include "platform/monitor.h"
-#include "platform/shell.h"
-#include "platform/stop_signals.h"
-#include "platform/waiter.h"
+#include "env/clock.h"
+#include "base/failure.h"
+#include "env/files.h"
+#include "screen/key_traps.h"
+#include "env/keyboard.h"
+#include "env/line.h"
+#include "env/local_console.h"
+#include "screen/local_screen.h"
+#include "env/monitor.h"
+#include "env/shell.h"
+#include "env/stop_signals.h"
+#include "env/waiter.h"
 
 namespace zendaro {
 
@@ -48,12 +48,12 @@ struct Platform {
   Monitor* monitor = nullptr;            // null: no monitor is offered
   std::vector<std::string> args;         // after the program name
   std::vector<std::string> environment;  // "NAME=value"
-  // Whether standard input and output are a terminal; unset: asks the platform.
+  // Whether standard input and output are a terminal; unset: they are not.
   std::function<bool()> stdioIsTerminal;
-  // A line for whoever started the door (standard error); unset: the platform's own.
+  // A line for whoever started the door (standard error); unset: such lines go nowhere.
   std::function<void(const std::string&)> errorLine;
   // The line warning that the door directory's mount loses updates between machines, or ""
-  // (platform/mount_warning.h); unset: not looked for.
+  // (os/mount_warning.h); unset: not looked for.
   std::function<std::string()> lossyMountWarning;
 };
 
@@ -77,10 +77,10 @@ struct ConsoleState {
   std::string EchoColour;
   // Input (line input and chat).
   std::string Reply;
-  std::string Key;
   KeySequenceFilter callerKeys;  // the caller's terminal keys, taken whole
   double LastKeyTime = 0;
   bool ChatActive = false;
+  int ChatsHeld = 0;  // a reply a chat broke into is thrown away (PollKeys)
   double ChatStart = 0;
   // Time warnings.
   int WarningLevel = 0;
@@ -89,7 +89,6 @@ struct ConsoleState {
   // Status line.
   bool StatusOverlay = false;
   std::string LastClock;
-  int savedRow = 1, savedCol = 1;
   int StatusCol = 0;
 };
 
@@ -157,7 +156,12 @@ struct Door {
   PagingState paging;
   FailureState failure;
   KeyTraps traps;
-  std::unique_ptr<Line> line;  // the caller's line, owned by the Door; open while PortOpen
+  // The caller's line while it is open: null before start-up opens it, in a local visit, and
+  // once the way out has closed it.
+  std::unique_ptr<Line> line;
+  // The line once the way out has closed it, kept while the Door is: its DTR and carrier are
+  // still looked at after closing.
+  std::unique_ptr<Line> closedLine;
   // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
   // empty before, and in a local visit.
   std::string lineWhere;
@@ -182,6 +186,9 @@ struct Door {
   Keyboard& keyboard() { return *platform.keyboard; }
   double Now() { return SecondsSinceMidnight(clock().Now()); }
 };
+
+// Writes `line` for whoever started the door (Platform::errorLine), never to the caller.
+void NoteOnStandardError(Door& door, const std::string& line);
 
 // `failure` with its location filled in from the innermost section it passed; the door
 // forgets it.

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/clock.h"
+#include "base/time_of_day.h"
 
 namespace zendaro {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "formats/game_log_entry.h"
-#include "platform/clock.h"
+#include "base/time_of_day.h"
 
 namespace zendaro {
 

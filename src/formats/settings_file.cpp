@@ -1,7 +1,7 @@
 #include "formats/settings_file.h"
 
 #include "base/text.h"
-#include "platform/files.h"
+#include "base/text.h"
 
 namespace zendaro {
 

@@ -22,7 +22,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/line.h"
+#include "base/telnet_mode.h"
 
 namespace zendaro {
 

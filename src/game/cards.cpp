@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "door/door.h"
-#include "platform/clock.h"
+#include "env/clock.h"
 
 namespace zendaro {
 namespace {

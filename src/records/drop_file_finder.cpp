@@ -6,7 +6,7 @@
 
 #include "base/text.h"
 #include "formats/dorinfo_def.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 

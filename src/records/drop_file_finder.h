@@ -11,7 +11,7 @@
 #include <string>
 
 #include "formats/drop_file_kind.h"
-#include "platform/files.h"
+#include "env/files.h"
 
 namespace zendaro {
 

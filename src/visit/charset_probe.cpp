@@ -6,8 +6,8 @@
 #include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
-#include "platform/charset_line.h"
-#include "platform/clock.h"
+#include "wire/charset_line.h"
+#include "env/clock.h"
 
 namespace zendaro {
 

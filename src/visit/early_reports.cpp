@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "base/text.h"
-#include "platform/posix_line.h"
 
 namespace zendaro {
 
@@ -44,8 +43,7 @@ std::vector<std::string> PossibleCallerLines(const Door& door) {
 
 bool ReportsBelongOnTerminal(Door& door) {
   if (door.sysOpReports.empty()) return false;
-  const bool terminal = door.platform.stdioIsTerminal ? door.platform.stdioIsTerminal()
-                                                      : StandardStreamsAreTerminal();
+  const bool terminal = door.platform.stdioIsTerminal && door.platform.stdioIsTerminal();
   if (!terminal) return false;
   for (const std::string& where : PossibleCallerLines(door)) {
     const bool standard = door.platform.lineOpener

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 

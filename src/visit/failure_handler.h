@@ -7,7 +7,7 @@
 #include <string>
 
 #include "door/door.h"
-#include "platform/failure.h"
+#include "base/failure.h"
 
 namespace zendaro {
 

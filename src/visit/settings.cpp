@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "console/output.h"
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/shell.h"
+#include "base/failure.h"
+#include "env/files.h"
+#include "env/shell.h"
 
 namespace zendaro {
 

@@ -12,18 +12,17 @@
 #include "formats/door32_sys.h"
 #include "formats/door_sys.h"
 #include "formats/dorinfo_def.h"
-#include "platform/failure.h"
-#include "platform/files.h"
-#include "platform/posix_line.h"
+#include "base/failure.h"
+#include "env/files.h"
+#include "game/visit_records.h"
 #include "records/drop_file_finder.h"
-#include "records/drop_file_io.h"
 #include "records/game_log.h"
-#include "records/journal.h"
 #include "records/player_file.h"
 #include "visit/charset_probe.h"
 #include "visit/early_reports.h"
 #include "visit/failure_handler.h"
 #include "visit/host_drop_files.h"
+#include "visit/session_drop_file.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
 
@@ -36,21 +35,30 @@ constexpr double kNotesPause = 3;  // seconds
 
 }  // namespace
 
-void ReadConfiguration(Door& door) {
-  std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
+DoorConfiguration ReadDoorConfiguration(Files& files) {
+  std::vector<std::string> lines = SplitLines(ReadWholeFile(files, kConfigFileName));
   // The three lines are read one after the other, as a BASIC LINE INPUT would: running out is
   // "input past end of file".
   if (lines.size() < 3) throw DoorFailure(kInputPastEnd, kConfigFileName, "fewer than three lines");
   auto normalised = [](const std::string& line) { return LowerCase(RemoveSpaces(line)); };
-  Session& s = door.session;
+  DoorConfiguration c;
   // The bulletin path keeps its case, as the drop file's does: on Linux /srv/bbs/BLT/Top10
   // and /srv/bbs/blt/top10 are different files. "none" is a word, not a path, in any case.
-  s.BulletinPath = RemoveSpaces(lines[0]);
-  if (LowerCase(s.BulletinPath) == "none") s.BulletinPath = "none";
+  c.bulletinPath = RemoveSpaces(lines[0]);
+  if (LowerCase(c.bulletinPath) == "none") c.bulletinPath = "none";
   std::string timeStakes = normalised(lines[1]).substr(0, 1);
   std::string playable = normalised(lines[2]).substr(0, 1);
-  s.OfferTimeStakes = timeStakes == "y";
-  s.RequirePlayable = playable != "n";
+  c.offerTimeStakes = timeStakes == "y";
+  c.requirePlayable = playable != "n";
+  return c;
+}
+
+void ReadConfiguration(Door& door) {
+  const DoorConfiguration c = ReadDoorConfiguration(door.files());
+  Session& s = door.session;
+  s.BulletinPath = c.bulletinPath;
+  s.OfferTimeStakes = c.offerTimeStakes;
+  s.RequirePlayable = c.requirePlayable;
 }
 
 namespace {
@@ -65,10 +73,7 @@ void WarnOfLossyMount(Door& door) {
   if (door.platform.lineOpener &&
       door.platform.lineOpener->WouldBeCaller(kStandardError, PossibleCallerLines(door)))
     return;
-  if (door.platform.errorLine)
-    door.platform.errorLine(warning);
-  else
-    WriteStandardErrorLine(warning);
+  NoteOnStandardError(door, warning);
 }
 
 void ReadCommandLine(Door& door) {
@@ -117,14 +122,13 @@ void TakeDropFileFields(Door& door) {
   s.PortName = "COM" + DropFileText(d.comPort) + ":";
   s.DisplayOn = d.displayFlag.substr(0, 2) == kFlagOn;
   std::string graphics = DropFileText(d.graphicsMode).substr(0, 1);
-  s.DataBits = graphics == "7" ? "7" : "8";
+  s.DataBits = graphics == "7" ? 7 : 8;
   s.GraphicsOn = graphics == "Y";
   s.LogonTime = DropFileText(d.logonTime);
 }
 
 bool StdioIsTerminal(Door& door) {
-  if (door.platform.stdioIsTerminal) return door.platform.stdioIsTerminal();
-  return StandardStreamsAreTerminal();
+  return door.platform.stdioIsTerminal && door.platform.stdioIsTerminal();
 }
 
 // The SysOp's terminal shows the local screen unless it is the caller's own line.
@@ -195,17 +199,14 @@ void SetUpLine(Door& door) {
     }
     if (door.lineWhere.empty()) s.PortName = port + ":";
   }
-  door.traps.Enable(TrapKey::kF9);
+  door.traps.SetMode(KeyMode::kVisit);
   if (s.LocalMode) {
     // In a local visit the terminal is the player's. Without one nobody could type: rather
     // than wait out the keyboard time-out, the visit ends at once and the caller goes back
     // to the BBS.
     if (!StartLocalConsole(door)) {
       const std::string why = "zendaro: a local visit needs a terminal";
-      if (door.platform.errorLine)
-        door.platform.errorLine(why);
-      else
-        WriteStandardErrorLine(why);
+      NoteOnStandardError(door, why);
       throw VisitEnding{EndReason::kFinished};
     }
     return;
@@ -226,7 +227,7 @@ void SetUpLine(Door& door) {
   LineSettings settings;
   settings.where = door.lineWhere;
   settings.speed = LineSpeed(s.ConnectSpeed);
-  settings.dataBits = s.DataBits == "7" ? 7 : 8;
+  settings.dataBits = s.DataBits;
   settings.telnet = door.settings.telnet;
   settings.utf8Caller = door.settings.utf8Caller;
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
@@ -245,7 +246,6 @@ void SetUpLine(Door& door) {
                            : " (" + port.substr(0, 4) + ")";
     throw;
   }
-  s.PortOpen = true;
   // Under a BBS host nobody sees this node's local screen: offer it to a monitor, under the
   // node number the drop file gave (the process id where it gave none).
   if (door.platform.monitor && !door.platform.monitor->Publish(s.NodeNumber, s.CallerName)) {
@@ -295,13 +295,10 @@ void StartUp(Door& door) {
   s.DoorVersion = kDoorVersion;
   s.MakerName = "Quillon";
   s.LastTick = door.Now();
-  s.PortOpen = false;
   LoadSettings(door);
 
   BindSysOpKeys(door);
-  for (TrapKey key : {TrapKey::kF1, TrapKey::kF2, TrapKey::kF3, TrapKey::kF4, TrapKey::kF5,
-                      TrapKey::kF6, TrapKey::kF7, TrapKey::kF8})
-    door.traps.Enable(key);
+  door.traps.SetMode(KeyMode::kStartUp);
 
   ReadConfiguration(door);
   WarnOfOpenDirectories(door);

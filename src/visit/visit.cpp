@@ -6,9 +6,9 @@
 #include "game/enrolment.h"
 #include "game/opening_screens.h"
 #include "game/opponents.h"
-#include "records/player_file.h"
-#include "records/rankings.h"
-#include "records/settlement.h"
+#include "game/rankings.h"
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "visit/failure_handler.h"
 #include "visit/startup.h"
 #include "visit/ways_out.h"
@@ -21,7 +21,7 @@ void PlayTheVisit(Door& door) {
   Section section(door, location::kVisit);
   Session& s = door.session;
   StartUp(door);
-  s.Game.inProgress = 0;
+  s.Game.inProgress = false;
   s.ListFromDate.clear();
   ShowOpeningScreens(door);
   if (ChooseStake(door) == StakeMode::kTime) {

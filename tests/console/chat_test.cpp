@@ -10,8 +10,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
-const std::string kMagenta = "\x1b[1;35m";
 const std::string kEsc = "\x1b";
 
 struct ChatFixture : DoorFixture {

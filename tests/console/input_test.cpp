@@ -4,14 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "console/output.h"
-#include "platform/caller_line.h"
+#include "wire/caller_line.h"
 #include "support/console_test_helpers.h"
 
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
-const std::string kMagenta = "\x1b[1;35m";
 
 TEST(ReadReply, EchoBytesOnAGraphicsLine) {
   DoorFixture f;

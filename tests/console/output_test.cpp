@@ -8,9 +8,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
-const std::string kYellow = "\x1b[1;33m";
-const std::string kRed = "\x1b[1;31m";
 
 TEST(Output, WithoutGraphicsNoEscapeSequencesButTheBell) {
   DoorFixture f;

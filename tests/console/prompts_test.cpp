@@ -8,13 +8,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
-const std::string kYellow = "\x1b[1;33m";
-const std::string kRed = "\x1b[1;31m";
-const std::string kCyan = "\x1b[1;36m";
-const std::string kBlue = "\x1b[1;34m";
-const std::string kWhite = "\x1b[1;37m";
-const std::string kMagenta = "\x1b[1;35m";
 const std::string kArrow = " <\xC4\xC4\xD9 ";
 
 TEST(Prompts, NormaliseReply) {

@@ -13,9 +13,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
-const std::string kRed = "\x1b[1;31m";
-const std::string kMagenta = "\x1b[1;35m";
 
 std::string WarningText(int minutes) {
   return "CAUTION: Auto return to BBS in (" + std::to_string(minutes) + ") min.!";

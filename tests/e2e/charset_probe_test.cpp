@@ -7,7 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
+#include "env/clock.h"
+#include "os/system_clock.h"
 #include "support/door_directory.h"
 #include "support/host_drop_file_text.h"
 #include "support/pty_door.h"

@@ -12,6 +12,7 @@
 
 #include "formats/player_record.h"
 #include "support/door_directory.h"
+#include "support/failure_report.h"
 #include "support/host_drop_file_text.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
@@ -331,7 +332,7 @@ TEST(HostsEndToEnd, WhatTheSysOpSeesWhenTheDoorCannotStart) {
       {"no configuration",
        false,
        '1',
-       {"File not found", "Tell the SysOp: Zendaro error.", "Number 53 occurred, line 10040."},
+       FailureReportLines("File not found", 53, 10040),
        "zendaro: ZENDARO: No such file or directory (failure 53, line 10040)\n"},
       {"Bad Com",
        true,

@@ -11,22 +11,12 @@
 #include <sstream>
 #include <string>
 
+#include "support/door_directory.h"
+
 namespace zendaro::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct Scratch {
-  Scratch() {
-    char name[] = "/tmp/zendaro-make-XXXXXX";
-    path = ::mkdtemp(name);
-  }
-  ~Scratch() {
-    std::error_code ignored;
-    fs::remove_all(path, ignored);
-  }
-  fs::path path;
-};
 
 // Runs `command` from the source directory with no terminal and nothing inherited from an
 // outer make; its exit status and everything it printed.
@@ -43,26 +33,28 @@ int RunShell(const std::string& command, const fs::path& outputFile, std::string
 }
 
 TEST(MakePlay, WithoutATerminalItSaysSoBeforeBuildingAnything) {
-  Scratch scratch;
-  const fs::path build = scratch.path / "build";
+  DoorDirectory scratch;
+  const fs::path out = scratch.path();
+  const fs::path build = out / "build";
   std::string output;
   const int code = RunShell("make play BUILD='" + build.string() + "' JOBS=2",
-                            scratch.path / "out.txt", &output);
+                            out / "out.txt", &output);
   EXPECT_NE(code, 0);
   EXPECT_THAT(output, testing::HasSubstr("a local visit needs a terminal")) << output;
   EXPECT_FALSE(fs::exists(build)) << output;
 }
 
 TEST(MakePlay, TheDoorConfiguresWithoutTheTestFramework) {
-  Scratch scratch;
-  const fs::path build = scratch.path / "build";
+  DoorDirectory scratch;
+  const fs::path out = scratch.path();
+  const fs::path build = out / "build";
   std::string output;
   ASSERT_EQ(RunShell("cmake -S . -B '" + build.string() + "' -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON",
-                     scratch.path / "configure.txt", &output),
+                     out / "configure.txt", &output),
             0)
       << output;
   ASSERT_EQ(RunShell("cmake --build '" + build.string() + "' --target help",
-                     scratch.path / "targets.txt", &output),
+                     out / "targets.txt", &output),
             0)
       << output;
   EXPECT_THAT(output, testing::HasSubstr("... zendaro\n")) << output;

@@ -20,9 +20,10 @@
 #include <thread>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/monitor_protocol.h"
-#include "platform/monitor_server.h"
+#include "env/clock.h"
+#include "os/system_clock.h"
+#include "wire/monitor_protocol.h"
+#include "os/monitor_server.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"

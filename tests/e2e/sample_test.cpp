@@ -8,11 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "base/text.h"
 #include "console/output.h"
 #include "console/paging.h"
-#include "platform/files.h"
-#include "records/drop_file_io.h"
+#include "env/files.h"
+#include "os/posix_files.h"
+#include "support/door_directory.h"
 #include "support/door_fixture.h"
+#include "visit/session_drop_file.h"
 #include "visit/startup.h"
 
 namespace zendaro::test {
@@ -21,21 +24,16 @@ namespace {
 namespace fs = std::filesystem;
 
 // A scratch directory, made the current one for the test's length.
-class ScratchDirectory {
+class CurrentScratchDirectory {
  public:
-  ScratchDirectory() : previous_(fs::current_path()) {
-    char name[] = "/tmp/zendaro-sample-XXXXXX";
-    path_ = ::mkdtemp(name);
+  CurrentScratchDirectory() : previous_(fs::current_path()), path_(scratch_.path()) {
     fs::current_path(path_);
   }
-  ~ScratchDirectory() {
-    fs::current_path(previous_);
-    std::error_code ignored;
-    fs::remove_all(path_, ignored);
-  }
+  ~CurrentScratchDirectory() { fs::current_path(previous_); }
   const fs::path& path() const { return path_; }
 
  private:
+  DoorDirectory scratch_;  // removed after the old directory is current again
   fs::path previous_;
   fs::path path_;
 };
@@ -48,7 +46,7 @@ int MakeDropFile(const std::string& args) {
 }
 
 TEST(Sample, DoorDirectoryStartsALocalVisit) {
-  ScratchDirectory dir;
+  CurrentScratchDirectory dir;
   for (const char* f : {"ZENDARO", "ZENDARO.INI", "ZENDARO.INS"})
     fs::copy_file(kSamples / f, dir.path() / f);
   ASSERT_EQ(MakeDropFile("PCBOARD.SYS ann lee"), 0);
@@ -89,7 +87,7 @@ TEST(Sample, DoorDirectoryStartsALocalVisit) {
 }
 
 TEST(Sample, DefaultCallerAndLongNames) {
-  ScratchDirectory dir;
+  CurrentScratchDirectory dir;
   ASSERT_EQ(MakeDropFile("PCBOARD.SYS"), 0);
   PosixFiles files;
   DropFile d = ParseDropFile(ReadWholeFile(files, "PCBOARD.SYS"));
@@ -124,7 +122,7 @@ TEST(Sample, RemoteDropFilesStartARemoteVisit) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args);
-    ScratchDirectory dir;
+    CurrentScratchDirectory dir;
     for (const char* f : {"ZENDARO", "ZENDARO.INI", "ZENDARO.INS"})
       fs::copy_file(kSamples / f, dir.path() / f);
     ASSERT_EQ(MakeDropFile(c.args), 0);
@@ -150,27 +148,27 @@ TEST(Sample, RemoteDropFilesStartARemoteVisit) {
 // PCBOARD.SYS carries its node as one binary byte, as hosts write it.
 TEST(Sample, DropFileScriptWritesTheNodeAsHostsDo) {
   for (int node : {1, 7, 32, 254}) {
-    ScratchDirectory dir;
+    CurrentScratchDirectory dir;
     ASSERT_EQ(MakeDropFile("--node " + std::to_string(node) + " PCBOARD.SYS"), 0);
     PosixFiles files;
     const std::string bytes = ReadWholeFile(files, "PCBOARD.SYS");
     ASSERT_EQ(bytes.size(), 128u);
     EXPECT_EQ(static_cast<unsigned char>(bytes[111]), node);
   }
-  ScratchDirectory dir;
+  CurrentScratchDirectory dir;
   ASSERT_EQ(MakeDropFile("DOOR.SYS"), 0);
   PosixFiles files;
   EXPECT_EQ(SplitLines(ReadWholeFile(files, "DOOR.SYS")).size(), 52u);
 }
 
 TEST(Sample, DropFileScriptRefusesWhatNoHostWrites) {
-  ScratchDirectory dir;
+  CurrentScratchDirectory dir;
   for (const char* args :
        {"--remote 2400 3 PCBOARD.SYS", "--remote fast 1 PCBOARD.SYS", "--socket 3 PCBOARD.SYS",
         "--remote 2400 1 DOOR32.SYS", "--socket", "--socket '3;x' door32.sys",
         "--socket 3 DOOR.SYS", "--node 0 PCBOARD.SYS", "--node 255 DOOR.SYS",
         "--node x DOOR.SYS", "--node", "--nodes 2 DOOR.SYS"}) {
-    ScratchDirectory dir;
+    CurrentScratchDirectory dir;
     EXPECT_NE(MakeDropFile(std::string(args) + " 2>/dev/null"), 0) << args;
     EXPECT_TRUE(fs::is_empty(dir.path())) << args;
   }

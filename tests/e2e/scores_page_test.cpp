@@ -16,7 +16,7 @@
 
 #include "base/text.h"
 #include "formats/player_record.h"
-#include "platform/cp437.h"
+#include "base/cp437.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"

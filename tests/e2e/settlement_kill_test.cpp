@@ -19,7 +19,8 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/clock.h"
+#include "env/clock.h"
+#include "os/system_clock.h"
 #include "support/answering_caller.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"

@@ -17,7 +17,9 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/clock.h"
+#include "env/clock.h"
+#include "os/system_clock.h"
+#include "support/counting.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/pty_pair.h"
@@ -96,12 +98,6 @@ const char* LineName(PtyDoor::Mode m) {
                                        : "socket";
 }
 
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
-
 // Starts ANN LEE's visit on `line` in `dir` and answers `steps` until `until` has appeared;
 // false (with the failure named by `what`) when the door did not get there.
 bool StartAndReach(DoorDirectory& dir, PtyDoor& door, PtyDoor::Mode line, const Steps& steps,
@@ -148,7 +144,7 @@ bool EndedInOrder(DoorDirectory& dir, int exit, bool game, const std::string& wh
   check(!dir.Exists("DoorErro.rs!"), "a failure was logged: " + dir.Read("DoorErro.rs!"));
   const std::string log = dir.Read("ZENDARO.LOG");
   check(log.rfind(kLogEntry, 0) == 0, "the log lost its first entry");
-  const int entries = Count(log, "\r\nOn ") - 1;
+  const int entries = static_cast<int>(Count(log, "\r\nOn ")) - 1;
   check(entries == (game ? 1 : 0), std::to_string(entries) + " entries added:\n" + log);
   const std::string players = dir.Read("ZENUSERS");
   if (game) {
@@ -352,7 +348,7 @@ TEST(StopsEndToEnd, AStopWhileTheSysOpsShellRunsEndsTheVisitInOrder) {
   EXPECT_EQ(dir.Read("PCBOARD.SYS").substr(0, 2), " 0") << "the drop file was not handed back";
   EXPECT_FALSE(dir.Exists("DoorErro.rs!")) << dir.Read("DoorErro.rs!");
   const std::string log = dir.Read("ZENDARO.LOG");
-  EXPECT_EQ(Count(log, "\r\nOn "), 2) << "the game is settled once:\n" << log;
+  EXPECT_EQ(Count(log, "\r\nOn "), 2u) << "the game is settled once:\n" << log;
   EXPECT_EQ(dir.Read("ZENUSERS").size(), 36u);
 }
 

@@ -18,9 +18,10 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "platform/clock.h"
-#include "platform/monitor_protocol.h"
+#include "env/clock.h"
+#include "wire/monitor_protocol.h"
 #include "support/door_directory.h"
+#include "support/failure_report.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
 #include "support/sample_drop_file.h"
@@ -246,10 +247,8 @@ TEST(SysOpMessagesEndToEnd, ADoorDirectoryTheDoorCannotWriteIsSaidBeforeAnyGame)
                         kEnvironment, "/usr/bin/setpriv")
            : door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment);
   ASSERT_TRUE(started);
-  for (const char* line :
-       {"Permission denied\r\n", "Tell the SysOp: Zendaro error.\r\n",
-        "Number 70 occurred, line 10040.\r\n"})
-    EXPECT_TRUE(door.Expect(line, kWait)) << door.Output();
+  for (const std::string& line : FailureReportLines("Permission denied", 70, 10040))
+    EXPECT_TRUE(door.Expect(line + "\r\n", kWait)) << door.Output();
   EXPECT_EQ(door.WaitExit(kWait), 0);
   ::chmod(dir.path().c_str(), 0755);
   EXPECT_THAT(door.Output(), Not(HasSubstr("to continue?"))) << "no opening screen";

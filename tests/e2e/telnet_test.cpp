@@ -12,7 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp437.h"
+#include "base/cp437.h"
+#include "support/colour_bytes.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
@@ -28,7 +29,7 @@ const std::string kWill = kIac + "\xfb", kWont = kIac + "\xfc", kDo = kIac + "\x
                   kDont = kIac + "\xfe", kNop = kIac + "\xf1";
 const std::string kEcho = "\x01", kSga = "\x03", kTtype = "\x18", kNaws = "\x1f";
 const std::string kSb = kIac + "\xfa", kSe = kIac + "\xf0";
-const std::string kEchoed = "\x1b[1;35m";  // the colour of the caller's echoed keys
+const std::string kEchoed = kMagenta;  // the colour of the caller's echoed keys
 
 // What a common telnet client sends as soon as it is connected.
 const std::string kClientHello = kDo + kEcho + kWill + kSga + kDo + kSga + kWill + kNaws + kSb +

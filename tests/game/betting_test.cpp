@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include "game/opponents.h"
+#include "support/counting.h"
 #include "support/game_test_support.h"
 
 namespace zendaro {
 namespace {
 
+using test::Count;
 using test::DoorFixture;
 using test::HandOf;
 using test::Plain;
@@ -18,12 +20,6 @@ using test::StackedDeck;
 const std::string kPause = ") to continue? ";
 const std::string kBetPrompt = "=quit? \x1b[1;35m$";
 const std::string kQuitPrompt = "=no? ";
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
-}
 
 struct BettingFixture : DoorFixture {
   BettingFixture() { Remote(); }
@@ -55,7 +51,7 @@ TEST(Betting, OpponentBrokeIsCheckedBeforeTheCaller) {
                                  std::string((80 - reopen.size()) / 2, ' ') + reopen + "\r\n\r"))
       << Plain(out);
   EXPECT_THAT(out, testing::Not(testing::HasSubstr("buster")));
-  EXPECT_EQ(f.door->session.Game.inProgress, 1);
+  EXPECT_TRUE(f.door->session.Game.inProgress);
 }
 
 TEST(Betting, CallerBrokeEndsTheGame) {
@@ -105,8 +101,8 @@ TEST(Betting, ScoreScreenAndWholeBets) {
   EXPECT_THAT(text, testing::HasSubstr("Your opponent, The Dealer, has $988 left to play with."));
   EXPECT_THAT(
       out, testing::HasSubstr("\r\n\r\x1b[1;37mQuit \x1b[1;34mZendaro\x1b[1;37m now \x1b[1;36m("));
-  EXPECT_EQ(Count(text, "Quit Zendaro now"), 2);
-  EXPECT_EQ(Count(out, "\f"), 3);  // a clear screen for every pass
+  EXPECT_EQ(Count(text, "Quit Zendaro now"), 2u);
+  EXPECT_EQ(Count(out, "\f"), 3u);  // a clear screen for every pass
   EXPECT_EQ(f.door->session.Game.bet, 0);
   EXPECT_EQ(f.door->session.Game.callerBalance, 112);
   EXPECT_EQ(deck.deals, 2);

@@ -10,7 +10,8 @@
 #include <utility>
 #include <vector>
 
-#include "records/player_file.h"
+#include "game/visit_records.h"
+#include "support/counting.h"
 #include "support/game_test_support.h"
 
 namespace zendaro {
@@ -18,6 +19,7 @@ namespace {
 
 using test::Attr;
 using test::CallerScreen;
+using test::Count;
 using test::DoorFixture;
 using test::Plain;
 using test::ScriptedCaller;
@@ -32,12 +34,6 @@ PlayerRecord Player(const std::string& first, const std::string& last, float bal
 
 std::string Column(const std::string& entry) {
   return entry + std::string(39 - entry.size(), ' ');
-}
-
-int Count(const std::string& text, const std::string& what) {
-  int n = 0;
-  for (size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;
-  return n;
 }
 
 struct OpponentFixture : DoorFixture {
@@ -160,8 +156,8 @@ TEST(Opponents, EveryRefusalThenTheListAgain) {
     at = out.find(std::string("\x1b[1;31m") + refusal + "\r\n\r", at);
     EXPECT_NE(at, std::string::npos) << refusal;
   }
-  EXPECT_EQ(Count(out, " User number, name and score. "), 5);
-  EXPECT_EQ(Count(out, "\f"), 5);
+  EXPECT_EQ(Count(out, " User number, name and score. "), 5u);
+  EXPECT_EQ(Count(out, "\f"), 5u);
   const Opponent& o = f.door->session.Game.opponent;
   EXPECT_EQ(o.name, "ZED Quux");
   EXPECT_EQ(o.stopTotal, 0);  // a letter in the stop-total field never draws
@@ -274,7 +270,7 @@ TEST(Opponents, FortyFiveStoredPlayersPauseOnceAtTheEndOfARow) {
   ScriptedCaller caller(f.line);
   caller.Answer(")elp? ", "").Answer(kChoice, "");
   std::string text = Plain(f.Choose(caller));
-  EXPECT_EQ(Count(text, "More: (H)elp? "), 1);
+  EXPECT_EQ(Count(text, "More: (H)elp? "), 1u);
   // The 39th entry shown is record 40 (the caller's 10 is left out), in the right column.
   EXPECT_THAT(text, testing::HasSubstr("|" + Column(" 40. P40 X  $40") + "\r\n\r" + kMore)) << text;
   EXPECT_THAT(text, testing::HasSubstr(")elp? \r\r\n\r" + Column(" 41. P41 X  $41") + "|"));
@@ -288,7 +284,7 @@ TEST(Opponents, PausesEveryFortyFourMoreUntilStopped) {
   ScriptedCaller caller(f.line);
   caller.Answer(")elp? ", "").Answer(")elp? ", " N ").Answer(kChoice, "");
   std::string text = Plain(f.Choose(caller));
-  EXPECT_EQ(Count(text, "More: (H)elp? "), 2);
+  EXPECT_EQ(Count(text, "More: (H)elp? "), 2u);
   EXPECT_THAT(text, testing::HasSubstr(Column(" 39. P39 X  $39") + "\r\n\r" + kMore));
   EXPECT_THAT(text, testing::HasSubstr(Column(" 83. P83 X  $83") + "\r\n\r" + kMore));
   // Stopped: nothing after record 83, the row was already ended, then the empty line.
@@ -346,7 +342,7 @@ TEST(Opponents, NonStopListsTheRestAndThreeDigitNumbersAlign) {
   caller.Answer(")elp? ", "ns").Answer(kChoice, "");
   std::string out = f.Choose(caller);
   std::string text = Plain(out);
-  EXPECT_EQ(Count(text, "More: (H)elp? "), 1);
+  EXPECT_EQ(Count(text, "More: (H)elp? "), 1u);
   EXPECT_THAT(text, testing::HasSubstr(Column("  7. P7 X  $7")));
   EXPECT_THAT(text, testing::HasSubstr(Column(" 12. P12 X  $12")));
   // 122 entries shown: record 123 is the last, in the left column, and its row is ended.

@@ -5,6 +5,7 @@
 
 #include <limits>
 
+#include "support/colour_bytes.h"
 #include "support/game_test_support.h"
 
 namespace zendaro {
@@ -16,7 +17,7 @@ using test::Plain;
 using test::ScriptedCaller;
 using test::StackedDeck;
 
-const std::string kRed = "\x1b[1;31m";
+using test::kRed;
 
 struct RoundFixture : DoorFixture {
   RoundFixture() {

@@ -10,9 +10,11 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/settlement.h"
+#include "game/visit_records.h"
+#include "os/posix_files.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
+#include "support/door_directory.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -82,9 +84,8 @@ int RunNode(int barrier, const fs::path& dir, int callerRecord, float callerGain
 }
 
 TEST(Concurrency, TwoNodesSettlingAgainstTheSameStoredPlayerBothKeepTheirChange) {
-  char pattern[] = "/tmp/zendaro-settle-XXXXXX";
-  ASSERT_NE(mkdtemp(pattern), nullptr);
-  const fs::path dir = pattern;
+  test::DoorDirectory scratch;
+  const fs::path dir = scratch.path();
   const float gains[2] = {3, -2};
   for (int round = 0; round < kRounds; ++round) {
     {
@@ -143,7 +144,6 @@ TEST(Concurrency, TwoNodesSettlingAgainstTheSameStoredPlayerBothKeepTheirChange)
     EXPECT_EQ(wins, static_cast<size_t>(kGamesPerNode));
     EXPECT_EQ(losses, static_cast<size_t>(kGamesPerNode));
   }
-  fs::remove_all(dir);
 }
 
 }  // namespace

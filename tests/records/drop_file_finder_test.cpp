@@ -1,12 +1,13 @@
+#include "os/posix_files.h"
 #include "records/drop_file_finder.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
-#include "platform/failure.h"
+#include "base/failure.h"
+#include "support/door_directory.h"
 #include "support/fakes.h"
 
 namespace zendaro::test {
@@ -75,8 +76,8 @@ TEST(DropFileFinder, ADirectoryWithoutADropFileIsFileNotFound) {
 // The same over the real file system, where the root and absolute paths come in.
 TEST(DropFileFinder, RealDirectories) {
   namespace fs = std::filesystem;
-  char name[] = "/tmp/zendaro-finder-XXXXXX";
-  const fs::path dir = ::mkdtemp(name);
+  DoorDirectory scratch;
+  const fs::path dir = scratch.path();
   fs::create_directory(dir / "node2");
   std::ofstream(dir / "node2" / "door32.sys") << "0\r\n";
   std::ofstream(dir / "PCBOARD.SYS") << "x";
@@ -89,7 +90,6 @@ TEST(DropFileFinder, RealDirectories) {
             (dir / "PCBOARD.SYS").string());
   EXPECT_FALSE(files.ListDirectory((dir / "PCBOARD.SYS").string()).has_value());
   EXPECT_FALSE(files.ListDirectory((dir / "none").string()).has_value());
-  fs::remove_all(dir);
 }
 
 }  // namespace

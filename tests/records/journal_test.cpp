@@ -1,13 +1,14 @@
 // The settlement journal: its bytes, and how a journal a dead door left is applied.
-#include "records/journal.h"
+#include "game/visit_records.h"
 
 #include <gtest/gtest.h>
 
 #include "formats/player_record.h"
 #include "formats/settlement_journal.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
 #include "support/door_fixture.h"
+#include "support/other_node.h"
 
 namespace zendaro::test {
 namespace {
@@ -138,8 +139,8 @@ TEST(LeftJournals, LiveTornAndTemporaryJournalsAreNotApplied) {
   const std::string torn = std::string(kJournalPrefix) + "torn00000000";
   const std::string temporary = std::string(kJournalPrefix) + "temp00000000.new";
   b.Leave(live, Game(true));
-  auto writer = b.f.files.Open(live, OpenMode::kReadWrite);
-  ASSERT_TRUE(writer->TryLock(0, uint64_t{1} << 40));
+  test::OtherNode writer(b.f.files, live);
+  ASSERT_TRUE(writer.Hold(0, uint64_t{1} << 40));
   b.Leave(torn, Game(true));
   b.f.files.Put(torn, b.f.files.Get(torn).substr(0, 40));
   b.Leave(temporary, Game(true));

@@ -6,12 +6,15 @@
 #include <limits>
 #include <vector>
 
+#include "game/visit_records.h"
 #include "support/door_fixture.h"
+#include "support/other_node.h"
 
 namespace zendaro {
 namespace {
 
 using test::DoorFixture;
+using test::HookedClock;
 
 PlayerRecord Player(const std::string& first, const std::string& last, float balance = 100,
                     const std::string& stop = "9", const std::string& plays = "y") {
@@ -25,18 +28,12 @@ std::string Records(int count) {
   return bytes;
 }
 
-// A clock that runs a hook at each pause, so another node can act while the door waits.
-class HookedClock : public test::ClockWrapper {
- public:
-  explicit HookedClock(test::FakeClock& inner) : ClockWrapper(inner) {}
-  void Pause(double seconds) override {
-    ++pauses;
-    ClockWrapper::Pause(seconds);
-    if (onPause) onPause();
-  }
-  int pauses = 0;
-  std::function<void()> onPause;
-};
+// The player file as the SysOp's commands take it: every record under its lock.
+PlayerFile SysOpPlayers(Files& files, Clock& clock) {
+  LockPolicy locks;
+  locks.network = true;
+  return PlayerFile(files, clock, locks);
+}
 
 TEST(PlayerFile, RecordBytes) {
   std::string bytes = EncodePlayer(Player("JOHN", "Smith", 100, "7", "n"));
@@ -187,8 +184,8 @@ TEST(PlayerFile, LockHeldElsewhereIsWaitedForThenDenied) {
   DoorFixture f;
   f.door->session.NetworkMode = true;
   f.files.Put(kPlayerFileName, Records(3));
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(36, 36));
   try {
     WritePlayer(*f.door, 2, Player("C", "D", 50));
     FAIL() << "no failure";
@@ -205,19 +202,56 @@ TEST(PlayerFile, LockHeldElsewhereIsWaitedForThenDenied) {
   EXPECT_EQ(ReadPlayer(*f.door, 3).balance, 60.0f);
 }
 
+// The policy alone decides: how long a lock held elsewhere is waited for, and what runs when
+// the wait is given up (before the failure), for every write that locks.
+TEST(PlayerFile, TheLockPolicyGivesTheWaitAndWhatGivingUpRuns) {
+  struct Case {
+    double waitSeconds;
+    std::function<void(PlayerFile&)> write;
+  };
+  const std::vector<Case> cases = {
+      {0.5, [](PlayerFile& p) { p.Write(2, Player("C", "D", 50)); }},
+      {1.0, [](PlayerFile& p) { p.Update(2, [](PlayerRecord& r) { r.balance = 7; }); }},
+      {2.0, [](PlayerFile& p) { p.ResetAllBalances(0); }},
+  };
+  for (const Case& c : cases) {
+    test::FakeFiles files;
+    test::FakeClock clock;
+    files.Put(kPlayerFileName, Records(3));
+    test::OtherNode otherNode(files, kPlayerFileName);
+    ASSERT_TRUE(otherNode.Hold(36, 36));
+    std::vector<double> givenUpAt;
+    LockPolicy policy;
+    policy.network = true;
+    policy.waitSeconds = c.waitSeconds;
+    policy.onGiveUp = [&] { givenUpAt.push_back(clock.paused); };
+    PlayerFile players(files, clock, policy);
+    try {
+      c.write(players);
+      ADD_FAILURE() << "no failure after " << c.waitSeconds;
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, kPermissionDenied);
+    }
+    ASSERT_EQ(givenUpAt.size(), 1u) << c.waitSeconds;
+    EXPECT_NEAR(givenUpAt[0], c.waitSeconds, 1e-9);
+    EXPECT_NEAR(clock.paused, c.waitSeconds, 1e-9);
+    EXPECT_EQ(files.Get(kPlayerFileName).substr(36, 36), Records(3).substr(36, 36));
+  }
+}
+
 TEST(PlayerFile, LockReleasedWithinTheWaitIsTaken) {
   DoorFixture f;
   HookedClock clock(f.clock);
   f.door->platform.clock = &clock;
   f.door->session.NetworkMode = true;
   f.files.Put(kPlayerFileName, Records(3));
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(36, 36));
   clock.onPause = [&] {
     if (clock.pauses == 3) {
       // The other node's settlement lands while this one waits.
-      otherNode->WriteAt(36, EncodePlayer(Player("P2", "X", 500)));
-      otherNode->Unlock(36, 36);
+      otherNode.Write(36, EncodePlayer(Player("P2", "X", 500)));
+      otherNode.Release();
     }
   };
   PlayerRecord written = UpdatePlayer(*f.door, 2, [](PlayerRecord& r) { r.balance += 25; });
@@ -236,8 +270,8 @@ TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitAsAStop) {
   f.door->platform.stopSignals = &stops;
   f.door->session.NetworkMode = true;
   f.files.Put(kPlayerFileName, Records(5));
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(180, uint64_t{1} << 40));
   clock.onPause = [&] {
     if (clock.pauses == 3) stops.requested = true;
   };
@@ -258,11 +292,11 @@ TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
   f.door->session.NetworkMode = true;
   f.files.Put(kPlayerFileName, Records(5));
   // The other node has taken the end of the file and is about to write record 6.
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(180, uint64_t{1} << 40));
   clock.onPause = [&] {
-    otherNode->WriteAt(180, EncodePlayer(Player("OTHER", "Node")));
-    otherNode->Unlock(180, uint64_t{1} << 40);
+    otherNode.Write(180, EncodePlayer(Player("OTHER", "Node")));
+    otherNode.Release();
     clock.onPause = nullptr;
   };
   EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")).recordNumber, 7);
@@ -280,11 +314,11 @@ TEST(PlayerFile, TheSameNameEnrolledOnTwoNodesAtOnceGetsOneRecord) {
   f.files.Put(kPlayerFileName, Records(5));
   // The other node enrols the same caller and has already played from the record when this
   // node gets the end of the file.
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(180, uint64_t{1} << 40));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(180, uint64_t{1} << 40));
   clock.onPause = [&] {
-    otherNode->WriteAt(180, EncodePlayer(Player("JOHN", "Smith", 130, "4", "n")));
-    otherNode->Unlock(180, uint64_t{1} << 40);
+    otherNode.Write(180, EncodePlayer(Player("JOHN", "Smith", 130, "4", "n")));
+    otherNode.Release();
     clock.onPause = nullptr;
   };
   FoundPlayer enrolled = AppendPlayer(*f.door, Player("JOHN", "Smith"));
@@ -347,17 +381,16 @@ TEST(PlayerFile, FileFailuresCarryTheirCode) {
 TEST(PlayerFile, LockedListingWaitsForARecordBeingWritten) {
   DoorFixture f;
   HookedClock clock(f.clock);
-  f.door->platform.clock = &clock;
   f.files.Put(kPlayerFileName, Records(3) + "TORN");  // a partial record is never listed
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(36, 36));
   const std::string settled = EncodePlayer(Player("NEWNAME", "Y", 777, "4", "n"));
-  otherNode->WriteAt(36, settled.substr(0, 20));
+  otherNode.Write(36, settled.substr(0, 20));
   clock.onPause = [&] {
-    otherNode->WriteAt(36, settled);
-    otherNode->Unlock(36, 36);
+    otherNode.Write(36, settled);
+    otherNode.Release();
   };
-  std::vector<PlayerRecord> players = ReadAllPlayersLocked(*f.door);
+  std::vector<PlayerRecord> players = SysOpPlayers(f.files, clock).ReadAll();
   EXPECT_EQ(clock.pauses, 1);
   ASSERT_EQ(players.size(), 3u);
   EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(Player("P1", "X", 1)));
@@ -372,17 +405,16 @@ TEST(PlayerFile, LockedListingWaitsForARecordBeingWritten) {
 TEST(PlayerFile, ResetSetsEveryBalanceUnderTheRecordLocks) {
   DoorFixture f;
   HookedClock clock(f.clock);
-  f.door->platform.clock = &clock;
   f.files.Put(kPlayerFileName, Records(3));
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(36, 36));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(36, 36));
   clock.onPause = [&] {
-    otherNode->WriteAt(36, EncodePlayer(Player("P2", "Settled", 55, "7", "n")));
-    otherNode->Unlock(36, 36);
-    otherNode->WriteAt(108, EncodePlayer(Player("P4", "New", 100)));
+    otherNode.Write(36, EncodePlayer(Player("P2", "Settled", 55, "7", "n")));
+    otherNode.Release();
+    otherNode.Write(108, EncodePlayer(Player("P4", "New", 100)));
   };
-  EXPECT_EQ(ResetAllBalances(*f.door, 250), 4);
-  const std::vector<PlayerRecord> players = ReadAllPlayersLocked(*f.door);
+  EXPECT_EQ(SysOpPlayers(f.files, clock).ResetAllBalances(250), 4);
+  const std::vector<PlayerRecord> players = SysOpPlayers(f.files, clock).ReadAll();
   ASSERT_EQ(players.size(), 4u);
   EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(Player("P1", "X", 250)));
   EXPECT_EQ(EncodePlayer(players[1]), EncodePlayer(Player("P2", "Settled", 250, "7", "n")));
@@ -396,9 +428,9 @@ TEST(PlayerFile, SysOpCommandsNeverCreateThePlayerFile) {
     DoorFixture f;
     try {
       if (reset)
-        ResetAllBalances(*f.door, 100);
+        SysOpPlayers(f.files, f.clock).ResetAllBalances(100);
       else
-        ReadAllPlayersLocked(*f.door);
+        SysOpPlayers(f.files, f.clock).ReadAll();
       ADD_FAILURE() << "no failure";
     } catch (const DoorFailure& failure) {
       EXPECT_EQ(failure.code, kFileNotFound);

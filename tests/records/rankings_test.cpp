@@ -1,8 +1,9 @@
+#include "game/rankings.h"
+#include "os/posix_files.h"
 #include "records/rankings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -11,10 +12,11 @@
 #include <map>
 #include <random>
 
-#include "platform/files.h"
+#include "env/files.h"
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
+#include "support/door_directory.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -263,7 +265,7 @@ TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   Session& s = f.door->session;
   s.StakeMode = StakeMode::kScore;
-  s.Game.inProgress = 1;
+  s.Game.inProgress = true;
   s.Game.callerRecordNumber = 1;
   s.Game.callerStartBalance = 250;
   s.Game.callerBalance = 300;
@@ -444,8 +446,8 @@ TEST(Bulletins, ControlBytesInANameAreShownAndPostedAsSpaces) {
 // Eight nodes post the bulletins over and over on the real file system while a reader reads
 // them: every read is one node's whole bulletin, and nothing is left beside it.
 TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
-  char pattern[] = "/tmp/zendaro-blt-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  test::DoorDirectory scratch;
+  const std::string dir = scratch.path();
   const std::string path = dir + "/blt5";
   PosixFiles files;
   auto post = [&](int node) {
@@ -454,7 +456,7 @@ TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
     f.files.Put(kPlayerFileName, Record(std::string(static_cast<size_t>(3 + 3 * node),
                                                     static_cast<char>('A' + node)),
                                         "X", static_cast<float>(node)));
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     f.door->platform.files = &files;
     f.door->session.BulletinPath = path;
     WriteBulletins(*f.door, table);
@@ -490,7 +492,6 @@ TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
     }
   }
   EXPECT_EQ(files.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g alone
-  std::filesystem::remove_all(dir);
 }
 
 TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
@@ -508,7 +509,7 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.door->session.BulletinPath = c.path;
     f.door->session.StakeMode = c.mode;
     f.files.Put(kPlayerFileName, Record("JOHN", "Smith", 250));
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     f.files.Put("blt5", "kept");
     ClosingScreen(*f.door, table);
     const std::string out = f.TakeOutput();

@@ -1,15 +1,17 @@
+#include "os/posix_files.h"
 #include "records/scores_page.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <filesystem>
 
 #include "formats/player_record.h"
 #include "formats/scores_page.h"
+#include "game/rankings.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
+#include "support/door_directory.h"
 #include "support/door_fixture.h"
 
 namespace zendaro {
@@ -171,7 +173,7 @@ struct PageBoard : DoorFixture {
 // whole-file replacement after them.
 TEST(ScoresPageFile, WrittenAfterTheBulletinsWithTheirRanking) {
   PageBoard f;
-  const RankingTable table = LoadRankingTable(*f.door);
+  const RankingTable table = LoadRankingTable(f.files);
   ClosingScreen(*f.door, table);
   const std::string html = f.files.Get("www/zendaro.html");
   std::vector<std::string> ranked;
@@ -210,7 +212,7 @@ TEST(ScoresPageFile, WhenItIsWrittenAndWhenNot) {
     f.door->session.BulletinPath = c.bulletins;
     f.door->session.StakeMode = c.mode;
     if (!c.log) f.files.Remove("ZENDARO.LOG");
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     ClosingScreen(*f.door, table);
     EXPECT_EQ(f.files.Has("zendaro.html"), c.written) << c.what;
     if (!c.written) {
@@ -224,11 +226,11 @@ TEST(ScoresPageFile, WhenItIsWrittenAndWhenNot) {
 // A page the door cannot write is the visit's failure, as a bulletin's is, after the
 // bulletins are posted; nothing is left beside where it was to go.
 TEST(ScoresPageFile, APageThatCannotBeWrittenIsAFailureAfterTheBulletins) {
-  char pattern[] = "/tmp/zendaro-page-XXXXXX";
-  const std::string dir = mkdtemp(pattern);
+  test::DoorDirectory scratch;
+  const std::string dir = scratch.path();
   PosixFiles posix;
   PageBoard f;
-  const RankingTable table = LoadRankingTable(*f.door);
+  const RankingTable table = LoadRankingTable(f.files);
   f.door->session.BulletinPath = dir + "/blt5";
   f.door->settings.ScoresPage = dir + "/no such directory/zendaro.html";
   f.door->platform.files = &posix;
@@ -240,7 +242,6 @@ TEST(ScoresPageFile, APageThatCannotBeWrittenIsAFailureAfterTheBulletins) {
   }
   EXPECT_THAT(ReadWholeFile(posix, dir + "/blt5"), HasSubstr("P2 X"));
   EXPECT_EQ(posix.ListDirectory(dir)->size(), 2u);  // blt5 and blt5g
-  std::filesystem::remove_all(dir);
 }
 
 }  // namespace

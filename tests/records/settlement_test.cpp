@@ -1,4 +1,4 @@
-#include "records/settlement.h"
+#include "game/settlement.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,11 @@
 #include "console/output.h"
 #include "game/betting.h"
 #include "game/opponents.h"
+#include "game/rankings.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/journal.h"
-#include "records/player_file.h"
-#include "records/rankings.h"
 #include "support/door_fixture.h"
+#include "support/other_node.h"
 #include "support/game_test_support.h"
 
 namespace zendaro {
@@ -42,7 +42,7 @@ void DealerScoreGame(Door& door, int record, float start, float loan, float end)
   g.callerRecordNumber = record;
   g.callerStopTotal = "5";
   g.callerPlaysOthers = "y";
-  g.inProgress = 1;
+  g.inProgress = true;
   // The Dealer holds ten times the caller's stake (after the loan); balances move together.
   const float stake = start <= 0 ? loan : start;
   g.opponent = Opponent{"The Dealer", "him", "", 10 * stake, 10 * stake, 9, "", 0};
@@ -62,7 +62,7 @@ void StoredOpponentGame(Door& door, int callerRecord, float callerStart, float c
   g.callerRecordNumber = callerRecord;
   g.callerStopTotal = "3";
   g.callerPlaysOthers = "y";
-  g.inProgress = 1;
+  g.inProgress = true;
   g.opponent = Opponent{"MARYANN Vandyke",
                         "MARY ANN       ",
                         "Van dyke       ",
@@ -258,19 +258,12 @@ TEST(Settlement, ARecordLockedElsewhereForLongIsWaitedFor) {
     f.files.Put(kPlayerFileName, EncodePlayer(Player("MARY ANN", "Van dyke", 500, "7")) +
                                      EncodePlayer(Player("JOHN", "Smith", 200)));
     StoredOpponentGame(*f.door, 2, 200, 250, 1, 500, 450, 7);
-    auto otherProgram = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-    ASSERT_TRUE(otherProgram->TryLock(0, 36));
-    struct ReleasingClock : Clock {
-      test::FakeClock& inner;
-      File& holder;
-      double releaseAt;
-      ReleasingClock(test::FakeClock& c, File& h, double at) : inner(c), holder(h), releaseAt(at) {}
-      TimeOfDay Now() override { return inner.Now(); }
-      void Pause(double seconds) override {
-        inner.Pause(seconds);
-        if (inner.paused >= releaseAt) holder.Unlock(0, 36);
-      }
-    } clock(f.clock, *otherProgram, heldFor);
+    test::OtherNode otherProgram(f.files, kPlayerFileName);
+    ASSERT_TRUE(otherProgram.Hold(0, 36));
+    test::HookedClock clock(f.clock);
+    clock.onPause = [&] {
+      if (f.clock.paused >= heldFor) otherProgram.Release();
+    };
     f.door->platform.clock = &clock;
     if (heldFor < 60) {
       SettleGame(*f.door);

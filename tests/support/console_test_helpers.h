@@ -1,13 +1,15 @@
 #pragma once
 // Helpers shared by the console tests: input delivered at chosen simulated moments, a waiter
-// that watches every block, and screen searches.
+// that watches every block, screen searches; the colour bytes and counting with them.
 #include <functional>
 #include <string>
 #include <vector>
 
-#include "platform/local_console.h"
-#include "platform/local_screen.h"
-#include "platform/waiter.h"
+#include "env/local_console.h"
+#include "screen/local_screen.h"
+#include "env/waiter.h"
+#include "support/colour_bytes.h"
+#include "support/counting.h"
 #include "support/door_fixture.h"
 
 namespace zendaro::test {
@@ -85,14 +87,6 @@ inline int RowWith(const LocalScreen& s, const std::string& text) {
   for (int r = 1; r <= LocalScreen::kRows; ++r)
     if (s.RowText(r).find(text) != std::string::npos) return r;
   return 0;
-}
-
-inline size_t Count(const std::string& haystack, const std::string& needle) {
-  size_t n = 0;
-  for (size_t at = haystack.find(needle); at != std::string::npos;
-       at = haystack.find(needle, at + 1))
-    ++n;
-  return n;
 }
 
 }  // namespace zendaro::test

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <sstream>
+#include <stdexcept>
 
 namespace zendaro::test {
 
@@ -11,7 +12,9 @@ namespace fs = std::filesystem;
 
 DoorDirectory::DoorDirectory() {
   char name[] = "/tmp/zendaro-e2e-XXXXXX";
-  path_ = ::mkdtemp(name);
+  // A test without its directory would write wherever it was run: it fails here instead.
+  if (::mkdtemp(name) == nullptr) throw std::runtime_error("no scratch directory under /tmp");
+  path_ = name;
 }
 
 DoorDirectory::DoorDirectory(const std::string& path, Ending ending)

@@ -1,6 +1,7 @@
 #pragma once
-// A scratch door directory for tests of the built door, removed with everything in it when
-// the object goes.
+// A scratch directory on the real file system, made empty under /tmp and removed with
+// everything in it when the object goes, whatever the test did: the door directory of a run
+// of the built door, or any directory a test of the real files, sockets or tools needs.
 #include <filesystem>
 #include <map>
 #include <string>

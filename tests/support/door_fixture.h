@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "door/door.h"
-#include "platform/local_screen.h"
+#include "screen/local_screen.h"
 #include "support/fakes.h"
 
 namespace zendaro::test {

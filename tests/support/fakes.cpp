@@ -6,7 +6,8 @@
 #include <limits>
 #include <set>
 
-#include "platform/failure.h"
+#include "base/failure.h"
+#include "os/errno_codes.h"
 
 namespace zendaro::test {
 
@@ -78,7 +79,7 @@ int FakeLine::ReadByte() {
 size_t FaultyLine::Write(std::string_view bytes, int* error) {
   if (++writes == failAtWrite && !dropped_) {
     ++failures;
-    if (error) *error = failErrno;
+    if (error) *error = FailureCodeForLineErrno(failErrno);
     return 0;
   }
   if (failAfterBytes >= 0 && failCount != 0 && written + bytes.size() > uint64_t(failAfterBytes)) {
@@ -88,7 +89,7 @@ size_t FaultyLine::Write(std::string_view bytes, int* error) {
     written += n;
     if (failCount > 0) --failCount;
     ++failures;
-    if (error) *error = failErrno;
+    if (error) *error = FailureCodeForLineErrno(failErrno);
     return n;
   }
   // A dropped line takes no more: what would have gone past the drop point is lost, and,

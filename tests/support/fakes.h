@@ -8,14 +8,14 @@
 #include <string>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/keyboard.h"
-#include "platform/line.h"
-#include "platform/local_console.h"
-#include "platform/shell.h"
-#include "platform/stop_signals.h"
-#include "platform/waiter.h"
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/keyboard.h"
+#include "env/line.h"
+#include "env/local_console.h"
+#include "env/shell.h"
+#include "env/stop_signals.h"
+#include "env/waiter.h"
 #include "support/wrappers.h"
 
 namespace zendaro::test {

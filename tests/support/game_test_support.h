@@ -7,7 +7,7 @@
 
 #include "console/output.h"
 #include "game/cards.h"
-#include "platform/local_screen.h"
+#include "screen/local_screen.h"
 #include "support/door_fixture.h"
 
 namespace zendaro::test {

@@ -12,7 +12,8 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "platform/clock.h"
+#include "env/clock.h"
+#include "os/system_clock.h"
 
 namespace zendaro::test {
 

@@ -8,7 +8,8 @@
 
 #include <cerrno>
 
-#include "platform/clock.h"
+#include "env/clock.h"
+#include "os/system_clock.h"
 
 namespace zendaro::test {
 

@@ -5,7 +5,8 @@
 #include <cstdlib>
 #include <fstream>
 
-#include "platform/clock.h"
+#include "env/clock.h"
+#include "os/system_clock.h"
 #include "support/run_program.h"
 
 namespace zendaro::test {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/files.h"
+#include "env/files.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
 

@@ -11,9 +11,9 @@
 #include <utility>
 #include <vector>
 
-#include "platform/clock.h"
-#include "platform/files.h"
-#include "platform/line.h"
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/line.h"
 
 namespace zendaro::test {
 

@@ -1,3 +1,5 @@
+#include "os/errno_codes.h"
+#include "os/posix_files.h"
 #include "visit/failure_handler.h"
 
 #include <gmock/gmock.h>
@@ -9,12 +11,15 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/paging.h"
-#include "records/drop_file_io.h"
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
+#include "support/colour_bytes.h"
 #include "support/door_fixture.h"
+#include "support/failure_report.h"
+#include "support/other_node.h"
 #include "support/sample_drop_file.h"
+#include "visit/session_drop_file.h"
 #include "visit/sysop_keys.h"
 #include "visit/visit.h"
 #include "visit/ways_out.h"
@@ -24,9 +29,11 @@ namespace {
 
 using test::DoorFixture;
 using test::FaultyFiles;
+using test::FailureReportBytes;
 using test::FaultyLine;
+using test::kGreen;
+using test::kMagenta;
 
-const std::string kGreen = "\x1b[1;32m";
 
 // Runs `body` the way the visit does: a failure reaching the top goes to the handler, and
 // the visit's end to its way out. Returns the program's exit code once the visit ended (0),
@@ -78,9 +85,7 @@ TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
   int exitCode = RunFailing(f, [&] { ShowTextFile(*f.door, "ZENDARO.INS"); });
 
   EXPECT_EQ(exitCode, 0);
-  const std::string report = kGreen + "File not found\r\n\r" + kGreen +
-                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
-                             "Number 53 occurred, line 10420.\r\n\r";
+  const std::string report = FailureReportBytes(kGreen + "File not found", 53, 10420, kGreen);
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   // Then the way out: the drop file goes back and the caller gets the farewell.
   EXPECT_NE(f.line.output.find("Have a good afternoon, \x1b[1;31mJOHN\x1b[1;37m. Returning to "
@@ -98,7 +103,7 @@ TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
   EXPECT_FLOAT_EQ(f.door->session.SecondsLeft, 1800);  // F1 was not run
-  EXPECT_TRUE(f.door->traps.Suspended());
+  EXPECT_EQ(f.door->traps.Mode(), KeyMode::kFailure);
 }
 
 // With the local display switched off the caller gets the report as always, and the local
@@ -153,13 +158,11 @@ TEST(FailureHandler, ARecordLockedByAnotherNodeIsPermissionDenied) {
   f.door->session.NetworkMode = true;
   PlayerRecord record{"JOHN", "Smith", 100, "6", "y"};
   f.files.Put(kPlayerFileName, EncodePlayer(record));
-  auto otherNode = f.files.Open(kPlayerFileName, OpenMode::kReadWrite);
-  ASSERT_TRUE(otherNode->TryLock(0, kPlayerRecordSize));
+  test::OtherNode otherNode(f.files, kPlayerFileName);
+  ASSERT_TRUE(otherNode.Hold(0, kPlayerRecordSize));
 
   EXPECT_EQ(RunFailing(f, [&] { WritePlayer(*f.door, 1, record); }), 0);
-  const std::string report = kGreen + "Permission denied\r\n\r" + kGreen +
-                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
-                             "Number 70 occurred, line 1.\r\n\r";
+  const std::string report = FailureReportBytes(kGreen + "Permission denied", 70, 1, kGreen);
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 70 on line 1 at 14:30:05 on 06-01-1989\r\n");
@@ -190,9 +193,7 @@ TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
     faulty.failErrno = c.err;
     f.door->platform.files = &faulty;
     EXPECT_EQ(RunFailing(f, [&] { f.door->files().Open(c.path, OpenMode::kAppend); }), 0);
-    const std::string report = kGreen + c.firstLine + "\r\n\r" + kGreen +
-                               "Tell the SysOp: Zendaro error.\r\n\r" + kGreen + "Number " +
-                               std::to_string(c.code) + " occurred, line 1.\r\n\r";
+    const std::string report = FailureReportBytes(kGreen + c.firstLine, c.code, 1, kGreen);
     EXPECT_EQ(f.line.output.substr(0, report.size()), report);
     EXPECT_EQ(f.files.Get("DoorErro.rs!"), "Zendaro error " + std::to_string(c.code) +
                                                " on line 1 at 14:30:00 on 06-01-1989\r\n");
@@ -208,7 +209,7 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   s.Game.callerStartBalance = 100;
   s.Game.callerBalance = 150;
   s.Game.callerRecordNumber = 1;
-  s.Game.inProgress = 1;
+  s.Game.inProgress = true;
   s.Game.opponent = Opponent{"The Dealer", "him", "", 950, 1000, 9, "", 0};
   FaultyFiles faulty(f.files);
   faulty.failPath = kGameLogName;
@@ -216,9 +217,7 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   f.door->platform.files = &faulty;
 
   EXPECT_EQ(RunFailing(f, [&] { SettleGame(*f.door); }), 0);
-  const std::string report = kGreen + "Disk full\r\n\r" + kGreen +
-                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
-                             "Number 61 occurred, line 1.\r\n\r";
+  const std::string report = FailureReportBytes(kGreen + "Disk full", 61, 1, kGreen);
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 61 on line 1 at 14:30:00 on 06-01-1989\r\n");
@@ -251,9 +250,7 @@ TEST(FailureHandler, ADropFileThatCannotBeWrittenStillEndsTheVisitOrderly) {
   f.door->platform.files = &faulty;
   // The drop file's failure is reported where the way out meets it; the farewell follows.
   f.TakeWayOutFor(EndReason::kFinished);
-  const std::string report = kGreen + "Permission denied\r\n\r" + kGreen +
-                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
-                             "Number 70 occurred, line 10410.\r\n\r";
+  const std::string report = FailureReportBytes(kGreen + "Permission denied", 70, 10410, kGreen);
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_NE(f.line.output.find("Have a good afternoon, ", report.size()), std::string::npos);
   EXPECT_EQ(f.DropFileWrites(), 0);
@@ -296,9 +293,7 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
   });
   EXPECT_EQ(exitCode, 0);
   // The report selects no colour: its first line goes without one after the line's fault.
-  const std::string report = "Comm Port I/O Error\r\n\r" + kGreen +
-                             "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
-                             "Number 57 occurred, line 10200.\r\n\r";
+  const std::string report = FailureReportBytes("Comm Port I/O Error", 57, 10200, kGreen);
   EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
             "Zendaro error 57 on line 10200 at 14:30:00 on 06-01-1989\r\n");
@@ -356,7 +351,7 @@ TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
     if (!c.reported) {
       EXPECT_EQ(exitCode, -1);
       EXPECT_EQ(reply, "ab");
-      EXPECT_EQ(f.TakeOutput(), kGreen + "? " + "\x1b[1;35ma\x1b[1;35mb\x1b[1;35m\r\r\n\r");
+      EXPECT_EQ(f.TakeOutput(), kGreen + "? " + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
       EXPECT_EQ(f.door->failure.IoRetryCount, c.earlier + c.failures);
       EXPECT_FALSE(f.files.Has("DoorErro.rs!"));
       continue;
@@ -365,9 +360,8 @@ TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
     EXPECT_EQ(f.door->failure.IoRetryCount, 10);
     EXPECT_EQ(line.failed, 10 - c.earlier);
     // The report takes the colour in effect: the reply's magenta.
-    const std::string report = kGreen + "? " + "\x1b[1;35mComm Port I/O Error\r\n\r" + kGreen +
-                               "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
-                               "Number 57 occurred, line 10246.\r\n\r";
+    const std::string report =
+        FailureReportBytes(kGreen + "? " + kMagenta + "Comm Port I/O Error", 57, 10246, kGreen);
     EXPECT_EQ(f.line.output.substr(0, report.size()), report);
     EXPECT_EQ(f.files.Get("DoorErro.rs!"),
               "Zendaro error 57 on line 10246 at 14:30:00 on 06-01-1989\r\n");
@@ -473,9 +467,8 @@ TEST(FailureHandler, AnUnnamedFailureShowsTheTextThatWasAboutToBeShown) {
                            FlushOutput(*f.door);
                          }),
               0);
-    const std::string report = c.sentBefore + c.firstLine + "\r\n\r" + kGreen +
-                               "Tell the SysOp: Zendaro error.\r\n\r" + kGreen +
-                               "Number 68 occurred, line " + std::to_string(c.location) + ".\r\n\r";
+    const std::string report =
+        FailureReportBytes(c.sentBefore + c.firstLine, 68, c.location, kGreen);
     EXPECT_EQ(f.line.output.substr(0, report.size()), report);
   }
 }

@@ -10,9 +10,10 @@
 
 #include "base/locations.h"
 #include "formats/settings_file.h"
-#include "platform/failure.h"
+#include "base/failure.h"
+#include "os/errno_codes.h"
 #include "support/door_fixture.h"
-#include "visit/command_line.h"
+#include "app/command_line.h"
 #include "visit/failure_handler.h"
 
 namespace zendaro {

@@ -9,8 +9,7 @@
 #include <map>
 
 #include "base/text.h"
-#include "records/journal.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
 #include "support/visit_harness.h"
@@ -18,9 +17,6 @@
 namespace zendaro::test {
 namespace {
 
-const std::string kRed = "\x1b[1;31m";
-const std::string kBlue = "\x1b[1;34m";
-const std::string kWhite = "\x1b[1;37m";
 const std::string kScoreBet = "=quit? \x1b[1;35m$";
 const std::string kTimeBet = "minutes to bet with.\r\n\r";
 const std::string kEnter = ") to continue? ";
@@ -1009,7 +1005,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
     // A game under way was settled once, its record and its log entry telling the same.
     const std::string log = f.files.Get(kLog);
     const std::string players = f.files.Get(kPlayerFileName);
-    if (f.door->session.Game.inProgress == 1) {
+    if (f.door->session.Game.inProgress) {
       ASSERT_EQ(Count(log, "\r\nOn "), 1u);
       ASSERT_EQ(players.size(), size_t{kPlayerRecordSize});
       const PlayerRecord stored = DecodePlayer(players);
@@ -1063,7 +1059,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWriteOfATimeGame) {
     EXPECT_GE(f.DropFileWrites(), 1);
     ExpectDropFileBack(f, 1800 + 60 * won, static_cast<int16_t>(7 + won));
     const std::string log = f.files.Get(kLog);
-    if (f.door->session.Game.inProgress == 1) {
+    if (f.door->session.Game.inProgress) {
       EXPECT_EQ(Count(log, "\r\nOn "), 1u);
       EXPECT_THAT(log, testing::HasSubstr(" played The Dealer for time and "));
     } else {
@@ -1242,7 +1238,7 @@ TEST(VisitFaults, TheSysOpSendingTheCallerBackAfterAnyWrite) {
     ASSERT_NE(message, std::string::npos);
     EXPECT_EQ(text.size(), message + returned.size());  // nothing after it, no farewell
     EXPECT_EQ(Count(text, "Have a good"), Count(before, "Have a good"));
-    if (f.door->session.Game.inProgress == 1) {
+    if (f.door->session.Game.inProgress) {
       ExpectRecordMatchesLog(f);
     } else {
       EXPECT_EQ(f.files.Get(kLog), "");

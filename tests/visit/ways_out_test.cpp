@@ -9,21 +9,18 @@
 #include "game/betting.h"
 #include "game/enrolment.h"
 #include "game/opponents.h"
-#include "records/drop_file_io.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "support/console_test_helpers.h"
+#include "support/failure_report.h"
 #include "support/game_test_support.h"
 #include "support/visit_harness.h"
 #include "visit/failure_handler.h"
+#include "visit/session_drop_file.h"
 
 namespace zendaro::test {
 namespace {
 
-const std::string kGreen = "\x1b[1;32m";
-const std::string kRed = "\x1b[1;31m";
-const std::string kBlue = "\x1b[1;34m";
-const std::string kWhite = "\x1b[1;37m";
 const char* const kDropFile = "PCBOARD.SYS";
 
 // A remote caller Joe at 20:00 with a drop file read, in the middle of a Time game.
@@ -45,7 +42,7 @@ struct ExitFixture : DoorFixture {
     s.DropFile = ParseDropFile(record);
     s.DropFileRead = true;
     s.StakeMode = StakeMode::kTime;
-    s.Game.inProgress = 1;
+    s.Game.inProgress = true;
   }
   size_t LogEntries() const { return Count(files.Get("ZENDARO.LOG"), "\r\nOn "); }
   bool LocalShows(const std::string& text) const { return RowWith(screen, text) != 0; }
@@ -72,7 +69,7 @@ TEST(PartOfDay, ByTheTimeOfDay) {
 
 TEST(WayOut, FarewellForJoeInTheEvening) {
   ExitFixture f(true);
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.TakeOutput(), kGreen + "\r\n\r" + kWhite + std::string(14, ' ') +
                                 "Have a good evening, " + kRed + "Joe" + kWhite +
@@ -80,7 +77,8 @@ TEST(WayOut, FarewellForJoeInTheEvening) {
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
-  EXPECT_FALSE(f.door->session.PortOpen);
+  EXPECT_EQ(f.door->line, nullptr);  // closed: nothing more is sent on it
+  EXPECT_NE(f.door->closedLine, nullptr);
   EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
 }
 
@@ -127,7 +125,7 @@ TEST(WayOut, TimeOutsSettleTheOpenGameAfterTheirTexts) {
   }
   {  // No game open: nothing to settle.
     ExitFixture f;
-    f.door->session.Game.inProgress = 0;
+    f.door->session.Game.inProgress = false;
     f.TakeWayOutFor(EndReason::kKeyboardTimeout);
     EXPECT_FALSE(f.door->settled);
     EXPECT_EQ(f.LogEntries(), 0u);
@@ -163,7 +161,7 @@ TEST(WayOut, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
   ExitFixture f(true);
   Session& s = f.door->session;
   s.StakeMode = StakeMode::kScore;
-  s.Game.inProgress = 0;
+  s.Game.inProgress = false;
   f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"MARY ANN", "Van dyke", 300, "5", "y"}));
   StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(2, 2, 3)});
   ScriptedCaller caller(f.line);
@@ -265,7 +263,7 @@ TEST(WayOut, TheTopTenIsPostedOnceForEverySettledScoreGame) {
 
 TEST(WayOut, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   ExitFixture f;
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.door->line = std::make_unique<HangsUpAtClose>(f.line);
   f.door->session.CreditMinutes = 3;
   f.TakeWayOutFor(EndReason::kFinished);
@@ -326,7 +324,7 @@ TEST(WayOut, SysOpReturnedShowsNoFarewell) {
 TEST(WayOut, LocalModeNeverTouchesTheLine) {
   ExitFixture f;
   f.Local();
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.line.touches = 0;
   f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.line.touches, 0);
@@ -351,12 +349,10 @@ TEST(WayOut, AFailedStepIsReportedAndTheLaterStepsStillRun) {
     faulty.failPath = kDropFile;
     faulty.failErrno = EACCES;
     f.door->platform.files = &faulty;
-    f.door->session.Game.inProgress = 0;
+    f.door->session.Game.inProgress = false;
     f.TakeWayOutFor(EndReason::kFinished);
     EXPECT_EQ(f.TakeOutput(),
-              "Permission denied\r\n\rTell the SysOp: Zendaro error.\r\n\r"
-              "Number 70 occurred, line 10410.\r\n\r" +
-                  kFarewellPlain);
+              FailureReportBytes("Permission denied", 70, 10410, "") + kFarewellPlain);
     EXPECT_EQ(f.DropFileWrites(), 0);
     EXPECT_EQ(f.files.Get("DoorErro.rs!"),
               "Zendaro error 70 on line 10410 at 20:00:00 on 06-01-1989\r\n");
@@ -383,7 +379,7 @@ TEST(WayOut, APendingFailureIsLoggedOnce) {
   f.door->failure.pending = true;
   f.door->failure.code = 53;
   f.door->failure.location = 10420;
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.TakeWayOutFor(EndReason::kFailure);
   AppendErrorLog(*f.door);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
