@@ -130,6 +130,7 @@ int main(int argc, char** argv) {
     WriteDueBulletins(door);
     // The line goes before the terminal is given back.
     door.line.reset();
+    door.closedLine.reset();
     // Reports from before the line was open were seen by nobody: they stay on the terminal
     // when it is the SysOp's, like the farewell does.
     shown = console.Started() || ReportsBelongOnTerminal(door);

@@ -25,8 +25,4 @@ bool CarrierPresent(Door& door) {
   return door.line && door.line->CarrierPresent();
 }
 
-void RaiseDtr(Door& door) {
-  if (door.line) door.line->RaiseDtr();
-}
-
 }  // namespace zendaro

@@ -17,7 +17,7 @@ void CheckStop(Door& door);
 bool StopRequested(Door& door);
 // What polls readable once a stop signal has arrived (for a pause to wake on), or -1.
 int StopPollFd(Door& door);
+// The open line's carrier; false when no line is open.
 bool CarrierPresent(Door& door);
-void RaiseDtr(Door& door);
 
 }  // namespace zendaro

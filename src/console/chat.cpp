@@ -13,28 +13,27 @@ namespace {
 
 void ChatLoop(Door& door) {
   Section section(door, location::kChatLoop);
-  ConsoleState& c = door.console;
   for (;;) {
     ServiceKeys(door);
+    // What either side types is shown on both screens; no reply ends here.
     if (door.line && door.line->BytesWaiting() > 0) {
-      c.Key.clear();
-      PollKeys(door);
+      PollKeys(door, "");
       continue;
     }
     CheckCarrier(door);
     RefreshClock(door);
-    c.Key = ReadLocalKey(door);
-    if (c.Key.empty()) {
+    const std::string key = ReadLocalKey(door);
+    if (key.empty()) {
       FlushOutput(door);
       if (door.platform.console) door.platform.console->Present();
       door.platform.waiter->WaitForInput(door.line.get(), &door.keyboard(), NextWaitSeconds(door));
       continue;
     }
-    if (c.Key == "\x1b") {
+    if (key == "\x1b") {
       EndChat(door);
       return;
     }
-    PollKeys(door);
+    PollKeys(door, key);
   }
 }
 
@@ -44,7 +43,8 @@ void StartChat(Door& door) {
   Section section(door, location::kStartChat);
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
-  door.traps.Disable(TrapKey::kF10);
+  door.traps.SetMode(KeyMode::kChat);
+  ++c.ChatsHeld;
   SelectColour(door, Colour::White);
   c.ChatStart = door.Now();
   QueueBell(door);

@@ -74,24 +74,21 @@ void RemoteWait(Door& door) {
   Section section(door, location::kRemoteWait);
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
-  door.traps.Enable(TrapKey::kF10);
+  door.traps.SetMode(KeyMode::kChatOffered);
   for (;;) {
     ServiceKeys(door);
+    // A byte from the line goes first; PollKeys reads it.
+    std::string key;
     if (!ByteWaiting(door)) {
       CheckCarrier(door);
       TimeCheck(door);
-      c.Key = ReadLocalKey(door);
-      if (c.Key.empty()) {
+      key = ReadLocalKey(door);
+      if (key.empty()) {
         Block(door);
         continue;
       }
-      PollKeys(door);
-      if (c.Key == "\r") return;
-    } else {
-      c.Key.clear();
-      PollKeys(door);
-      if (c.Key == "\r") return;
     }
+    if (PollKeys(door, key)) return;
   }
 }
 
@@ -99,13 +96,12 @@ void LocalWait(Door& door) {
   Section section(door, location::kLocalWait);
   ConsoleState& c = door.console;
   c.LastKeyTime = door.Now();
-  while (c.Key != "\r") {
+  for (;;) {
     CheckCarrier(door);  // in a local visit only a host's stop signal
     TimeCheck(door);
-    c.Key = ReadLocalKey(door);
-    bool idle = c.Key.empty();
-    PollKeys(door);
-    if (idle) Block(door);
+    const std::string key = ReadLocalKey(door);
+    if (PollKeys(door, key)) return;
+    if (key.empty()) Block(door);
   }
 }
 
@@ -129,7 +125,6 @@ std::string ReadReply(Door& door, std::string_view prompt) {
   Section section(door, location::kReadReply);
   ConsoleState& c = door.console;
   c.Reply.clear();
-  c.Key.clear();
   PutText(door, prompt);
   SelectColour(door, Colour::Magenta);
   if (door.session.LocalMode) {
@@ -145,47 +140,47 @@ std::string ReadReply(Door& door, std::string_view prompt) {
   return c.Reply;
 }
 
-void PollKeys(Door& door) {
+bool PollKeys(Door& door, const std::string& localKey) {
   Section section(door, location::kPollKeys);
   ConsoleState& c = door.console;
-  if (c.Reply.empty() && c.WarningPending) ShowTimeWarning(door);
-  if (!c.Key.empty()) {
-    ProcessKey(door);
-    return;
+  const int chats = c.ChatsHeld;
+  // A chat that breaks in on the way (a SysOp's key serviced under the output below) throws
+  // the reply away, and the key with it: the caller types the answer again after it.
+  const auto ends = [&](bool endsReply) { return endsReply && c.ChatsHeld == chats; };
+  if (c.Reply.empty() && c.WarningPending) {
+    ShowTimeWarning(door);
+    if (c.ChatsHeld != chats) return false;
   }
-  if (door.session.LocalMode) return;
+  if (!localKey.empty()) return ends(ProcessKey(door, localKey));
+  if (door.session.LocalMode) return false;
   CheckCarrier(door);
-  if (ByteWaiting(door)) {
-    int b = ReadFromLine(door, [&] { return door.line->ReadByte(); });
-    if (b >= 0) b = c.callerKeys.Take(static_cast<unsigned char>(b));
-    if (b >= 0) {
-      c.Key = std::string(1, static_cast<char>(b));
-      ProcessKey(door);
-    }
-  }
+  if (!ByteWaiting(door)) return false;
+  int b = ReadFromLine(door, [&] { return door.line->ReadByte(); });
+  if (b >= 0) b = c.callerKeys.Take(static_cast<unsigned char>(b));
+  if (b < 0) return false;
+  return ends(ProcessKey(door, std::string(1, static_cast<char>(b))));
 }
 
-void ProcessKey(Door& door) {
+bool ProcessKey(Door& door, const std::string& key) {
   Section section(door, location::kProcessKey);
-  switch (Classify(door.console.Key)) {
+  switch (Classify(key)) {
     case KeyClass::kErase:
       EraseKey(door);
-      break;
+      return false;
     case KeyClass::kEndOfLine:
     case KeyClass::kPrintable:
-      AcceptKey(door);
-      break;
+      return AcceptKey(door, key);
     case KeyClass::kIgnored:
-      break;
+      return false;
   }
+  return false;
 }
 
-void AcceptKey(Door& door) {
+bool AcceptKey(Door& door, const std::string& key) {
   Section section(door, location::kProcessKey);
   ConsoleState& c = door.console;
   Session& s = door.session;
   c.LastKeyTime = door.Now();
-  const std::string key = c.Key;
   if (!s.LocalMode) {
     CheckStop(door);
     // During a chat a CR is a whole line end on the caller's side.
@@ -193,16 +188,13 @@ void AcceptKey(Door& door) {
     WriteToLine(door, c.EchoColour + (chatLineEnd ? std::string("\r\n\r") : key));
   }
   if (s.DisplayOn) EchoLocally(door, key);
-  if (key == "\r") return;
+  if (key == "\r") return true;
   if (c.Reply.size() >= kMaxReply) {
-    c.Key.assign(1, '\r');
     PutNewLine(door);
-    return;
+    return true;
   }
-  if (!c.ChatActive) {
-    c.Reply.push_back(key[0]);  // a printable key is one byte
-    c.Key.clear();
-  }
+  if (!c.ChatActive) c.Reply.push_back(key[0]);  // a printable key is one byte
+  return false;
 }
 
 void EraseKey(Door& door) {

@@ -14,11 +14,13 @@ namespace zendaro {
 // reply is also left in door.console.Reply. May end the visit (carrier, time-out, time up).
 std::string ReadReply(Door& door, std::string_view prompt = {});
 
-// One pass of key handling on door.console.Key (see the key classes): a pending warning
-// first when the reply is empty, then the key, or one byte from the line.
-void PollKeys(Door& door);
-void ProcessKey(Door& door);
-void AcceptKey(Door& door);
+// One pass of key handling: a pending warning first when the reply is empty, then `localKey`,
+// or one byte from the line when it is "". True when the key ended the reply (CR, or the
+// reply full).
+bool PollKeys(Door& door, const std::string& localKey);
+// The key's part of that pass (see the key classes); true when it ended the reply.
+bool ProcessKey(Door& door, const std::string& key);
+bool AcceptKey(Door& door, const std::string& key);
 void EraseKey(Door& door);
 
 // A local key ("" when none), after the SysOp's trapped keys were serviced.

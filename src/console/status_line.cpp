@@ -1,6 +1,7 @@
 #include "console/status_line.h"
 
 #include <cmath>
+#include <optional>
 
 #include "base/locations.h"
 #include "base/text.h"
@@ -24,13 +25,10 @@ void RedrawStatus(Door& door) {
   LocalScreen& s = door.screen();
   ss.ConnectSpeed = RemoveSpaces(ss.ConnectSpeed);
   if (!c.StatusOverlay) PutFormFeed(door);
-  door.traps.Disable(TrapKey::kAlt1);
-  door.traps.Enable(TrapKey::kF3);
-  door.traps.Enable(TrapKey::kF8);
-  if (c.StatusOverlay) {
-    c.savedRow = s.CursorRow();
-    c.savedCol = s.CursorCol();
-  }
+  door.traps.SetOverlay(Overlay::kNone);
+  // An overlay stood over the session's output: the cursor goes back to it.
+  std::optional<SavedCursor> saved;
+  if (c.StatusOverlay) saved.emplace(s);
   s.SetScrollRegion(1, 25);
   if (!ss.DisplayOn && !ss.LocalMode) return;
   std::string clock = HourMinuteText(door.clock().Now());
@@ -50,10 +48,7 @@ void RedrawStatus(Door& door) {
   s.SetScrollRegion(1, 23);
   SelectColour(door, Colour::Green);
   s.MoveCursor(1, 1);
-  if (c.StatusOverlay) {
-    s.MoveCursor(c.savedRow, c.savedCol);
-    c.localColour = kLocalMagenta;
-  }
+  if (c.StatusOverlay) c.localColour = kLocalMagenta;
   c.StatusOverlay = false;
 }
 
@@ -68,17 +63,13 @@ void RefreshClock(Door& door) {
   if (!ss.DisplayOn && !ss.LocalMode) return;
   std::string clock = HourMinuteText(door.clock().Now());
   if (c.LastClock.size() >= 5 && clock.substr(3, 2) == c.LastClock.substr(3, 2)) return;
-  LocalScreen& s = door.screen();
-  int row = s.CursorRow(), col = s.CursorCol();
-  unsigned char attr = s.Attribute();
+  SavedCursor saved(door.screen(), SavedCursor::Keep::kCursorAndAttribute);
   c.LastClock = clock;
   if (!c.StatusOverlay) {
     // The clock row lies outside the scrolling region; writing five cells never scrolls.
     WriteStatusRow(door, 25, c.StatusCol + 7, kStatusCyan, clock);
   }
-  s.SetScrollRegion(1, 23);
-  s.MoveCursor(row, col);
-  s.SetAttribute(attr);
+  door.screen().SetScrollRegion(1, 23);
 }
 
 }  // namespace zendaro

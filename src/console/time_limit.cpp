@@ -22,13 +22,12 @@ void TimeCheck(Door& door) {
     throw VisitEnding{EndReason::kKeyboardTimeout};
   }
   UpdateTimeWarning(door);
-  if (c.WarningPending) {
-    if (c.WarningLevel == 5) {
-      ShowTimeWarning(door);
-    } else if (c.WarningLevel == 6) {
-      ShowTimeWarning(door);
-      throw VisitEnding{EndReason::kTimeUsedUp};
-    }
+  if (!c.WarningPending) return;
+  for (const TimeWarning& w : kTimeWarnings) {
+    if (w.level != c.WarningLevel || w.shown == WarningShown::kLater) continue;
+    ShowTimeWarning(door);
+    if (w.shown == WarningShown::kNowAndEnd) throw VisitEnding{EndReason::kTimeUsedUp};
+    return;
   }
 }
 

@@ -17,23 +17,35 @@ void ShowTimeWarning(Door& door);
 
 constexpr double kKeyboardTimeout = 300.0;
 
+// What the TimeCheck that chooses a warning does with it.
+enum class WarningShown {
+  kLater,          // at the next reply or key, so it does not break into a line of output
+  kNow,            // the last minute: at once
+  kNowAndEnd,      // the time is used up: at once, then the visit ends
+};
+
 // A warning is chosen at the first TimeCheck that finds SecondsLeft below `below`.
 struct TimeWarning {
   float below;
   int level;
   const char* text;
+  WarningShown shown;
 };
 
 // Most urgent first: the first row that holds and is above the level reached wins. The waits
 // aim at the same rows, so each warning falls due at the TimeCheck it would have without them.
 inline constexpr TimeWarning kTimeWarnings[] = {
-    {1, 6, "CAUTION: Auto return to BBS in (0) min.!"},
-    {61, 5, "CAUTION: Auto return to BBS in (1) min.!"},
-    {121, 4, "CAUTION: Auto return to BBS in (2) min.!"},
-    {181, 3, "CAUTION: Auto return to BBS in (3) min.!"},
-    {241, 2, "CAUTION: Auto return to BBS in (4) min.!"},
-    {301, 1, "CAUTION: Auto return to BBS in (5) min.!"},
+    {1, 6, "CAUTION: Auto return to BBS in (0) min.!", WarningShown::kNowAndEnd},
+    {61, 5, "CAUTION: Auto return to BBS in (1) min.!", WarningShown::kNow},
+    {121, 4, "CAUTION: Auto return to BBS in (2) min.!", WarningShown::kLater},
+    {181, 3, "CAUTION: Auto return to BBS in (3) min.!", WarningShown::kLater},
+    {241, 2, "CAUTION: Auto return to BBS in (4) min.!", WarningShown::kLater},
+    {301, 1, "CAUTION: Auto return to BBS in (5) min.!", WarningShown::kLater},
 };
+
+// The warnings cover the caller's last this many whole minutes: minutes the SysOp gives that
+// lift the time back to it or above have the warnings given again as it runs down.
+inline constexpr float kWarnedMinutes = 5;
 
 // Seconds from `now` (seconds since midnight) until the next TimeCheck that would do
 // something: the keyboard time-out passed, or SecondsLeft below the next warning's row (the

@@ -77,10 +77,10 @@ struct ConsoleState {
   std::string EchoColour;
   // Input (line input and chat).
   std::string Reply;
-  std::string Key;
   KeySequenceFilter callerKeys;  // the caller's terminal keys, taken whole
   double LastKeyTime = 0;
   bool ChatActive = false;
+  int ChatsHeld = 0;  // a reply a chat broke into is thrown away (PollKeys)
   double ChatStart = 0;
   // Time warnings.
   int WarningLevel = 0;
@@ -89,7 +89,6 @@ struct ConsoleState {
   // Status line.
   bool StatusOverlay = false;
   std::string LastClock;
-  int savedRow = 1, savedCol = 1;
   int StatusCol = 0;
 };
 
@@ -157,7 +156,12 @@ struct Door {
   PagingState paging;
   FailureState failure;
   KeyTraps traps;
-  std::unique_ptr<Line> line;  // the caller's line, owned by the Door; open while PortOpen
+  // The caller's line while it is open: null before start-up opens it, in a local visit, and
+  // once the way out has closed it.
+  std::unique_ptr<Line> line;
+  // The line once the way out has closed it, kept while the Door is: its DTR and carrier are
+  // still looked at after closing.
+  std::unique_ptr<Line> closedLine;
   // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
   // empty before, and in a local visit.
   std::string lineWhere;

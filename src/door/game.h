@@ -44,7 +44,7 @@ struct Game {
   float bet = 0;
   float callerTotal = 0;
   float opponentTotal = 0;
-  int inProgress = 0;
+  bool inProgress = false;
 };
 
 }  // namespace zendaro

@@ -28,8 +28,8 @@ struct Session {
   // Line and display.
   bool LocalMode = false, DisplayOn = false, GraphicsOn = false;
   std::string EnterKeyText, PortName;
-  std::string ConnectSpeed, DataBits;
-  bool PortOpen = false;
+  std::string ConnectSpeed;
+  int DataBits = 8;  // 7 or 8, as the caller's line is opened
   // The BBS node the caller is on (0 when the drop file names none).
   int NodeNumber = 0;
   // Files and configuration.

@@ -130,8 +130,8 @@ void BettingLoop(Door& door) {
   Game& game = s.Game;
   for (;;) {
     // From here on a way out settles the game: a caller gone before it began has none.
-    if (game.inProgress != 1) CommitPoint(door);
-    game.inProgress = 1;
+    if (!game.inProgress) CommitPoint(door);
+    game.inProgress = true;
     game.callerTotal = 0;
     game.opponentTotal = 0;
     // Minutes on the clock come off a Time stake between bets.

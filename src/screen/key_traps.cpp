@@ -32,7 +32,7 @@ void KeyTraps::Service() {
     std::string key = keyboard_.ReadKey();
     if (key.empty()) return;
     TrapKey trap;
-    if (ToTrapKey(key, &trap) && slot(trap).enabled && slot(trap).handler && !suspended_) {
+    if (ToTrapKey(key, &trap) && Enabled(trap) && slot(trap).handler) {
       if (!slot(trap).running) Run(trap);
       continue;
     }

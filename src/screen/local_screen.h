@@ -85,4 +85,30 @@ class LocalScreen {
 // trailing blanks: what the door leaves on the terminal once the view has given it back.
 std::string SessionAreaText(const LocalScreen& screen);
 
+// Puts the cursor back where it stood when the guard was made (and the attribute, with
+// Keep::kCursorAndAttribute): the SysOp's keys and the status line write elsewhere on the
+// screen and must leave the session's output where it was. The screen must outlive the guard.
+class SavedCursor {
+ public:
+  enum class Keep { kCursor, kCursorAndAttribute };
+  explicit SavedCursor(LocalScreen& screen, Keep keep = Keep::kCursor)
+      : screen_(screen),
+        row_(screen.CursorRow()),
+        col_(screen.CursorCol()),
+        attr_(screen.Attribute()),
+        keepAttribute_(keep == Keep::kCursorAndAttribute) {}
+  ~SavedCursor() {
+    screen_.MoveCursor(row_, col_);
+    if (keepAttribute_) screen_.SetAttribute(attr_);
+  }
+  SavedCursor(const SavedCursor&) = delete;
+  SavedCursor& operator=(const SavedCursor&) = delete;
+
+ private:
+  LocalScreen& screen_;
+  int row_, col_;
+  unsigned char attr_;
+  bool keepAttribute_;
+};
+
 }  // namespace zendaro

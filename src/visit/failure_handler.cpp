@@ -11,7 +11,7 @@ namespace zendaro {
 namespace {
 
 bool LineOpen(const Door& door) {
-  return door.session.PortOpen && !door.session.LocalMode && door.line != nullptr;
+  return !door.session.LocalMode && door.line != nullptr;
 }
 
 // One report line, sent at once after a look at the carrier (a caller gone by now gets none of
@@ -60,7 +60,7 @@ void HandleFailure(Door& door, const DoorFailure& failure) {
 void ReportFailure(Door& door, const DoorFailure& failure) {
   FailureState& f = door.failure;
   f.handling = true;
-  door.traps.Suspend(true);
+  door.traps.SetMode(KeyMode::kFailure);
   if (!f.pending) {
     f.shownText = f.showing;
     const DoorFailure taken = TakeFailure(door, failure);

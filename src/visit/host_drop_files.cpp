@@ -39,7 +39,7 @@ void TakeCommonDefaults(Door& door) {
 void TakeGraphics(Door& door, bool ansi, bool sevenBits) {
   Session& s = door.session;
   s.GraphicsOn = ansi;
-  s.DataBits = sevenBits ? "7" : "8";
+  s.DataBits = sevenBits ? 7 : 8;
   s.DropFile.graphicsMode = ansi ? "Y" : (sevenBits ? "7" : "N");
 }
 

@@ -52,7 +52,7 @@ std::string UserStatsRow25(Door& door) {
 
 void ShowUserStats(Door& door) {
   Section section(door, location::kEndVisit);
-  ShowStatusOverlay(door, TrapKey::kF8, TrapKey::kF3, UserStatsRow24(door), UserStatsRow25(door));
+  ShowStatusOverlay(door, Overlay::kUserStats, UserStatsRow24(door), UserStatsRow25(door));
 }
 
 void ShellToDos(Door& door) {

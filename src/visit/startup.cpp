@@ -113,7 +113,7 @@ void TakeDropFileFields(Door& door) {
   s.PortName = "COM" + DropFileText(d.comPort) + ":";
   s.DisplayOn = d.displayFlag.substr(0, 2) == kFlagOn;
   std::string graphics = DropFileText(d.graphicsMode).substr(0, 1);
-  s.DataBits = graphics == "7" ? "7" : "8";
+  s.DataBits = graphics == "7" ? 7 : 8;
   s.GraphicsOn = graphics == "Y";
   s.LogonTime = DropFileText(d.logonTime);
 }
@@ -190,7 +190,7 @@ void SetUpLine(Door& door) {
     }
     if (door.lineWhere.empty()) s.PortName = port + ":";
   }
-  door.traps.Enable(TrapKey::kF9);
+  door.traps.SetMode(KeyMode::kVisit);
   if (s.LocalMode) {
     // In a local visit the terminal is the player's. Without one nobody could type: rather
     // than wait out the keyboard time-out, the visit ends at once and the caller goes back
@@ -218,7 +218,7 @@ void SetUpLine(Door& door) {
   LineSettings settings;
   settings.where = door.lineWhere;
   settings.speed = LineSpeed(s.ConnectSpeed);
-  settings.dataBits = s.DataBits == "7" ? 7 : 8;
+  settings.dataBits = s.DataBits;
   settings.telnet = door.settings.telnet;
   settings.utf8Caller = door.settings.utf8Caller;
   if (!door.platform.lineOpener) throw DoorFailure(kDeviceUnavailable);
@@ -237,7 +237,6 @@ void SetUpLine(Door& door) {
                            : " (" + port.substr(0, 4) + ")";
     throw;
   }
-  s.PortOpen = true;
   // Under a BBS host nobody sees this node's local screen: offer it to a monitor, under the
   // node number the drop file gave (the process id where it gave none).
   if (door.platform.monitor && !door.platform.monitor->Publish(s.NodeNumber, s.CallerName)) {
@@ -287,13 +286,10 @@ void StartUp(Door& door) {
   s.DoorVersion = kDoorVersion;
   s.MakerName = "Quillon";
   s.LastTick = door.Now();
-  s.PortOpen = false;
   LoadSettings(door);
 
   BindSysOpKeys(door);
-  for (TrapKey key : {TrapKey::kF1, TrapKey::kF2, TrapKey::kF3, TrapKey::kF4, TrapKey::kF5,
-                      TrapKey::kF6, TrapKey::kF7, TrapKey::kF8})
-    door.traps.Enable(key);
+  door.traps.SetMode(KeyMode::kStartUp);
 
   ReadConfiguration(door);
   WarnOfOpenDirectories(door);

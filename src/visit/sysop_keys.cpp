@@ -5,6 +5,7 @@
 #include "console/chat.h"
 #include "console/output.h"
 #include "console/status_line.h"
+#include "console/time_limit.h"
 #include "visit/failure_handler.h"
 #include "visit/shell_stats.h"
 
@@ -29,18 +30,18 @@ void ChangeTime(Door& door, int minutes) {
   Section section(door, location::kEndVisit);
   LocalScreen& screen = door.screen();
   Session& s = door.session;
-  int row = screen.CursorRow(), col = screen.CursorCol();
+  SavedCursor saved(screen);
   screen.MoveCursor(1, 1);
   s.SecondsLeft += 60.0f * static_cast<float>(minutes);
   s.CreditMinutes += static_cast<float>(minutes);
   float left = WholeMinutes(s.SecondsLeft);
   // Back above the warning range: the warnings are given again as the time runs down.
-  if (minutes > 0 && left >= 5 && door.console.WarningLevel > 0) door.console.WarningLevel = 0;
+  if (minutes > 0 && left >= kWarnedMinutes && door.console.WarningLevel > 0)
+    door.console.WarningLevel = 0;
   screen.SetAttribute(kTempTimeColour);
   screen.Write("Temp time remaining:" + FormatNumber(left) + " min.");
   screen.NewLine();
   SetLocalColour(door, kLocalMagenta);
-  screen.MoveCursor(row, col);
 }
 
 // F4 and F5. A flag the BBS left in neither form counts as off.
@@ -84,12 +85,11 @@ void RestoreOverlayColour(Door& door) {
   SetLocalColour(door, door.session.DropFile.graphicsMode == "Y" ? kLocalMagenta : kLocalGrey);
 }
 
-void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::string& row24,
+void ShowStatusOverlay(Door& door, Overlay overlay, const std::string& row24,
                        const std::string& row25) {
   LocalScreen& screen = door.screen();
-  door.traps.Enable(other);
-  int row = screen.CursorRow(), col = screen.CursorCol();
   {
+    SavedCursor saved(screen);
     Section display(door, location::kDisplays);
     const std::string blank(79, ' ');
     screen.SetScrollRegion(1, 25);
@@ -98,17 +98,15 @@ void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::strin
     WriteStatusRow(door, 24, 1, kStatusWhite, row24);
     WriteStatusRow(door, 25, 1, kStatusWhite, row25);
     screen.SetScrollRegion(1, 23);
+    door.traps.SetOverlay(overlay);
   }
-  door.traps.Enable(TrapKey::kAlt1);
-  door.traps.Disable(self);
-  screen.MoveCursor(row, col);
   RestoreOverlayColour(door);
   door.console.StatusOverlay = true;
 }
 
 void ShowKeyHelp(Door& door) {
   Section section(door, location::kEndVisit);
-  ShowStatusOverlay(door, TrapKey::kF3, TrapKey::kF8, kKeyHelpRow24, kKeyHelpRow25);
+  ShowStatusOverlay(door, Overlay::kKeyHelp, kKeyHelpRow24, kKeyHelpRow25);
 }
 
 void TogglePrinter(Door& door) {

@@ -27,9 +27,9 @@ extern const char* const kKeyHelpRow25;
 // The local colour the overlays and the shell leave: 13 on 0 with the drop file's graphics
 // field "Y", else 7 on 0.
 void RestoreOverlayColour(Door& door);
-// Shows two rows in place of the status line (white on blue) until Alt-!: `self` is disabled
-// while they stand, `other` (the other overlay's key) enabled, the cursor kept.
-void ShowStatusOverlay(Door& door, TrapKey self, TrapKey other, const std::string& row24,
+// Shows two rows in place of the status line (white on blue) until Alt-!, as `overlay` (which
+// says the keys live while they stand), the cursor kept.
+void ShowStatusOverlay(Door& door, Overlay overlay, const std::string& row24,
                        const std::string& row25);
 
 }  // namespace zendaro

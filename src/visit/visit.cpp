@@ -21,7 +21,7 @@ void PlayTheVisit(Door& door) {
   Section section(door, location::kVisit);
   Session& s = door.session;
   StartUp(door);
-  s.Game.inProgress = 0;
+  s.Game.inProgress = false;
   s.ListFromDate.clear();
   ShowOpeningScreens(door);
   if (ChooseStake(door) == StakeMode::kTime) {

@@ -71,7 +71,7 @@ class WayOut {
 
   void SettleOpenGame() {
     Step(location::kVisit, [&] {
-      if (door_.session.Game.inProgress == 1) SettleGame(door_);
+      if (door_.session.Game.inProgress) SettleGame(door_);
     });
   }
 
@@ -115,7 +115,7 @@ void TakeWayOut(Door& door, EndReason reason) {
   // A losing caller could otherwise erase a game by letting the time run out.
   const bool settles = reason == EndReason::kSysOpReturn || reason == EndReason::kKeyboardTimeout ||
                        reason == EndReason::kTimeUsedUp;
-  if (settles && !way.callerGone() && s.Game.inProgress == 1) {
+  if (settles && !way.callerGone() && s.Game.inProgress) {
     way.Step(location::kVisit, [&] { CommitPoint(door); });
     if (!way.callerGone()) way.SettleOpenGame();
   }
@@ -138,15 +138,15 @@ void TakeWayOut(Door& door, EndReason reason) {
   }
   AppendErrorLog(door);
   if (hasLine) {
-    s.PortOpen = false;
-    door.line->Close();
-    RaiseDtr(door);
+    door.closedLine = std::move(door.line);
+    door.closedLine->Close();
+    door.closedLine->RaiseDtr();
   }
 
   // A host that stops the door means the caller is gone whatever the line says; a local
   // visit has no carrier to lose. A carrier seen lost once counts as lost even if it is back.
   const bool stopped = StopRequested(door);
-  if (stopped || (hasLine && !CarrierPresent(door))) way.CallerIsGone();
+  if (stopped || (hasLine && !door.closedLine->CarrierPresent())) way.CallerIsGone();
   if (way.callerGone() && (hasLine || stopped)) {
     SelectColour(door, Colour::Red);
     ShowLocalLine(door, "");

@@ -55,7 +55,7 @@ TEST(Betting, OpponentBrokeIsCheckedBeforeTheCaller) {
                                  std::string((80 - reopen.size()) / 2, ' ') + reopen + "\r\n\r"))
       << Plain(out);
   EXPECT_THAT(out, testing::Not(testing::HasSubstr("buster")));
-  EXPECT_EQ(f.door->session.Game.inProgress, 1);
+  EXPECT_TRUE(f.door->session.Game.inProgress);
 }
 
 TEST(Betting, CallerBrokeEndsTheGame) {

@@ -59,7 +59,7 @@ TEST(GameVisit, NewPlayerEnrolsChoosesAStoredPlayerAndPlays) {
   EXPECT_EQ(g.opponent.recordNumber, 1);
   EXPECT_EQ(g.callerBalance, 0);
   EXPECT_EQ(g.opponent.balance, 400);
-  EXPECT_EQ(g.inProgress, 1);
+  EXPECT_TRUE(g.inProgress);
   EXPECT_THAT(text, testing::HasSubstr("Sorry, buster! You're out of money!"));
   // Nothing but the new record was written during the game.
   EXPECT_EQ(f.files.lockCalls, 1);

@@ -296,8 +296,7 @@ TEST_F(MonitorServerTest, KeysReachTheTrapsAsLocalKeysAndTheShellKeyIsRefused) {
   int added = 0, shells = 0;
   traps.Bind(TrapKey::kF1, [&] { ++added; });
   traps.Bind(TrapKey::kF6, [&] { ++shells; });
-  traps.Enable(TrapKey::kF1);
-  traps.Enable(TrapKey::kF6);
+  traps.SetMode(KeyMode::kVisit);
   MonitorConnection conn;
   Attach(conn);
   for (const std::string& key : {ExtendedKey(kScanF1), std::string("a"), ExtendedKey(kScanF6),

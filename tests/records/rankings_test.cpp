@@ -264,7 +264,7 @@ TEST(Rankings, HangingUpAtTheOfferEndsTheVisitWithoutSettlingAgain) {
   f.files.Put(kPlayerFileName, ThreePlayers());
   Session& s = f.door->session;
   s.StakeMode = StakeMode::kScore;
-  s.Game.inProgress = 1;
+  s.Game.inProgress = true;
   s.Game.callerRecordNumber = 1;
   s.Game.callerStartBalance = 250;
   s.Game.callerBalance = 300;

@@ -43,7 +43,7 @@ void DealerScoreGame(Door& door, int record, float start, float loan, float end)
   g.callerRecordNumber = record;
   g.callerStopTotal = "5";
   g.callerPlaysOthers = "y";
-  g.inProgress = 1;
+  g.inProgress = true;
   // The Dealer holds ten times the caller's stake (after the loan); balances move together.
   const float stake = start <= 0 ? loan : start;
   g.opponent = Opponent{"The Dealer", "him", "", 10 * stake, 10 * stake, 9, "", 0};
@@ -63,7 +63,7 @@ void StoredOpponentGame(Door& door, int callerRecord, float callerStart, float c
   g.callerRecordNumber = callerRecord;
   g.callerStopTotal = "3";
   g.callerPlaysOthers = "y";
-  g.inProgress = 1;
+  g.inProgress = true;
   g.opponent = Opponent{"MARYANN Vandyke",
                         "MARY ANN       ",
                         "Van dyke       ",

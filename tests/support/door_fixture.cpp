@@ -44,13 +44,11 @@ void DoorFixture::Remote(bool graphics, bool displayOn) {
   s.DisplayOn = displayOn;
   s.ConnectSpeed = "19200";
   s.PortName = "COM1:";
-  s.DataBits = "8";
+  s.DataBits = 8;
   s.EnterKeyText = graphics ? std::string(" <\xC4\xC4\xD9 ") : std::string(" Enter ");
   door->line = opener.Open(LineSettings{"stdio", 19200, 8});
-  s.PortOpen = true;
   PrepareColours(*door);
-  for (int k = 0; k <= static_cast<int>(TrapKey::kF9); ++k)
-    door->traps.Enable(static_cast<TrapKey>(k));
+  door->traps.SetMode(KeyMode::kVisit);
   SelectColour(*door, Colour::Green);
 }
 
@@ -62,8 +60,7 @@ void DoorFixture::Local(bool displayOn) {
   s.ConnectSpeed = "Local";
   s.EnterKeyText = std::string(" <\xC4\xC4\xD9 ");
   PrepareColours(*door);
-  for (int k = 0; k <= static_cast<int>(TrapKey::kF9); ++k)
-    door->traps.Enable(static_cast<TrapKey>(k));
+  door->traps.SetMode(KeyMode::kVisit);
   SelectColour(*door, Colour::Green);
 }
 
@@ -74,7 +71,7 @@ void DoorFixture::ScoreGameInProgress() {
   s.Game.callerStartBalance = 100;
   s.Game.callerBalance = 130;
   s.Game.callerRecordNumber = 1;
-  s.Game.inProgress = 1;
+  s.Game.inProgress = true;
   s.Game.opponent = Opponent{"The Dealer", "him", "", 970, 1000, 9, "", 0};
 }
 

@@ -103,7 +103,7 @@ TEST(FailureHandler, MissingInstructionsAreReportedLoggedAndEndTheVisit) {
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
   EXPECT_FLOAT_EQ(f.door->session.SecondsLeft, 1800);  // F1 was not run
-  EXPECT_TRUE(f.door->traps.Suspended());
+  EXPECT_EQ(f.door->traps.Mode(), KeyMode::kFailure);
 }
 
 // With the local display switched off the caller gets the report as always, and the local
@@ -209,7 +209,7 @@ TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   s.Game.callerStartBalance = 100;
   s.Game.callerBalance = 150;
   s.Game.callerRecordNumber = 1;
-  s.Game.inProgress = 1;
+  s.Game.inProgress = true;
   s.Game.opponent = Opponent{"The Dealer", "him", "", 950, 1000, 9, "", 0};
   FaultyFiles faulty(f.files);
   faulty.failPath = kGameLogName;

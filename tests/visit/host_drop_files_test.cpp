@@ -63,14 +63,14 @@ TEST(HostDropFiles, Door32TelnetVisit) {
   ASSERT_EQ(f.opener.opened.size(), 1u);
   EXPECT_EQ(f.opener.opened[0].where, "fd:7");
   EXPECT_EQ(f.opener.opened[0].speed, 38400);
-  EXPECT_TRUE(s.PortOpen);
+  EXPECT_NE(f.door->line, nullptr);
   EXPECT_EQ(s.ConnectSpeed, "38400");
   EXPECT_EQ(s.CallerFirstName, "ANN");
   EXPECT_EQ(s.CallerLastName, "Lee");
   EXPECT_EQ(s.CallerName, "ANN Lee");
   EXPECT_FLOAT_EQ(s.SecondsLeft, 45 * 60);
   EXPECT_TRUE(s.GraphicsOn);
-  EXPECT_EQ(s.DataBits, "8");
+  EXPECT_EQ(s.DataBits, 8);
   EXPECT_EQ(s.NodeNumber, 3);
   EXPECT_EQ(s.UserRecordNumber, 1234);
   EXPECT_EQ(f.door->settings.BbsName, "Harbour BBS");  // no installation settings name one
@@ -170,22 +170,22 @@ TEST(HostDropFiles, DorInfoDefAndChainTxt) {
     float seconds;
     int node;
     bool graphics;
-    const char* dataBits;
+    int dataBits;
     const char* bbs;
   } cases[] = {
       {"node2/DORINFO2.DEF",
        HostFileText({"Harbour", "SAM", "SYSOP", "COM1", "19200 BAUD,N,8,1", "0", "ANN", "LEE",
                      "Dock", "1", "30", "42", "-1"}),
-       DropFileKind::kDorInfo, "/dev/ttyS0", "ANN", "ANN Lee", 42 * 60, 2, true, "8", "Harbour"},
+       DropFileKind::kDorInfo, "/dev/ttyS0", "ANN", "ANN Lee", 42 * 60, 2, true, 8, "Harbour"},
       {"dorinfo1.def",
        HostFileText({"Harbour", "SAM", "SYSOP", "COM2", "2400 BAUD,E,7,1", "0", "bob", "van dyke",
                      "", "0", "30", "10"}),
-       DropFileKind::kDorInfo, "/dev/ttyS1", "BOB", "BOB Van dyke", 10 * 60, 1, false, "7",
+       DropFileKind::kDorInfo, "/dev/ttyS1", "BOB", "BOB Van dyke", 10 * 60, 1, false, 7,
        "Harbour"},
       {"DORINFO1.DEF",
        HostFileText({"Harbour", "SAM", "SYSOP", "COM0", "0 BAUD,N,8,1", "0", "ANN", "LEE", "", "1",
                      "30", "42"}),
-       DropFileKind::kDorInfo, "", "ANN", "ANN Lee", 42 * 60, 1, true, "8", "Harbour"},
+       DropFileKind::kDorInfo, "", "ANN", "ANN Lee", 42 * 60, 1, true, 8, "Harbour"},
       {"chain.txt", HostFileText({"17",          "annie",
                                   "Ann Lee",     "",
                                   "30",          "F",
@@ -202,12 +202,12 @@ TEST(HostDropFiles, DorInfoDefAndChainTxt) {
                                   "0",           "0",
                                   "0",           "8N1",
                                   "38400",       "4"}),
-       DropFileKind::kChainTxt, "/dev/ttyS1", "ANN", "ANN Lee", 1799.5f, 4, true, "8",
+       DropFileKind::kChainTxt, "/dev/ttyS1", "ANN", "ANN Lee", 1799.5f, 4, true, 8,
        "WWIV Harbour"},
       {"CHAIN.TXT",
        HostFileText(
            {"17", "NIGHT OWL", "", "", "", "", "", "", "", "", "", "", "", "0", "0", "600"}),
-       DropFileKind::kChainTxt, "", "NIGHT", "NIGHT Owl", 600, 0, false, "8", ""},
+       DropFileKind::kChainTxt, "", "NIGHT", "NIGHT Owl", 600, 0, false, 8, ""},
   };
   for (const Case& c : cases) {
     HostFixture f(c.name, c.contents);
@@ -289,15 +289,15 @@ TEST(HostDropFiles, DoorSysGraphicsAndBadCom) {
   struct Case {
     const char* graphics;
     bool on;
-    const char* bits;
-  } cases[] = {{"GR", true, "8"}, {"NG", false, "8"}, {"7E", false, "7"}};
+    int bits;
+  } cases[] = {{"GR", true, 8}, {"NG", false, 8}, {"7E", false, 7}};
   for (const Case& c : cases) {
     HostFixture f("DOOR.SYS", DoorSysFile("COM1:", "Ann Lee", c.graphics));
     StartUp(*f.door);
     EXPECT_EQ(f.s().GraphicsOn, c.on) << c.graphics;
     EXPECT_EQ(f.s().DataBits, c.bits) << c.graphics;
     ASSERT_EQ(f.opener.opened.size(), 1u);
-    EXPECT_EQ(f.opener.opened[0].dataBits, c.bits[0] - '0');
+    EXPECT_EQ(f.opener.opened[0].dataBits, c.bits);
   }
   // Only COM1 and COM2 have a line: COM12 is no COM1.
   for (std::string port : {"COM3", "COM12"}) {

@@ -487,7 +487,7 @@ TEST(Robustness, TheSysOpSendsTheCallerBackAtAnyMoment) {
     ExpectDropFileWrittenBack(f);
     ExpectWholeRecords(f);
     EXPECT_LE(SettledGames(f), 1u);
-    if (f.door->leaving.sysOpReturned && f.door->session.Game.inProgress == 1) {
+    if (f.door->leaving.sysOpReturned && f.door->session.Game.inProgress) {
       // A game under way when the SysOp took the caller back is settled, once.
       EXPECT_EQ(SettledGames(f), 1u);
       ++returnedMidGame;

@@ -173,15 +173,15 @@ TEST(StartUp, FieldsFromTheDropFile) {
 TEST(StartUp, GraphicsField) {
   struct Case {
     char field;
-    const char* dataBits;
+    int dataBits;
     bool graphics;
     const char* enterKey;
     const char* echo;
   } cases[] = {
-      {'7', "7", false, " Enter ", ""},
-      {'Y', "8", true, " <\xC4\xC4\xD9 ", "\x1b[1;35m"},
-      {'y', "8", false, " Enter ", ""},
-      {'N', "8", false, " Enter ", ""},
+      {'7', 7, false, " Enter ", ""},
+      {'Y', 8, true, " <\xC4\xC4\xD9 ", "\x1b[1;35m"},
+      {'y', 8, false, " Enter ", ""},
+      {'N', 8, false, " Enter ", ""},
   };
   for (const Case& c : cases) {
     StartUpFixture f;
@@ -192,7 +192,7 @@ TEST(StartUp, GraphicsField) {
     EXPECT_EQ(f.s().EnterKeyText, c.enterKey) << c.field;
     EXPECT_EQ(f.door->console.EchoColour, c.echo) << c.field;
     ASSERT_EQ(f.opener.opened.size(), 1u);
-    EXPECT_EQ(f.opener.opened[0].dataBits, c.field == '7' ? 7 : 8);
+    EXPECT_EQ(f.opener.opened[0].dataBits, c.dataBits);
   }
 }
 
@@ -252,7 +252,7 @@ TEST(StartUp, LocalVisit) {
     f.Run();
     EXPECT_TRUE(f.s().LocalMode) << speed;
     EXPECT_EQ(f.s().ConnectSpeed, "Local");
-    EXPECT_FALSE(f.s().PortOpen);
+    EXPECT_EQ(f.door->line, nullptr);
     EXPECT_TRUE(f.opener.opened.empty());
     EXPECT_EQ(f.line.touches, 0);
     EXPECT_TRUE(f.door->traps.Enabled(TrapKey::kF9));
@@ -308,7 +308,7 @@ TEST(StartUp, ALossyMountIsToldToTheSysOpOnceAndTheVisitGoesOn) {
     f.Run();
     EXPECT_EQ(told, c.told) << c.network << " " << c.found << " " << c.callerDescriptor;
     EXPECT_EQ(looks, c.looks);
-    EXPECT_TRUE(f.s().PortOpen);
+    EXPECT_NE(f.door->line, nullptr);
     EXPECT_EQ(f.opener.opened.size(), 1u);
     EXPECT_FALSE(f.door->failure.pending);
   }
@@ -336,7 +336,7 @@ TEST(StartUp, BadComIsShownLocallyAndEndsTheVisit) {
     for (int row = 1; row <= 23; ++row) screen += f.screen.RowText(row) + "\n";
     EXPECT_THAT(screen, testing::HasSubstr(c.message)) << screen;
     EXPECT_FALSE(f.s().LocalMode);
-    EXPECT_FALSE(f.s().PortOpen);
+    EXPECT_EQ(f.door->line, nullptr);
     EXPECT_TRUE(f.opener.opened.empty());
     EXPECT_EQ(f.line.output, "");
     EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF9));
@@ -381,7 +381,6 @@ TEST(StartUp, RemoteLineSpeedAndDte) {
     ASSERT_EQ(f.opener.opened.size(), 1u) << label;
     EXPECT_EQ(f.opener.opened[0].speed, c.speed) << label;
     EXPECT_EQ(f.opener.opened[0].where, "stdio");
-    EXPECT_TRUE(f.s().PortOpen);
     EXPECT_NE(f.door->line, nullptr);
   }
 }
@@ -444,7 +443,7 @@ TEST(StartUp, LocalConsoleOnlyWhenTheTerminalIsNotTheCallers) {
   headless.terminal = true;
   headless.files.Put("ZENDARO.INI", "COM1=/dev/pts/7\n");
   headless.Run();
-  EXPECT_TRUE(headless.s().PortOpen);
+  EXPECT_NE(headless.door->line, nullptr);
 }
 
 // Records what the door offers a monitor.
@@ -501,7 +500,7 @@ TEST(StartUp, LineThatWillNotOpenFailsInTheLineSection) {
   f.opener.failCode = kPermissionDenied;
   EXPECT_EQ(f.RunFailing(), kPermissionDenied);
   EXPECT_EQ(f.door->failure.failLocation, 10120);
-  EXPECT_FALSE(f.s().PortOpen);
+  EXPECT_EQ(f.door->line, nullptr);
   EXPECT_TRUE(f.s().DropFileRead);  // the drop file can still be handed back
 }
 

@@ -156,7 +156,7 @@ TEST(SysOpKeys, F10OpensTheChatWhileARemoteReplyIsAwaited) {
   EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF10));
   f.Press(kScanF10);  // not enabled outside a reply
   EXPECT_EQ(f.line.output, "");
-  f.door->traps.Enable(TrapKey::kF10);
+  f.door->traps.SetMode(KeyMode::kChatOffered);
   f.keyboard.Press(ExtendedKey(kScanF10));
   f.keyboard.Press("\x1b");  // the SysOp's ESC ends it
   f.door->traps.Service();

@@ -1003,7 +1003,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
     // A game under way was settled once, its record and its log entry telling the same.
     const std::string log = f.files.Get(kLog);
     const std::string players = f.files.Get(kPlayerFileName);
-    if (f.door->session.Game.inProgress == 1) {
+    if (f.door->session.Game.inProgress) {
       ASSERT_EQ(Count(log, "\r\nOn "), 1u);
       ASSERT_EQ(players.size(), size_t{kPlayerRecordSize});
       const PlayerRecord stored = DecodePlayer(players);
@@ -1057,7 +1057,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWriteOfATimeGame) {
     EXPECT_GE(f.DropFileWrites(), 1);
     ExpectDropFileBack(f, 1800 + 60 * won, static_cast<int16_t>(7 + won));
     const std::string log = f.files.Get(kLog);
-    if (f.door->session.Game.inProgress == 1) {
+    if (f.door->session.Game.inProgress) {
       EXPECT_EQ(Count(log, "\r\nOn "), 1u);
       EXPECT_THAT(log, testing::HasSubstr(" played The Dealer for time and "));
     } else {
@@ -1236,7 +1236,7 @@ TEST(VisitFaults, TheSysOpSendingTheCallerBackAfterAnyWrite) {
     ASSERT_NE(message, std::string::npos);
     EXPECT_EQ(text.size(), message + returned.size());  // nothing after it, no farewell
     EXPECT_EQ(Count(text, "Have a good"), Count(before, "Have a good"));
-    if (f.door->session.Game.inProgress == 1) {
+    if (f.door->session.Game.inProgress) {
       ExpectRecordMatchesLog(f);
     } else {
       EXPECT_EQ(f.files.Get(kLog), "");

@@ -42,7 +42,7 @@ struct ExitFixture : DoorFixture {
     s.DropFile = ParseDropFile(record);
     s.DropFileRead = true;
     s.StakeMode = StakeMode::kTime;
-    s.Game.inProgress = 1;
+    s.Game.inProgress = true;
   }
   size_t LogEntries() const { return Count(files.Get("ZENDARO.LOG"), "\r\nOn "); }
   bool LocalShows(const std::string& text) const { return RowWith(screen, text) != 0; }
@@ -69,7 +69,7 @@ TEST(PartOfDay, ByTheTimeOfDay) {
 
 TEST(WayOut, FarewellForJoeInTheEvening) {
   ExitFixture f(true);
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.TakeOutput(), kGreen + "\r\n\r" + kWhite + std::string(14, ' ') +
                                 "Have a good evening, " + kRed + "Joe" + kWhite +
@@ -77,7 +77,8 @@ TEST(WayOut, FarewellForJoeInTheEvening) {
   EXPECT_EQ(f.DropFileWrites(), 1);
   EXPECT_TRUE(f.line.closed);
   EXPECT_EQ(f.line.dtrRaised, 1);
-  EXPECT_FALSE(f.door->session.PortOpen);
+  EXPECT_EQ(f.door->line, nullptr);  // closed: nothing more is sent on it
+  EXPECT_NE(f.door->closedLine, nullptr);
   EXPECT_FALSE(f.LocalShows("Carrier dropped!"));
 }
 
@@ -124,7 +125,7 @@ TEST(WayOut, TimeOutsSettleTheOpenGameAfterTheirTexts) {
   }
   {  // No game open: nothing to settle.
     ExitFixture f;
-    f.door->session.Game.inProgress = 0;
+    f.door->session.Game.inProgress = false;
     f.TakeWayOutFor(EndReason::kKeyboardTimeout);
     EXPECT_FALSE(f.door->settled);
     EXPECT_EQ(f.LogEntries(), 0u);
@@ -160,7 +161,7 @@ TEST(WayOut, HangUpInAScoreGameSettlesTheRecordsAndTheLog) {
   ExitFixture f(true);
   Session& s = f.door->session;
   s.StakeMode = StakeMode::kScore;
-  s.Game.inProgress = 0;
+  s.Game.inProgress = false;
   f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"MARY ANN", "Van dyke", 300, "5", "y"}));
   StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(2, 2, 3)});
   ScriptedCaller caller(f.line);
@@ -262,7 +263,7 @@ TEST(WayOut, TheTopTenIsPostedOnceForEverySettledScoreGame) {
 
 TEST(WayOut, HangUpAfterTheFarewellWritesTheDropFileTwiceAlike) {
   ExitFixture f;
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.door->line = std::make_unique<HangsUpAtClose>(f.line);
   f.door->session.CreditMinutes = 3;
   f.TakeWayOutFor(EndReason::kFinished);
@@ -323,7 +324,7 @@ TEST(WayOut, SysOpReturnedShowsNoFarewell) {
 TEST(WayOut, LocalModeNeverTouchesTheLine) {
   ExitFixture f;
   f.Local();
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.line.touches = 0;
   f.TakeWayOutFor(EndReason::kFinished);
   EXPECT_EQ(f.line.touches, 0);
@@ -348,7 +349,7 @@ TEST(WayOut, AFailedStepIsReportedAndTheLaterStepsStillRun) {
     faulty.failPath = kDropFile;
     faulty.failErrno = EACCES;
     f.door->platform.files = &faulty;
-    f.door->session.Game.inProgress = 0;
+    f.door->session.Game.inProgress = false;
     f.TakeWayOutFor(EndReason::kFinished);
     EXPECT_EQ(f.TakeOutput(),
               FailureReportBytes("Permission denied", 70, 10410, "") + kFarewellPlain);
@@ -378,7 +379,7 @@ TEST(WayOut, APendingFailureIsLoggedOnce) {
   f.door->failure.pending = true;
   f.door->failure.code = 53;
   f.door->failure.location = 10420;
-  f.door->session.Game.inProgress = 0;
+  f.door->session.Game.inProgress = false;
   f.TakeWayOutFor(EndReason::kFailure);
   AppendErrorLog(*f.door);
   EXPECT_EQ(f.files.Get("DoorErro.rs!"),
