@@ -1,11 +1,11 @@
 // A settlement journal left behind by anyone: decoded, and when it reads as a journal, applied
 // to a small board by the next door.
-#include "formats/settlement_journal.h"
+#include "records/journal.h"
 
 #include <cstdlib>
 
 #include "formats/player_record.h"
-#include "records/journal.h"
+#include "formats/settlement_journal.h"
 #include "records/player_file.h"
 #include "support/fakes.h"
 

@@ -3,8 +3,8 @@
 
 #include <cstdlib>
 
-#include "formats/player_record.h"
 #include "base/failure.h"
+#include "formats/player_record.h"
 #include "records/rankings.h"
 #include "support/fakes.h"
 

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <utility>
 
-#include "base/text.h"
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/text.h"
 #include "door/session.h"
 #include "records/journal.h"
 #include "records/player_file.h"
@@ -98,8 +98,8 @@ int RunPlayersCommand(Files& files, Clock& clock, const std::vector<std::string>
       // Typed at a terminal, a reset is one Enter away from wiping a season: it asks first.
       const uint64_t length = files.Open(kPlayerFileName, OpenMode::kRead)->Length();
       const uint64_t count = length / kPlayerRecordSize;
-      out << "Set the balance of all " << count << (count == 1 ? " player" : " players")
-          << " in " << kPlayerFileName << " to " << FormatNumberBare(amount)
+      out << "Set the balance of all " << count << (count == 1 ? " player" : " players") << " in "
+          << kPlayerFileName << " to " << FormatNumberBare(amount)
           << "? Type yes to go on: " << std::flush;
       std::string answer;
       std::getline(*confirm, answer);

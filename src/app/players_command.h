@@ -8,9 +8,9 @@
 #include <string>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "env/clock.h"
 #include "env/files.h"
+#include "formats/player_record.h"
 
 namespace zendaro {
 

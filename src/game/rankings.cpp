@@ -122,8 +122,7 @@ void RewriteTopTen(Door& door) {
 void WriteBulletins(Door& door, const RankingTable& table) {
   {
     Section guard(door, location::kVisit);
-    zendaro::WriteBulletins(door.files(), table, door.session.BulletinPath,
-                            door.session.DoorName);
+    zendaro::WriteBulletins(door.files(), table, door.session.BulletinPath, door.session.DoorName);
   }
   // The game's journal stayed for these; they are in, so its last write is done.
   FinishPendingJournal(door);
@@ -131,8 +130,7 @@ void WriteBulletins(Door& door, const RankingTable& table) {
 
 void WriteDueBulletins(Door& door) {
   if (!door.pendingJournal) return;
-  if (auto failure =
-          CatchFailure(door, [&] { WriteBulletins(door, LoadVisitRanking(door)); })) {
+  if (auto failure = CatchFailure(door, [&] { WriteBulletins(door, LoadVisitRanking(door)); })) {
     NoteOnStandardError(door, "zendaro: " + door.session.BulletinPath +
                                   ": bulletins not written (" + MeaningOfFailure(failure->code) +
                                   ", failure " + std::to_string(failure->code) +

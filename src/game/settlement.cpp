@@ -37,8 +37,7 @@ std::vector<JournalRecord> GameRecords(const Door& door) {
   caller.lastName = s.CallerLastName;
   caller.stopTotal = g.callerStopTotal;
   caller.playsOthers = g.callerPlaysOthers;
-  records.push_back(
-      RecordOf(g.callerRecordNumber, caller, g.callerStartBalance, g.callerBalance));
+  records.push_back(RecordOf(g.callerRecordNumber, caller, g.callerStartBalance, g.callerBalance));
   const Opponent& o = g.opponent;
   // The house has no record; a stored player may still bear its name.
   if (o.recordNumber >= 1) {
@@ -111,9 +110,9 @@ void SettleGame(Door& door) {
   journal.records = GameRecords(door);
   if (BulletinsConfigured(s.BulletinPath)) journal.bulletinPath = s.BulletinPath;
   Journals journals = VisitJournals(door);
-  std::optional<HeldJournal> pending = SettleRecords(
-      door.files(), journals, std::move(journal), s.NetworkMode,
-      s.CallerFirstName + " " + s.CallerLastName);
+  std::optional<HeldJournal> pending =
+      SettleRecords(door.files(), journals, std::move(journal), s.NetworkMode,
+                    s.CallerFirstName + " " + s.CallerLastName);
   if (!pending) return;
   door.pendingJournal = std::move(pending->file);
   door.pendingJournalPath = pending->path;

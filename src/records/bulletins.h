@@ -3,8 +3,8 @@
 // path itself), rewritten whole from a ranking after a game for dollars.
 #include <string>
 
-#include "env/files.h"
 #include "env/clock.h"
+#include "env/files.h"
 #include "records/rankings.h"
 #include "records/scores_page.h"
 

@@ -4,9 +4,9 @@
 #include <optional>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/text.h"
 #include "formats/dorinfo_def.h"
-#include "base/failure.h"
 
 namespace zendaro {
 

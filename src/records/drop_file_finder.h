@@ -10,8 +10,8 @@
 // A file not found at all is left to fail where it is opened, as any missing drop file does.
 #include <string>
 
-#include "formats/drop_file_kind.h"
 #include "env/files.h"
+#include "formats/drop_file_kind.h"
 
 namespace zendaro {
 

@@ -12,8 +12,9 @@ ReadDropFileRecord DropFileStore::Read() {
     bytes = file->ReadAt(0, kExtendedNodeEnd);
   }
   if (bytes.size() < kDropFileSize)
-    throw DoorFailure(kInputPastEnd, path_,
-                      "shorter than the " + std::to_string(kDropFileSize) + " bytes of a drop file");
+    throw DoorFailure(
+        kInputPastEnd, path_,
+        "shorter than the " + std::to_string(kDropFileSize) + " bytes of a drop file");
   return {ParseDropFile(bytes), DropFileNodeNumber(bytes)};
 }
 

@@ -4,8 +4,8 @@
 // never truncated (hosts that write a longer record keep their bytes after 128).
 #include <string>
 
-#include "formats/drop_file.h"
 #include "env/files.h"
+#include "formats/drop_file.h"
 
 namespace zendaro {
 

@@ -6,9 +6,9 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/game_log_entry.h"
 #include "env/clock.h"
 #include "env/files.h"
+#include "formats/game_log_entry.h"
 
 namespace zendaro {
 

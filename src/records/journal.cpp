@@ -5,8 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "base/failure.h"
+#include "formats/player_record.h"
 #include "records/bulletins.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
@@ -42,7 +42,8 @@ bool EndsWith(const std::string& s, std::string_view tail) {
 std::string ChangeApplied(const JournalRecord& r, std::string_view current) {
   PlayerRecord record = DecodePlayer(r.after);
   const float stored = DecodeBalance(current);
-  record.balance = stored == r.startBalance ? r.endBalance : stored + (r.endBalance - r.startBalance);
+  record.balance =
+      stored == r.startBalance ? r.endBalance : stored + (r.endBalance - r.startBalance);
   return EncodePlayer(record);
 }
 
@@ -147,8 +148,7 @@ HeldJournal Journals::Write(const SettlementJournal& journal, HeldJournal* repla
   return held;
 }
 
-void Journals::Apply(File* players, const SettlementJournal& journal, bool fresh,
-                     bool takeLocks) {
+void Journals::Apply(File* players, const SettlementJournal& journal, bool fresh, bool takeLocks) {
   std::vector<JournalRecord> records = journal.records;
   // Always in the same order, so two nodes settling games of the same two players never each
   // hold one lock waiting for the other's.
@@ -158,15 +158,15 @@ void Journals::Apply(File* players, const SettlementJournal& journal, bool fresh
   if (!records.empty() && !players) throw DoorFailure(kBadFileNameOrNumber);
   for (const JournalRecord& r : records) {
     const uint64_t offset = PlayerRecordOffset(static_cast<int>(r.number));
-    if (takeLocks &&
-        !LockWithin(*players, offset, kPlayerRecordSize, kSettlementLockWaitSeconds))
+    if (takeLocks && !LockWithin(*players, offset, kPlayerRecordSize, kSettlementLockWaitSeconds))
       throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
     const std::string current = players->ReadAt(offset, kPlayerRecordSize);
     if (current.size() != static_cast<size_t>(kPlayerRecordSize)) throw DoorFailure(kInputPastEnd);
     // A journal without the record's bytes from before was written by a door that never got
     // to the record: the change is still to be made, whatever the record holds now.
     if (r.before && current == r.after) continue;
-    const std::string bytes = r.before && current == *r.before ? r.after : ChangeApplied(r, current);
+    const std::string bytes =
+        r.before && current == *r.before ? r.after : ChangeApplied(r, current);
     players->WriteAt(offset, bytes);
     wrote = true;
   }
@@ -203,8 +203,8 @@ void Journals::ApplyLeftHeld(File& players) {
     auto file = OpenOrphan(name);
     if (!file) continue;
     if (auto failure = Swallowed([&] { ApplyOrphan(players, name, *file); }))
-      Note(std::string("zendaro: ") + name + ": kept for the next door (" +
-           FailureNote(*failure) + ")");
+      Note(std::string("zendaro: ") + name + ": kept for the next door (" + FailureNote(*failure) +
+           ")");
   }
 }
 

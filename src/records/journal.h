@@ -13,10 +13,10 @@
 #include <memory>
 #include <string>
 
-#include "formats/settlement_journal.h"
 #include "env/clock.h"
 #include "env/files.h"
 #include "env/stop_signals.h"
+#include "formats/settlement_journal.h"
 #include "records/scores_page.h"
 
 namespace zendaro {

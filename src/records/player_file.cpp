@@ -5,8 +5,8 @@
 #include <memory>
 #include <utility>
 
-#include "base/text.h"
 #include "base/failure.h"
+#include "base/text.h"
 
 namespace zendaro {
 namespace {

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "env/clock.h"
 #include "env/files.h"
+#include "formats/player_record.h"
 #include "records/record_locks.h"
 
 namespace zendaro {

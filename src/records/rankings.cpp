@@ -1,8 +1,8 @@
 #include "records/rankings.h"
 
+#include "base/failure.h"
 #include "base/text.h"
 #include "formats/player_record.h"
-#include "base/failure.h"
 #include "records/player_file.h"
 
 namespace zendaro {

@@ -3,8 +3,8 @@
 #include <utility>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "base/failure.h"
+#include "formats/player_record.h"
 #include "records/player_file.h"
 #include "records/record_locks.h"
 
