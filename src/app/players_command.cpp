@@ -7,9 +7,10 @@
 #include <sstream>
 #include <string_view>
 
-#include "base/text.h"
 #include "base/cp437.h"
 #include "base/failure.h"
+#include "base/text.h"
+#include "env/files.h"
 #include "records/journal.h"
 #include "records/player_file.h"
 

@@ -1,6 +1,8 @@
 #include "records/game_log.h"
 
 #include "base/text.h"
+#include "env/clock.h"
+#include "env/files.h"
 #include "records/reverse_line_reader.h"
 
 namespace zendaro {

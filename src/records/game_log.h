@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "env/files.h"
 #include "formats/game_log_entry.h"
 
 namespace zendaro {

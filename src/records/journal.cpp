@@ -5,6 +5,7 @@
 #include <random>
 
 #include "base/locations.h"
+#include "env/files.h"
 #include "formats/player_record.h"
 #include "records/game_log.h"
 #include "records/player_file.h"

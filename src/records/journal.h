@@ -13,6 +13,7 @@
 #include <string>
 
 #include "door/door.h"
+#include "env/files.h"
 #include "formats/settlement_journal.h"
 
 namespace zendaro {

@@ -4,10 +4,13 @@
 #include <cstdint>
 #include <memory>
 
+#include "base/failure.h"
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/carrier.h"
-#include "base/failure.h"
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/stop_signals.h"
 
 namespace zendaro {
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "env/files.h"
 #include "formats/player_record.h"
 
 namespace zendaro {

@@ -7,6 +7,7 @@
 #include "console/output.h"
 #include "console/paging.h"
 #include "console/prompts.h"
+#include "env/files.h"
 #include "records/journal.h"
 #include "records/player_file.h"
 #include "records/scores_page.h"

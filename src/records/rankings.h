@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "env/files.h"
 
 namespace zendaro {
 

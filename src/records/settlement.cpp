@@ -5,6 +5,9 @@
 
 #include "base/locations.h"
 #include "base/text.h"
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/stop_signals.h"
 #include "formats/settlement_journal.h"
 #include "records/game_log.h"
 #include "records/journal.h"

@@ -3,6 +3,8 @@
 #include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
+#include "env/clock.h"
+#include "env/line.h"
 #include "records/drop_file_io.h"
 #include "records/rankings.h"
 #include "records/settlement.h"
