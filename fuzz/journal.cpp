@@ -7,21 +7,23 @@
 #include "formats/player_record.h"
 #include "records/journal.h"
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zendaro;
   const std::string bytes(reinterpret_cast<const char*>(data), size);
   const auto journal = DecodeJournal(bytes);
   if (journal && EncodeJournal(*journal) != bytes) std::abort();  // one reading per journal
-  test::DoorFixture f;
-  f.files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"ANN", "Lee", 100, "5", "y"}) +
-                                   EncodePlayer(PlayerRecord{"BOB", "Jones", 200, "5", "y"}));
-  f.files.Put(std::string(kJournalPrefix) + "fuzz00000000", bytes);
-  f.door->platform.errorLine = [](const std::string&) {};
-  ApplyLeftJournals(*f.door);
+  test::FakeFiles files;
+  test::FakeClock clock;
+  files.Put(kPlayerFileName, EncodePlayer(PlayerRecord{"ANN", "Lee", 100, "5", "y"}) +
+                                 EncodePlayer(PlayerRecord{"BOB", "Jones", 200, "5", "y"}));
+  files.Put(std::string(kJournalPrefix) + "fuzz00000000", bytes);
+  JournalSetting setting;
+  setting.page.doorName = "Zendaro";
+  Journals(files, clock, setting).ApplyLeft();
   // Applied or refused, it never stays to be tried again by every door.
-  if (f.files.Has(std::string(kJournalPrefix) + "fuzz00000000") &&
+  if (files.Has(std::string(kJournalPrefix) + "fuzz00000000") &&
       (!journal || journal->records.size() <= 2)) {
     // A journal naming a record past the file's end cannot be applied: it stays, told.
     bool beyond = false;

@@ -4,8 +4,9 @@
 #include <cstdlib>
 
 #include "formats/player_record.h"
+#include "base/failure.h"
 #include "records/rankings.h"
-#include "support/door_fixture.h"
+#include "support/fakes.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zendaro;
@@ -16,13 +17,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (unsigned char c : BoardName(record))
       if (c < 32 || c == 127) std::abort();  // a control byte would reach the callers
   }
-  test::DoorFixture f;
-  f.files.Put(kPlayerFileName, bytes);
-  f.door->session.CallerFirstName = "JOHN";
-  f.door->session.CallerLastName = "Smith";
+  test::FakeFiles files;
+  test::FakeClock clock;
+  files.Put(kPlayerFileName, bytes);
   try {
-    FindCaller(*f.door);
-    const RankingTable table = LoadRankingTable(*f.door);
+    PlayerFile(files, clock).Find("JOHN", "Smith");
+    const RankingTable table = LoadRankingTable(files);
     for (size_t place = 1; place <= table.size() && place <= 12; ++place)
       RankingPlace(table, place);
   } catch (const DoorFailure&) {

@@ -1,5 +1,5 @@
 // The game log as the results listing reads it, from any start date the caller types.
-#include "records/results_listing.h"
+#include "game/results_listing.h"
 
 #include "fuzz_input.h"
 #include "support/door_fixture.h"

@@ -105,6 +105,12 @@ TEST(IncludeOrder, CheckerNamesEveryIncludeAgainstTheLayers) {
       {"records/settlement.cpp",
        "#include \"visit/ways_out.h\"\n",
        {"records/settlement.cpp:1 includes visit/ways_out.h"}},
+      // The records work over the files alone: never the caller's screens, nor the Door.
+      {"records/rankings.cpp",
+       "#include \"env/files.h\"\n#include \"console/output.h\"\n#include \"door/door.h\"\n",
+       {"records/rankings.cpp:2 includes console/output.h",
+        "records/rankings.cpp:3 includes door/door.h"}},
+      {"game/rankings.cpp", "#include \"console/output.h\"\n#include \"records/rankings.h\"\n", {}},
       {"formats/drop_file.h",
        "#include \"door/door.h\"\n#include \"env/files.h\"\n",
        {"formats/drop_file.h:1 includes door/door.h", "formats/drop_file.h:2 includes env/files.h"}},

@@ -3,46 +3,48 @@
 #include <optional>
 
 #include "base/failure.h"
-#include "env/files.h"
+#include "door/session.h"
+#include "formats/settings_file.h"
+#include "records/bulletins.h"
 #include "records/player_file.h"
-#include "records/rankings.h"
 #include "visit/startup.h"
 
 namespace zendaro {
 
-int RunBulletinsCommand(Door& door, const std::vector<std::string>& operands, std::ostream& out,
-                        std::ostream& err) {
+int RunBulletinsCommand(Files& files, Clock& clock, const std::vector<std::string>& operands,
+                        std::ostream& out, std::ostream& err) {
   if (!operands.empty()) {
     err << "zendaro: --bulletins takes no arguments\n";
     return 1;
   }
   // The file being worked on when a failure comes, for the SysOp's line.
   std::string working = kSettingsFileName;
+  std::string bulletinPath;
+  ScoresPageTarget page;
   try {
     std::string text;
     try {
-      text = ReadWholeFile(door.files(), kSettingsFileName);
+      text = ReadWholeFile(files, kSettingsFileName);
     } catch (const DoorFailure& failure) {
       if (failure.code != kFileNotFound) throw;
     }
-    door.settings = ParseSettings(text);
-    for (const std::string& note : door.settings.notes) err << "zendaro: " << note << '\n';
+    const Settings settings = ParseSettings(text);
+    for (const std::string& note : settings.notes) err << "zendaro: " << note << '\n';
     working = "ZENDARO";
-    ReadConfiguration(door);
-    door.session.StakeMode = StakeMode::kScore;
+    bulletinPath = ReadDoorConfiguration(files).bulletinPath;
     // The titles of the bulletins and the page name the door, as a visit's start-up sets it.
-    door.session.DoorName = kDoorName;
-    if (!TopTenConfigured(door)) {
+    page = {settings.ScoresPage, settings.BbsName, kDoorName};
+    if (!BulletinsConfigured(bulletinPath) && !page.configured()) {
       err << "zendaro: ZENDARO names no bulletin (its first line is none) and ZENDARO.INI no "
              "ScoresPage: nothing to write\n";
       return 1;
     }
     working = kPlayerFileName;
     // A node makes the player file when its first player enrols; this command never does.
-    door.files().Open(kPlayerFileName, OpenMode::kRead);
-    const RankingTable table = LoadRankingTable(door);
+    files.Open(kPlayerFileName, OpenMode::kRead);
+    const RankingTable table = LoadRankingTable(files);
     working = "the bulletins";
-    WriteTopTen(door, table);
+    PostTopTen(files, clock, table, bulletinPath, page);
   } catch (const DoorFailure& failure) {
     err << "zendaro: " << (failure.subject.empty() ? working : failure.subject) << ": "
         << MeaningOfFailure(failure.code) << " (failure " << failure.code << ")";
@@ -50,9 +52,9 @@ int RunBulletinsCommand(Door& door, const std::vector<std::string>& operands, st
     err << '\n';
     return 1;
   }
-  const std::string& path = door.session.BulletinPath;
-  if (path != "none" && !path.empty()) out << "Wrote " << path << "g and " << path << '\n';
-  if (!door.settings.ScoresPage.empty()) out << "Wrote " << door.settings.ScoresPage << '\n';
+  if (BulletinsConfigured(bulletinPath))
+    out << "Wrote " << bulletinPath << "g and " << bulletinPath << '\n';
+  if (page.configured()) out << "Wrote " << page.path << '\n';
   return 0;
 }
 

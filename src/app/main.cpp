@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "door/door.h"
+#include "game/rankings.h"
 #include "os/monitor_server.h"
 #include "os/mount_warning.h"
 #include "os/poll_waiter.h"
@@ -18,7 +19,6 @@
 #include "os/system_clock.h"
 #include "os/terminal_console.h"
 #include "os/terminal_keyboard.h"
-#include "records/journal.h"
 #include "app/bulletins_command.h"
 #include "app/command_line.h"
 #include "visit/early_reports.h"
@@ -32,23 +32,17 @@ extern char** environ;
 
 namespace {
 
-// The player-file and bulletin commands need only the files, the clock (to wait for a node's
-// lock) and a keyboard that stays headless.
+// The player-file and bulletin commands need only the files and the clock (to wait for a
+// node's lock, to date the scores page).
 int RunPlayers(const zendaro::CommandLine& command) {
   using namespace zendaro;
   SystemClock clock;
   PosixFiles files;
-  TerminalKeyboard keyboard;
-  Platform platform;
-  platform.clock = &clock;
-  platform.files = &files;
-  platform.keyboard = &keyboard;
-  Door door(platform);
   if (command.kind == CommandKind::kBulletins)
-    return RunBulletinsCommand(door, command.operands, std::cout, std::cerr);
+    return RunBulletinsCommand(files, clock, command.operands, std::cout, std::cerr);
   // A SysOp at a terminal confirms a reset; a script or cron job is not asked.
   const bool terminal = ::isatty(STDIN_FILENO) && ::isatty(STDOUT_FILENO);
-  return RunPlayersCommand(door, command.operands, std::cout, std::cerr,
+  return RunPlayersCommand(files, clock, command.operands, std::cout, std::cerr,
                            terminal ? &std::cin : nullptr);
 }
 

@@ -6,11 +6,12 @@
 #include <limits>
 #include <sstream>
 #include <string_view>
+#include <utility>
 
+#include "base/text.h"
 #include "base/cp437.h"
 #include "base/failure.h"
-#include "base/text.h"
-#include "env/files.h"
+#include "door/session.h"
 #include "records/journal.h"
 #include "records/player_file.h"
 
@@ -66,8 +67,8 @@ std::string PlayerListing(const std::vector<PlayerRecord>& players) {
   return out.str();
 }
 
-int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std::ostream& out,
-                      std::ostream& err, std::istream* confirm) {
+int RunPlayersCommand(Files& files, Clock& clock, const std::vector<std::string>& operands,
+                      std::ostream& out, std::ostream& err, std::istream* confirm) {
   float amount = 0;
   const bool reset = !operands.empty();
   if (reset && (operands.size() != 2 || operands[0] != "reset")) {
@@ -84,11 +85,18 @@ int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std:
     return 1;
   }
   // A game some door left half written is finished before the file is listed or reset.
-  ApplyLeftJournals(door);
+  JournalSetting journals;
+  journals.note = [&err](const std::string& line) { err << line << '\n' << std::flush; };
+  journals.page.doorName = kDoorName;
+  Journals(files, clock, std::move(journals)).ApplyLeft();
+  // Nodes may be playing beside the command: every record is taken under its lock.
+  LockPolicy locks;
+  locks.network = true;
+  PlayerFile players(files, clock, locks);
   try {
     if (reset && confirm) {
       // Typed at a terminal, a reset is one Enter away from wiping a season: it asks first.
-      const uint64_t length = door.files().Open(kPlayerFileName, OpenMode::kRead)->Length();
+      const uint64_t length = files.Open(kPlayerFileName, OpenMode::kRead)->Length();
       const uint64_t count = length / kPlayerRecordSize;
       out << "Set the balance of all " << count << (count == 1 ? " player" : " players")
           << " in " << kPlayerFileName << " to " << FormatNumberBare(amount)
@@ -101,11 +109,11 @@ int RunPlayersCommand(Door& door, const std::vector<std::string>& operands, std:
       }
     }
     if (!reset) {
-      const std::vector<PlayerRecord> players = ReadAllPlayersLocked(door);
-      out << PlayerListing(players) << players.size()
-          << (players.size() == 1 ? " player" : " players") << " in " << kPlayerFileName << '\n';
+      const std::vector<PlayerRecord> all = players.ReadAll();
+      out << PlayerListing(all) << all.size() << (all.size() == 1 ? " player" : " players")
+          << " in " << kPlayerFileName << '\n';
     } else {
-      const int count = ResetAllBalances(door, amount);
+      const int count = players.ResetAllBalances(amount);
       out << "Set the balance of " << count << (count == 1 ? " player" : " players") << " in "
           << kPlayerFileName << " to " << FormatNumberBare(amount) << '\n';
     }

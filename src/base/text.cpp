@@ -162,6 +162,11 @@ std::string ShownText(std::string_view text) {
   return out;
 }
 
+std::string CentringIndent(std::string_view text) {
+  if (text.size() >= 80) return "";
+  return std::string((80 - text.size()) / 2, ' ');
+}
+
 std::vector<std::string> SplitLines(std::string_view text) {
   std::vector<std::string> lines;
   std::string current;

@@ -13,6 +13,8 @@ std::string UpperCase(std::string_view text);  // a-z only
 std::string TrimRight(std::string_view text);
 // Without the spaces and tabs at either end.
 std::string_view TrimBlanks(std::string_view text);
+// The spaces that centre `text` on an 80-column line; none for a text of 80 or more.
+std::string CentringIndent(std::string_view text);
 
 // A number as the door writes it: shortest decimal form with up to seven significant digits,
 // one leading space when not negative ("-" otherwise), no 0 before the point (" .5"), exponent

@@ -2,6 +2,7 @@
 
 #include "base/failure.h"
 #include "base/locations.h"
+#include "base/text.h"
 #include "console/carrier.h"
 #include "console/status_line.h"
 #include "env/clock.h"
@@ -10,20 +11,6 @@
 namespace zendaro {
 
 namespace {
-
-struct ColourInfo {
-  std::string_view sequence;
-  unsigned char attribute;
-};
-
-constexpr ColourInfo kColours[] = {
-    {"[1;34m", 9},  {"[1;32m", 10}, {"[1;36m", 11}, {"[1;31m", 12}, {"[1;35m", 13}, {"[1;33m", 14},
-    {"[1;37m", 15}, {"[0;33m", 6},  {"[0;32m", 2},  {"[0;36m", 3},  {"[0;34m", 1},  {"[0m", 7},
-};
-
-const ColourInfo& Info(Colour c) {
-  return kColours[static_cast<int>(c)];
-}
 
 void WriteLocal(Door& door, std::string_view text, bool newLine) {
   LocalScreen& s = door.screen();
@@ -61,16 +48,6 @@ void Finish(Door& door) {
 }
 
 }  // namespace
-
-std::string_view ColourSequence(Colour c) {
-  return Info(c).sequence;
-}
-unsigned char ColourAttribute(Colour c) {
-  return Info(c).attribute;
-}
-std::string AnsiColour(Colour c) {
-  return "\x1b" + std::string(Info(c).sequence);
-}
 
 void ServiceKeys(Door& door) {
   if (!door.failure.handling) door.traps.Service();
@@ -177,8 +154,7 @@ void PutFormFeed(Door& door) {
 
 std::string CentreNext(Door& door, std::string_view text) {
   Section section(door, location::kEndVisit);
-  if (text.size() >= 80) return "";
-  return std::string((80 - text.size()) / 2, ' ');
+  return CentringIndent(text);
 }
 
 void PutCentredLine(Door& door, std::string_view text) {
@@ -190,7 +166,7 @@ void SelectColour(Door& door, Colour colour) {
   Section section(door, location::kSelectColour);
   bool graphics = door.session.GraphicsOn;
   door.console.LocalColour =
-      (graphics || colour == Colour::Normal) ? Info(colour).attribute : kLocalGrey;
+      (graphics || colour == Colour::Normal) ? ColourAttribute(colour) : kLocalGrey;
   door.console.PendingColour = graphics ? AnsiColour(colour) : "";
 }
 

@@ -29,30 +29,11 @@
 #include <string>
 #include <string_view>
 
+#include "base/colours.h"
 #include "door/door.h"
 
 namespace zendaro {
 
-enum class Colour {
-  Blue,
-  Green,
-  Cyan,
-  Red,
-  Magenta,
-  Yellow,
-  White,
-  Brown,
-  DarkGreen,
-  DarkCyan,
-  DarkBlue,
-  Normal
-};
-
-// The ANSI sequence after ESC ("[1;34m") and the PC attribute of a colour.
-std::string_view ColourSequence(Colour c);
-unsigned char ColourAttribute(Colour c);
-// ESC + sequence, whatever the caller's graphics: the colour bulletin's palette.
-std::string AnsiColour(Colour c);
 
 void PutText(Door& door, std::string_view text);
 void PutNewLine(Door& door, std::string_view text = {});

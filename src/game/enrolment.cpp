@@ -8,7 +8,7 @@
 #include "console/output.h"
 #include "console/prompts.h"
 #include "game/betting.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 
 namespace zendaro {
 namespace {

@@ -8,7 +8,7 @@
 #include "console/output.h"
 #include "console/paging.h"
 #include "console/prompts.h"
-#include "records/results_listing.h"
+#include "game/results_listing.h"
 
 namespace zendaro {
 

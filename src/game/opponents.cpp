@@ -12,7 +12,7 @@
 #include "console/output.h"
 #include "console/paging.h"
 #include "console/prompts.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 
 namespace zendaro {
 namespace {
@@ -104,7 +104,7 @@ void ShowOpponentList(Door& door) {
   ClearScreen(door);
   // Entries are decoded as they are shown, so the first page comes after one chunk of the
   // file, and a list the caller stops reads no further.
-  auto file = OpenPlayerFile(door);
+  auto file = OpenPlayerFile(door.files());
 
   SelectColour(door, Colour::Cyan);
   PutNewLine(door, " User number, name and score.            User number, name and score.");

@@ -1,44 +1,54 @@
 #include "records/game_log.h"
 
-#include "base/text.h"
-#include "env/clock.h"
-#include "env/files.h"
+#include <algorithm>
+#include <memory>
+
+#include "base/failure.h"
 #include "records/reverse_line_reader.h"
 
 namespace zendaro {
+namespace {
 
-GameResult DecideResult(const Game& game) {
-  // Later tests overrule earlier ones; in a Time game more than one may hold.
-  GameResult result;
-  const Opponent& o = game.opponent;
-  if (game.callerStartBalance > game.callerBalance) {
-    result.ResultWord = "lost";
-    result.ResultAmount = FormatNumber(game.callerStartBalance - game.callerBalance);
+// The log opened for reading, or null when there is none yet.
+std::unique_ptr<File> OpenIfThere(Files& files) {
+  try {
+    return files.Open(kGameLogName, OpenMode::kRead);
+  } catch (const DoorFailure& failure) {
+    if (failure.code != kFileNotFound) throw;
   }
-  if (o.startBalance > o.balance) {
-    result.ResultWord = "won";
-    result.ResultAmount = FormatNumber(o.startBalance - o.balance);
-  }
-  if (o.startBalance == o.balance) {
-    result.ResultWord = "tied for";
-    result.ResultAmount = FormatNumber(0);
-  }
-  return result;
+  return nullptr;
 }
 
-std::string ResultLine(const Session& session, const GameResult& result) {
-  // A CR or LF in a name would make a line of its own, which the results listing would show
-  // as an entry of its own.
-  const std::string who = ShownText(session.CallerFirstName + " " + session.CallerLastName);
-  if (session.StakeMode == StakeMode::kTime) return TimeResultLine(who, result);
-  return ScoreResultLine(who, ShownText(session.Game.opponent.name), result);
+}  // namespace
+
+void GameLog::Append(std::string_view resultLine) {
+  AppendEntry(GameLogEntry(clock_.Now(), resultLine));
 }
 
-void AppendGameLog(Door& door, std::string_view resultLine) {
-  const std::string entry = GameLogEntry(door.clock().Now(), resultLine);
-  auto log = door.files().Open(kGameLogName, OpenMode::kAppend);
+void GameLog::AppendEntry(std::string_view entry) {
+  auto log = files_.Open(kGameLogName, OpenMode::kAppend);
   log->Append(entry);
   log->Sync();
+}
+
+uint64_t GameLog::Length() {
+  const auto log = OpenIfThere(files_);
+  return log ? log->Length() : 0;
+}
+
+bool GameLog::HoldsEntryAfter(uint64_t from, std::string_view entry) {
+  const auto log = OpenIfThere(files_);
+  if (!log) return false;
+  const uint64_t length = log->Length();
+  const uint64_t start = std::min(from, length);
+  const std::string tail = log->ReadAt(start, static_cast<size_t>(length - start));
+  return tail.find(entry) != std::string::npos;
+}
+
+std::vector<LoggedGame> GameLog::Last(size_t count) {
+  const auto log = OpenIfThere(files_);
+  if (!log) return {};
+  return LastGames(*log, count);
 }
 
 std::vector<LoggedGame> LastGames(File& log, size_t count) {
@@ -60,15 +70,6 @@ std::vector<LoggedGame> LastGames(File& log, size_t count) {
     haveAfter = true;
   }
   return games;
-}
-
-std::vector<LoggedGame> LastGames(Door& door, size_t count) {
-  std::unique_ptr<File> log;
-  const std::optional<DoorFailure> missing = CatchFailure(
-      door, [&] { log = door.files().Open(kGameLogName, OpenMode::kRead); },
-      [](const DoorFailure& f) { return f.code == kFileNotFound; });
-  if (missing) return {};
-  return LastGames(*log, count);
 }
 
 }  // namespace zendaro

@@ -1,16 +1,17 @@
 #include "records/journal.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <random>
+#include <utility>
+#include <vector>
 
-#include "base/locations.h"
-#include "env/files.h"
 #include "formats/player_record.h"
+#include "base/failure.h"
+#include "records/bulletins.h"
 #include "records/game_log.h"
 #include "records/player_file.h"
 #include "records/rankings.h"
-#include "records/scores_page.h"
+#include "records/record_locks.h"
 
 namespace zendaro {
 namespace {
@@ -45,26 +46,9 @@ std::string ChangeApplied(const JournalRecord& r, std::string_view current) {
   return EncodePlayer(record);
 }
 
-// Whether the log holds `entry` after `from`: read from there (the tail the game's entry can
-// be in), so that another node's entries appended since do not hide it.
-bool LogHoldsEntry(Door& door, uint64_t from, const std::string& entry) {
-  bool holds = false;
-  CatchFailure(
-      door,
-      [&] {
-        auto log = door.files().Open(kGameLogName, OpenMode::kRead);
-        const uint64_t length = log->Length();
-        const uint64_t start = std::min(from, length);
-        const std::string tail = log->ReadAt(start, static_cast<size_t>(length - start));
-        holds = tail.find(entry) != std::string::npos;
-      },
-      [](const DoorFailure& f) { return f.code == kFileNotFound; });
-  return holds;
-}
-
-std::vector<std::string> JournalNames(Door& door) {
+std::vector<std::string> JournalNames(Files& files) {
   std::vector<std::string> names;
-  const auto listed = door.files().ListDirectory("");
+  const auto listed = files.ListDirectory("");
   if (!listed) return names;
   for (const std::string& name : *listed)
     if (name.rfind(kJournalPrefix, 0) == 0) names.push_back(name);
@@ -72,75 +56,99 @@ std::vector<std::string> JournalNames(Door& door) {
   return names;
 }
 
+std::string FailureNote(const DoorFailure& failure) {
+  return MeaningOfFailure(failure.code) + ", failure " + std::to_string(failure.code);
+}
+
+// Runs `step`; a failure it throws is swallowed and comes back.
+template <typename Step>
+std::optional<DoorFailure> Swallowed(Step&& step) {
+  try {
+    step();
+  } catch (const DoorFailure& failure) {
+    return failure;
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
+Journals::Journals(Files& files, Clock& clock, JournalSetting setting)
+    : files_(files), clock_(clock), setting_(std::move(setting)) {}
+
+void Journals::Note(const std::string& line) {
+  if (setting_.note) setting_.note(line);
+}
+
+bool Journals::LockWithin(File& file, uint64_t offset, uint64_t length, double waitSeconds) {
+  return zendaro::LockWithin(clock_, setting_.stop, file, offset, length, waitSeconds);
+}
+
+bool Journals::Stopped() {
+  return StopHasCome(setting_.stop);
+}
+
 // A journal this door can lock and that still has its name: its writer is gone.
-std::unique_ptr<File> OpenOrphan(Door& door, const std::string& name) {
+std::unique_ptr<File> Journals::OpenOrphan(const std::string& name) {
   std::unique_ptr<File> file;
-  CatchFailure(door, [&] {
-    auto f = door.files().Open(name, OpenMode::kReadWrite);
+  Swallowed([&] {
+    auto f = files_.Open(name, OpenMode::kReadWrite);
     // Its writer unlinks it before the lock goes, so one that is still named is left over.
     if (f->TryLock(0, kWholeFile) && f->Linked()) file = std::move(f);
   });
   return file;
 }
 
-void ApplyOrphan(Door& door, File& players, const std::string& name, File& file) {
+void Journals::ApplyOrphan(File& players, const std::string& name, File& file) {
   const std::string bytes = file.ReadAt(0, static_cast<size_t>(file.Length()));
   const auto journal = DecodeJournal(bytes);
   if (!journal) {
     // Renamed into place only once whole and on the disk: one that does not read back was
     // damaged afterwards, and nothing can be told from it.
-    NoteOnStandardError(door, std::string("zendaro: ") + name +
-                                  ": not a whole settlement journal; removed, nothing applied");
-    door.files().Remove(name);
+    Note(std::string("zendaro: ") + name +
+         ": not a whole settlement journal; removed, nothing applied");
+    files_.Remove(name);
     return;
   }
-  if (journal->state == kJournalPending) ApplyJournal(door, &players, *journal, false, true);
+  if (journal->state == kJournalPending) Apply(&players, *journal, false, true);
   if (!journal->bulletinPath.empty()) {
     // The bulletins are a view of the player file, not money: one that cannot be written
     // now (a path gone from the configuration) is no reason to keep the journal for good.
-    if (door.session.DoorName.empty()) door.session.DoorName = kDoorName;
-    if (auto failure = CatchFailure(door, [&] {
-          const RankingTable table = LoadRankingTable(door);
-          WriteBulletinsTo(door, table, journal->bulletinPath);
+    if (auto failure = Swallowed([&] {
           // A visit starting knows its web page as well (the SysOp's commands do not).
-          if (ScoresPageConfigured(door)) WriteScoresPage(door, table);
+          PostTopTen(files_, clock_, LoadRankingTable(files_), journal->bulletinPath,
+                     setting_.page);
         }))
-      NoteOnStandardError(door, "zendaro: " + journal->bulletinPath + ": bulletins not written (" +
-                                    MeaningOfFailure(failure->code) + ", failure " +
-                                    std::to_string(failure->code) + ")");
+      Note("zendaro: " + journal->bulletinPath + ": bulletins not written (" +
+           FailureNote(*failure) + ")");
   }
-  door.files().Remove(name);
+  files_.Remove(name);
 }
 
-}  // namespace
-
-HeldJournal WriteJournal(Door& door, const SettlementJournal& journal, HeldJournal* replacing) {
+HeldJournal Journals::Write(const SettlementJournal& journal, HeldJournal* replacing) {
   HeldJournal held;
   held.path = replacing ? replacing->path : kJournalPrefix + RandomSuffix();
   const std::string temporary = held.path + kNewTail;
-  held.file = door.files().Open(temporary, OpenMode::kCreateNew);
+  held.file = files_.Open(temporary, OpenMode::kCreateNew);
   // Until the rename nothing is applied, so a journal torn by a kill or a failure here is
   // only ever a temporary file, which nobody applies.
-  CatchFailure(
-      door,
-      [&] {
-        held.file->TryLock(0, kWholeFile);
-        held.file->WriteAt(0, EncodeJournal(journal));
-        held.file->Sync();
-        door.files().Rename(temporary, held.path);
-        // What it replaced has no name now; its lock may go.
-        if (replacing) replacing->file.reset();
-      },
-      [&](const DoorFailure&) {
-        CatchFailure(door, [&] { door.files().Remove(temporary); });
-        return false;
-      });
-  door.files().SyncDirectory("");
+  try {
+    held.file->TryLock(0, kWholeFile);
+    held.file->WriteAt(0, EncodeJournal(journal));
+    held.file->Sync();
+    files_.Rename(temporary, held.path);
+    // What it replaced has no name now; its lock may go.
+    if (replacing) replacing->file.reset();
+  } catch (const DoorFailure&) {
+    Swallowed([&] { files_.Remove(temporary); });
+    throw;
+  }
+  files_.SyncDirectory("");
   return held;
 }
 
-void ApplyJournal(Door& door, File* players, const SettlementJournal& journal, bool fresh,
-                  bool takeLocks) {
+void Journals::Apply(File* players, const SettlementJournal& journal, bool fresh,
+                     bool takeLocks) {
   std::vector<JournalRecord> records = journal.records;
   // Always in the same order, so two nodes settling games of the same two players never each
   // hold one lock waiting for the other's.
@@ -151,7 +159,7 @@ void ApplyJournal(Door& door, File* players, const SettlementJournal& journal, b
   for (const JournalRecord& r : records) {
     const uint64_t offset = PlayerRecordOffset(static_cast<int>(r.number));
     if (takeLocks &&
-        !LockWithin(door, *players, offset, kPlayerRecordSize, SettlementLockWaitSeconds()))
+        !LockWithin(*players, offset, kPlayerRecordSize, kSettlementLockWaitSeconds))
       throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
     const std::string current = players->ReadAt(offset, kPlayerRecordSize);
     if (current.size() != static_cast<size_t>(kPlayerRecordSize)) throw DoorFailure(kInputPastEnd);
@@ -163,69 +171,50 @@ void ApplyJournal(Door& door, File* players, const SettlementJournal& journal, b
     wrote = true;
   }
   if (wrote) players->Sync();
-  if (fresh || !LogHoldsEntry(door, journal.logLength, journal.logEntry)) {
-    auto log = door.files().Open(kGameLogName, OpenMode::kAppend);
-    log->Append(journal.logEntry);
-    log->Sync();
-  }
+  GameLog log(files_, clock_);
+  if (fresh || !log.HoldsEntryAfter(journal.logLength, journal.logEntry))
+    log.AppendEntry(journal.logEntry);
   if (takeLocks)
     for (const JournalRecord& r : records)
       players->Unlock(PlayerRecordOffset(static_cast<int>(r.number)), kPlayerRecordSize);
 }
 
-void MarkRecorded(Door&, HeldJournal& held) {
+void Journals::MarkRecorded(HeldJournal& held) {
   // Not waited onto the disk: a mark lost to a power cut only has the next door find the
   // records and the entry in already, which it checks anyway.
   held.file->WriteAt(kJournalStateOffset, std::string(1, kJournalRecorded));
 }
 
-void RetireJournal(Door& door, HeldJournal& held) {
+void Journals::Retire(HeldJournal& held) {
   // Removed before the lock goes (with the file's closing): a door that finds it unlocked and
   // still named knows its writer died.
-  door.files().Remove(held.path);
+  files_.Remove(held.path);
   held.file.reset();
 }
 
-void ApplyLeftJournalsHeld(Door& door, File& players) {
-  for (const std::string& name : JournalNames(door)) {
+void Journals::ApplyLeftHeld(File& players) {
+  for (const std::string& name : JournalNames(files_)) {
     if (EndsWith(name, kNewTail)) {
-      const auto age = door.files().SecondsSinceWritten(name);
+      const auto age = files_.SecondsSinceWritten(name);
       if (!age || *age < kLeftoverSeconds) continue;
-      if (auto file = OpenOrphan(door, name)) CatchFailure(door, [&] { door.files().Remove(name); });
+      if (auto file = OpenOrphan(name)) Swallowed([&] { files_.Remove(name); });
       continue;
     }
-    auto file = OpenOrphan(door, name);
+    auto file = OpenOrphan(name);
     if (!file) continue;
-    if (auto failure = CatchFailure(door, [&] { ApplyOrphan(door, players, name, *file); }))
-      NoteOnStandardError(door, std::string("zendaro: ") + name + ": kept for the next door (" +
-                                    MeaningOfFailure(failure->code) + ", failure " +
-                                    std::to_string(failure->code) + ")");
+    if (auto failure = Swallowed([&] { ApplyOrphan(players, name, *file); }))
+      Note(std::string("zendaro: ") + name + ": kept for the next door (" +
+           FailureNote(*failure) + ")");
   }
 }
 
-void ApplyLeftJournals(Door& door) {
-  Section guard(door, location::kVisit);
-  if (JournalNames(door).empty()) return;
-  CatchFailure(door, [&] {
-    auto players = OpenPlayerFile(door);
-    if (!LockWithin(door, *players, kSettleLockOffset, 1, kStartLockWaitSeconds)) return;
-    ApplyLeftJournalsHeld(door, *players);
+void Journals::ApplyLeft() {
+  if (JournalNames(files_).empty()) return;
+  Swallowed([&] {
+    auto players = OpenPlayerFile(files_);
+    if (!LockWithin(*players, kSettleLockOffset, 1, kStartLockWaitSeconds)) return;
+    ApplyLeftHeld(*players);
   });
-}
-
-void WriteDueBulletins(Door& door) {
-  if (!door.pendingJournal) return;
-  if (auto failure = CatchFailure(door, [&] { WriteBulletins(door, LoadRankingTable(door)); })) {
-    NoteOnStandardError(door, "zendaro: " + door.session.BulletinPath + ": bulletins not written (" +
-                                  MeaningOfFailure(failure->code) + ", failure " +
-                                  std::to_string(failure->code) + "); the next door writes them");
-  }
-}
-
-void FinishPendingJournal(Door& door) {
-  if (!door.pendingJournal) return;
-  HeldJournal held{door.pendingJournalPath, std::move(door.pendingJournal)};
-  RetireJournal(door, held);
 }
 
 }  // namespace zendaro

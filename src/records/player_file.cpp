@@ -3,26 +3,16 @@
 #include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <utility>
 
-#include "base/failure.h"
-#include "base/locations.h"
 #include "base/text.h"
-#include "console/carrier.h"
-#include "env/clock.h"
-#include "env/files.h"
-#include "env/stop_signals.h"
+#include "base/failure.h"
 
 namespace zendaro {
 namespace {
 
 // A lock that covers the end of the file and whatever is written past it.
 constexpr uint64_t kToEndAndBeyond = uint64_t{1} << 40;
-// Another node's write lasts a moment; wait this long for its lock before giving up.
-constexpr double kLockWaitSeconds = 5.0;
-// A finished game is the one thing that must not be lost to a lock held somewhere else for a
-// while (a backup, an editor, a node stuck on a slow share): its settlement waits this long.
-constexpr double kSettlementLockWaitSeconds = 60.0;
-constexpr double kLockPollSeconds = 0.1;
 // Records per read of a walk through the file: about half a megabyte at a time.
 constexpr int kScanChunkRecords = 16384;
 
@@ -33,37 +23,6 @@ uint64_t RecordOffset(int recordNumber) {
 int WholeRecords(uint64_t length) {
   return static_cast<int>(length / kPlayerRecordSize);
 }
-
-// Takes a write lock, waiting a bounded time for another node to let go of it. A wait given
-// up under a host's stop (its grace ran out) ends the visit the way a stop does: nothing was
-// written, and nothing failed.
-void LockWaiting(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
-  if (LockWithin(door, file, offset, length, waitSeconds)) return;
-  CheckStop(door);
-  throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
-}
-
-// Holds a lock (NetworkMode only) for the life of one write; `file` must remain open while
-// the lock is held.
-class WriteLock {
- public:
-  WriteLock(Door& door, File& file, uint64_t offset, uint64_t length,
-            double waitSeconds = kLockWaitSeconds)
-      : file_(file), offset_(offset), length_(length), held_(door.session.NetworkMode) {
-    if (held_) LockWaiting(door, file, offset, length, waitSeconds);
-  }
-  // Unlocks on the way out of an ordinary write; a failed write unwinds past it and the
-  // closing of the file drops the lock.
-  void Release() {
-    if (held_) file_.Unlock(offset_, length_);
-    held_ = false;
-  }
-
- private:
-  File& file_;
-  uint64_t offset_, length_;
-  bool held_;
-};
 
 // A record that comes back short was cut off by someone else since its number was known
 // (the file shrank under the visit): it is no player, and zeros must never stand in for it.
@@ -78,24 +37,6 @@ PlayerRecord ReadRecord(File& file, int recordNumber) {
 void RequireWholeRecord(File& file, int recordNumber) {
   if (RecordOffset(recordNumber) + kPlayerRecordSize > file.Length())
     throw DoorFailure(kInputPastEnd);
-}
-
-// The record re-read under its lock, changed and written back in one positioned write.
-PlayerRecord UpdateRecord(Door& door, File& file, int recordNumber,
-                          const std::function<void(PlayerRecord&)>& change,
-                          double waitSeconds = kLockWaitSeconds) {
-  WriteLock lock(door, file, RecordOffset(recordNumber), kPlayerRecordSize, waitSeconds);
-  PlayerRecord record = ReadRecord(file, recordNumber);
-  change(record);
-  file.WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
-  lock.Release();
-  return record;
-}
-
-// The SysOp's commands lock as a node in NetworkMode does, and find the file, never make it.
-std::unique_ptr<File> OpenExistingLocking(Door& door) {
-  door.session.NetworkMode = true;
-  return door.files().Open(kPlayerFileName, OpenMode::kReadWrite);
 }
 
 // The name a stored field must spell, spaces aside and without regard to case (hosts differ
@@ -131,27 +72,45 @@ std::optional<FoundPlayer> FindByName(File& file, const std::string& first,
   return found;
 }
 
+// The SysOp's commands find the file, never make it.
+std::unique_ptr<File> OpenExisting(Files& files) {
+  return files.Open(kPlayerFileName, OpenMode::kReadWrite);
+}
+
 }  // namespace
 
-bool LockWithin(Door& door, File& file, uint64_t offset, uint64_t length, double waitSeconds) {
-  const int polls = static_cast<int>(waitSeconds / kLockPollSeconds);
-  const int gracePolls = static_cast<int>(kStopGraceSeconds / kLockPollSeconds);
-  int stopSeenAt = -1;
-  for (int i = 0;; ++i) {
-    if (file.TryLock(offset, length)) return true;
-    if (stopSeenAt < 0 && door.platform.stopSignals && door.platform.stopSignals->Requested())
-      stopSeenAt = i;
-    if (i >= polls || (stopSeenAt >= 0 && i - stopSeenAt >= gracePolls)) return false;
-    door.clock().Pause(kLockPollSeconds);
+// Holds a lock (when the policy locks) for the life of one write; `file` must remain open
+// while the lock is held.
+class PlayerFile::WriteLock {
+ public:
+  WriteLock(PlayerFile& players, File& file, uint64_t offset, uint64_t length)
+      : file_(file), offset_(offset), length_(length), held_(players.policy_.network) {
+    if (!held_) return;
+    const LockPolicy& policy = players.policy_;
+    if (LockWithin(players.clock_, policy.stop, file, offset, length, policy.waitSeconds)) return;
+    // A wait given up under a host's stop (its grace ran out) ends a visit the way a stop
+    // does: nothing was written, and nothing failed.
+    if (policy.onGiveUp) policy.onGiveUp();
+    throw DoorFailure(kPermissionDenied, kPlayerFileName, "a record is locked elsewhere");
   }
-}
+  // Unlocks on the way out of an ordinary write; a failed write unwinds past it and the
+  // closing of the file drops the lock.
+  void Release() {
+    if (held_) file_.Unlock(offset_, length_);
+    held_ = false;
+  }
 
-double SettlementLockWaitSeconds() {
-  return kSettlementLockWaitSeconds;
-}
+ private:
+  File& file_;
+  uint64_t offset_, length_;
+  bool held_;
+};
 
-std::unique_ptr<File> OpenPlayerFile(Door& door) {
-  return door.files().Open(kPlayerFileName, OpenMode::kReadWriteCreate);
+PlayerFile::PlayerFile(Files& files, Clock& clock, LockPolicy policy)
+    : files_(files), clock_(clock), policy_(std::move(policy)) {}
+
+std::unique_ptr<File> OpenPlayerFile(Files& files) {
+  return files.Open(kPlayerFileName, OpenMode::kReadWriteCreate);
 }
 
 int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& visit) {
@@ -172,26 +131,27 @@ int ScanPlayers(File& file, const std::function<bool(int, std::string_view)>& vi
   return count;
 }
 
-int WholePlayerCount(Door& door) {
-  Section guard(door, location::kVisit);
-  auto file = OpenPlayerFile(door);
+uint64_t PlayerRecordOffset(int recordNumber) {
+  return RecordOffset(recordNumber);
+}
+
+int PlayerFile::WholeCount() {
+  auto file = OpenPlayerFile(files_);
   return WholeRecords(file->Length());
 }
 
-std::optional<FoundPlayer> FindCaller(Door& door) {
-  Section guard(door, location::kVisit);
-  auto file = OpenPlayerFile(door);
-  return FindByName(*file, door.session.CallerFirstName, door.session.CallerLastName);
+std::optional<FoundPlayer> PlayerFile::Find(const std::string& first, const std::string& last) {
+  auto file = OpenPlayerFile(files_);
+  return FindByName(*file, first, last);
 }
 
-FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
-  Section guard(door, location::kVisit);
-  auto file = OpenPlayerFile(door);
+FoundPlayer PlayerFile::Append(const PlayerRecord& record) {
+  auto file = OpenPlayerFile(files_);
   // The number comes from the length as it stands while the end of the file is locked, so a
   // node enrolling at the same moment sees this record and takes the next number. A torn
   // last record is overwritten from its start: the file is whole again.
   const uint64_t boundary = RecordOffset(WholeRecords(file->Length()) + 1);
-  WriteLock lock(door, *file, boundary, kToEndAndBeyond);
+  WriteLock lock(*this, *file, boundary, kToEndAndBeyond);
   // The same caller may be enrolling on another node at this very moment: whoever got the
   // lock first wrote the record, and the others take it as theirs.
   if (auto found = FindByName(*file, record.firstName, record.lastName)) {
@@ -206,52 +166,54 @@ FoundPlayer AppendPlayer(Door& door, const PlayerRecord& record) {
   return FoundPlayer{number, DecodePlayer(EncodePlayer(record))};
 }
 
-PlayerRecord ReadPlayer(Door& door, int recordNumber) {
-  Section guard(door, location::kVisit);
-  auto file = OpenPlayerFile(door);
+PlayerRecord PlayerFile::Read(int recordNumber) {
+  auto file = OpenPlayerFile(files_);
   return ReadRecord(*file, recordNumber);
 }
 
-void WritePlayer(Door& door, int recordNumber, const PlayerRecord& record) {
-  Section guard(door, location::kVisit);
-  auto file = OpenPlayerFile(door);
-  WriteLock lock(door, *file, RecordOffset(recordNumber), kPlayerRecordSize);
+void PlayerFile::Write(int recordNumber, const PlayerRecord& record) {
+  auto file = OpenPlayerFile(files_);
+  WriteLock lock(*this, *file, RecordOffset(recordNumber), kPlayerRecordSize);
   RequireWholeRecord(*file, recordNumber);
   file->WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
   lock.Release();
 }
 
-PlayerRecord UpdatePlayer(Door& door, int recordNumber,
-                          const std::function<void(PlayerRecord&)>& change) {
-  Section guard(door, location::kVisit);
-  auto file = OpenPlayerFile(door);
-  return UpdateRecord(door, *file, recordNumber, change, kSettlementLockWaitSeconds);
+// The record re-read under its lock, changed and written back in one positioned write.
+PlayerRecord PlayerFile::UpdateIn(File& file, int recordNumber,
+                                  const std::function<void(PlayerRecord&)>& change) {
+  WriteLock lock(*this, file, RecordOffset(recordNumber), kPlayerRecordSize);
+  PlayerRecord record = ReadRecord(file, recordNumber);
+  change(record);
+  file.WriteAt(RecordOffset(recordNumber), EncodePlayer(record));
+  lock.Release();
+  return record;
 }
 
-uint64_t PlayerRecordOffset(int recordNumber) {
-  return RecordOffset(recordNumber);
+PlayerRecord PlayerFile::Update(int recordNumber,
+                                const std::function<void(PlayerRecord&)>& change) {
+  auto file = OpenPlayerFile(files_);
+  return UpdateIn(*file, recordNumber, change);
 }
 
-std::vector<PlayerRecord> ReadAllPlayersLocked(Door& door) {
-  Section guard(door, location::kVisit);
-  auto file = OpenExistingLocking(door);
+std::vector<PlayerRecord> PlayerFile::ReadAll() {
+  auto file = OpenExisting(files_);
   std::vector<PlayerRecord> players;
   const int count = WholeRecords(file->Length());
   for (int n = 1; n <= count; ++n) {
-    WriteLock lock(door, *file, RecordOffset(n), kPlayerRecordSize);
+    WriteLock lock(*this, *file, RecordOffset(n), kPlayerRecordSize);
     players.push_back(ReadRecord(*file, n));
     lock.Release();
   }
   return players;
 }
 
-int ResetAllBalances(Door& door, float amount) {
-  Section guard(door, location::kVisit);
-  auto file = OpenExistingLocking(door);
+int PlayerFile::ResetAllBalances(float amount) {
+  auto file = OpenExisting(files_);
   int n = 0;
   // The count is taken again after every record, so one enrolled meanwhile is reached too.
   while (n < WholeRecords(file->Length()))
-    UpdateRecord(door, *file, ++n, [amount](PlayerRecord& r) { r.balance = amount; });
+    UpdateIn(*file, ++n, [amount](PlayerRecord& r) { r.balance = amount; });
   return n;
 }
 

@@ -6,31 +6,26 @@
 #include "records/game_log.h"
 
 namespace zendaro {
-
 namespace {
 
 constexpr size_t kPagePlaces = 10;
 
 }  // namespace
 
-bool ScoresPageConfigured(const Door& door) {
-  return !door.settings.ScoresPage.empty();
-}
-
-void WriteScoresPage(Door& door, const RankingTable& table) {
-  Section guard(door, location::kVisit);
+void WriteScoresPage(Files& files, Clock& clock, const RankingTable& table,
+                     const ScoresPageTarget& target) {
   ScoresPageContent content;
-  content.boardName = door.settings.BbsName;
-  content.doorName = door.session.DoorName;
+  content.boardName = target.boardName;
+  content.doorName = target.doorName;
   // The places there are players for: the bulletins' fixed ten lines with empty names mean
   // nothing on a web page.
   for (size_t place = 1; place <= kPagePlaces && place <= table.size(); ++place) {
     const RankingEntry entry = RankingPlace(table, place);
     content.places.push_back({entry.name, entry.balance});
   }
-  content.games = LastGames(door, kPageGames);
-  content.made = door.clock().Now();
-  door.files().ReplaceWhole(door.settings.ScoresPage, ScoresPageHtml(content));
+  content.games = GameLog(files, clock).Last(kPageGames);
+  content.made = clock.Now();
+  files.ReplaceWhole(target.path, ScoresPageHtml(content));
 }
 
 }  // namespace zendaro

@@ -18,15 +18,15 @@
 #include "formats/door32_sys.h"
 #include "formats/door_sys.h"
 #include "formats/dorinfo_def.h"
+#include "game/visit_records.h"
 #include "records/drop_file_finder.h"
-#include "records/drop_file_io.h"
 #include "records/game_log.h"
-#include "records/journal.h"
 #include "records/player_file.h"
 #include "visit/charset_probe.h"
 #include "visit/early_reports.h"
 #include "visit/failure_handler.h"
 #include "visit/host_drop_files.h"
+#include "visit/session_drop_file.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
 
@@ -39,21 +39,30 @@ constexpr double kNotesPause = 3;  // seconds
 
 }  // namespace
 
-void ReadConfiguration(Door& door) {
-  std::vector<std::string> lines = SplitLines(ReadWholeFile(door.files(), kConfigFileName));
+DoorConfiguration ReadDoorConfiguration(Files& files) {
+  std::vector<std::string> lines = SplitLines(ReadWholeFile(files, kConfigFileName));
   // The three lines are read one after the other, as a BASIC LINE INPUT would: running out is
   // "input past end of file".
   if (lines.size() < 3) throw DoorFailure(kInputPastEnd, kConfigFileName, "fewer than three lines");
   auto normalised = [](const std::string& line) { return LowerCase(RemoveSpaces(line)); };
-  Session& s = door.session;
+  DoorConfiguration c;
   // The bulletin path keeps its case, as the drop file's does: on Linux /srv/bbs/BLT/Top10
   // and /srv/bbs/blt/top10 are different files. "none" is a word, not a path, in any case.
-  s.BulletinPath = RemoveSpaces(lines[0]);
-  if (LowerCase(s.BulletinPath) == "none") s.BulletinPath = "none";
+  c.bulletinPath = RemoveSpaces(lines[0]);
+  if (LowerCase(c.bulletinPath) == "none") c.bulletinPath = "none";
   std::string timeStakes = normalised(lines[1]).substr(0, 1);
   std::string playable = normalised(lines[2]).substr(0, 1);
-  s.OfferTimeStakes = timeStakes == "y";
-  s.RequirePlayable = playable != "n";
+  c.offerTimeStakes = timeStakes == "y";
+  c.requirePlayable = playable != "n";
+  return c;
+}
+
+void ReadConfiguration(Door& door) {
+  const DoorConfiguration c = ReadDoorConfiguration(door.files());
+  Session& s = door.session;
+  s.BulletinPath = c.bulletinPath;
+  s.OfferTimeStakes = c.offerTimeStakes;
+  s.RequirePlayable = c.requirePlayable;
 }
 
 namespace {

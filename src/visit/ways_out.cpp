@@ -5,10 +5,10 @@
 #include "console/output.h"
 #include "env/clock.h"
 #include "env/line.h"
-#include "records/drop_file_io.h"
-#include "records/rankings.h"
-#include "records/settlement.h"
+#include "game/rankings.h"
+#include "game/settlement.h"
 #include "visit/failure_handler.h"
+#include "visit/session_drop_file.h"
 
 namespace zendaro {
 

@@ -1,5 +1,5 @@
 // The player-file commands as the SysOp sees them: the listing's lines, the amount a reset
-// takes, and the errors, over a door on fake files.
+// takes, and the errors, over fake files.
 #include "app/players_command.h"
 
 #include <gmock/gmock.h>
@@ -8,7 +8,7 @@
 #include <sstream>
 
 #include "records/player_file.h"
-#include "support/door_fixture.h"
+#include "support/fakes.h"
 
 namespace zendaro {
 namespace {
@@ -76,26 +76,28 @@ TEST(PlayersCommand, ErrorsExitOneAndTouchNothing) {
        "directory\n"},
   };
   for (const Case& c : cases) {
-    test::DoorFixture f;
+    test::FakeFiles files;
+    test::FakeClock clock;
     const std::string stored = EncodePlayer({"ANN", "Lee", 40, "5", "y"});
-    if (c.withFile) f.files.Put(kPlayerFileName, stored);
+    if (c.withFile) files.Put(kPlayerFileName, stored);
     std::ostringstream out, err;
-    EXPECT_EQ(RunPlayersCommand(*f.door, c.operands, out, err), 1);
+    EXPECT_EQ(RunPlayersCommand(files, clock, c.operands, out, err), 1);
     EXPECT_EQ(out.str(), "");
     EXPECT_EQ(err.str(), c.error);
-    EXPECT_EQ(f.files.Has(kPlayerFileName), c.withFile);
-    EXPECT_EQ(f.files.Get(kPlayerFileName), c.withFile ? stored : "");
+    EXPECT_EQ(files.Has(kPlayerFileName), c.withFile);
+    EXPECT_EQ(files.Get(kPlayerFileName), c.withFile ? stored : "");
   }
 }
 
 TEST(PlayersCommand, SaysWhatItDid) {
-  test::DoorFixture f;
-  f.files.Put(kPlayerFileName, EncodePlayer({"ANN", "Lee", 40, "5", "y"}));
+  test::FakeFiles files;
+  test::FakeClock clock;
+  files.Put(kPlayerFileName, EncodePlayer({"ANN", "Lee", 40, "5", "y"}));
   std::ostringstream out, err;
-  EXPECT_EQ(RunPlayersCommand(*f.door, {"reset", "100"}, out, err), 0);
+  EXPECT_EQ(RunPlayersCommand(files, clock, {"reset", "100"}, out, err), 0);
   EXPECT_EQ(out.str(), "Set the balance of 1 player in ZENUSERS to 100\n");
   out.str("");
-  EXPECT_EQ(RunPlayersCommand(*f.door, {}, out, err), 0);
+  EXPECT_EQ(RunPlayersCommand(files, clock, {}, out, err), 0);
   EXPECT_THAT(out.str(), HasSubstr("     1  ANN Lee"));
   EXPECT_THAT(out.str(), ::testing::EndsWith("\n1 player in ZENUSERS\n"));
   EXPECT_EQ(err.str(), "");
@@ -113,21 +115,22 @@ TEST(PlayersCommand, AResetAtATerminalAsksFirst) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
-    test::DoorFixture f;
+    test::FakeFiles files;
+    test::FakeClock clock;
     const std::string stored =
         EncodePlayer({"ANN", "Lee", 40, "5", "y"}) + EncodePlayer({"BOB", "Ray", 7, "6", "n"});
-    f.files.Put(kPlayerFileName, stored);
+    files.Put(kPlayerFileName, stored);
     std::istringstream in(c.typed);
     std::ostringstream out, err;
-    EXPECT_EQ(RunPlayersCommand(*f.door, {"reset", "50"}, out, err, &in), c.done ? 0 : 1);
+    EXPECT_EQ(RunPlayersCommand(files, clock, {"reset", "50"}, out, err, &in), c.done ? 0 : 1);
     EXPECT_THAT(out.str(), ::testing::StartsWith("Set the balance of all 2 players in ZENUSERS "
                                                  "to 50? Type yes to go on: "));
     if (c.done) {
       EXPECT_THAT(out.str(), ::testing::EndsWith("Set the balance of 2 players in ZENUSERS to 50\n"));
-      EXPECT_NE(f.files.Get(kPlayerFileName), stored);
+      EXPECT_NE(files.Get(kPlayerFileName), stored);
     } else {
       EXPECT_EQ(err.str(), "zendaro: nothing changed\n");
-      EXPECT_EQ(f.files.Get(kPlayerFileName), stored);
+      EXPECT_EQ(files.Get(kPlayerFileName), stored);
     }
   }
 }

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "formats/player_record.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/door_directory.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"

@@ -13,9 +13,9 @@
 #include "console/paging.h"
 #include "env/files.h"
 #include "os/posix_files.h"
-#include "records/drop_file_io.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"
+#include "visit/session_drop_file.h"
 #include "visit/startup.h"
 
 namespace zendaro::test {

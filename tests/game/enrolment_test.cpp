@@ -3,7 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/game_test_support.h"
 
 namespace zendaro {

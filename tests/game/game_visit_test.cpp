@@ -6,7 +6,7 @@
 #include "game/betting.h"
 #include "game/enrolment.h"
 #include "game/opponents.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/game_test_support.h"
 
 namespace zendaro {

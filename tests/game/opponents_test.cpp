@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/counting.h"
 #include "support/game_test_support.h"
 

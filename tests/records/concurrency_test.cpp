@@ -10,10 +10,10 @@
 #include <fstream>
 #include <sstream>
 
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "os/posix_files.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
-#include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
+#include "visit/session_drop_file.h"
 
 namespace zendaro::test {
 namespace {

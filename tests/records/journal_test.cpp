@@ -1,12 +1,12 @@
 // The settlement journal: its bytes, and how a journal a dead door left is applied.
-#include "records/journal.h"
+#include "game/visit_records.h"
 
 #include <gtest/gtest.h>
 
 #include "formats/player_record.h"
 #include "formats/settlement_journal.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
 #include "support/door_fixture.h"
 #include "support/other_node.h"
 

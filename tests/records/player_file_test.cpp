@@ -6,6 +6,7 @@
 #include <limits>
 #include <vector>
 
+#include "game/visit_records.h"
 #include "support/door_fixture.h"
 #include "support/other_node.h"
 
@@ -25,6 +26,13 @@ std::string Records(int count) {
   for (int i = 1; i <= count; ++i)
     bytes += EncodePlayer(Player("P" + std::to_string(i), "X", static_cast<float>(i)));
   return bytes;
+}
+
+// The player file as the SysOp's commands take it: every record under its lock.
+PlayerFile SysOpPlayers(Files& files, Clock& clock) {
+  LockPolicy locks;
+  locks.network = true;
+  return PlayerFile(files, clock, locks);
 }
 
 TEST(PlayerFile, RecordBytes) {
@@ -194,6 +202,43 @@ TEST(PlayerFile, LockHeldElsewhereIsWaitedForThenDenied) {
   EXPECT_EQ(ReadPlayer(*f.door, 3).balance, 60.0f);
 }
 
+// The policy alone decides: how long a lock held elsewhere is waited for, and what runs when
+// the wait is given up (before the failure), for every write that locks.
+TEST(PlayerFile, TheLockPolicyGivesTheWaitAndWhatGivingUpRuns) {
+  struct Case {
+    double waitSeconds;
+    std::function<void(PlayerFile&)> write;
+  };
+  const std::vector<Case> cases = {
+      {0.5, [](PlayerFile& p) { p.Write(2, Player("C", "D", 50)); }},
+      {1.0, [](PlayerFile& p) { p.Update(2, [](PlayerRecord& r) { r.balance = 7; }); }},
+      {2.0, [](PlayerFile& p) { p.ResetAllBalances(0); }},
+  };
+  for (const Case& c : cases) {
+    test::FakeFiles files;
+    test::FakeClock clock;
+    files.Put(kPlayerFileName, Records(3));
+    test::OtherNode otherNode(files, kPlayerFileName);
+    ASSERT_TRUE(otherNode.Hold(36, 36));
+    std::vector<double> givenUpAt;
+    LockPolicy policy;
+    policy.network = true;
+    policy.waitSeconds = c.waitSeconds;
+    policy.onGiveUp = [&] { givenUpAt.push_back(clock.paused); };
+    PlayerFile players(files, clock, policy);
+    try {
+      c.write(players);
+      ADD_FAILURE() << "no failure after " << c.waitSeconds;
+    } catch (const DoorFailure& failure) {
+      EXPECT_EQ(failure.code, kPermissionDenied);
+    }
+    ASSERT_EQ(givenUpAt.size(), 1u) << c.waitSeconds;
+    EXPECT_NEAR(givenUpAt[0], c.waitSeconds, 1e-9);
+    EXPECT_NEAR(clock.paused, c.waitSeconds, 1e-9);
+    EXPECT_EQ(files.Get(kPlayerFileName).substr(36, 36), Records(3).substr(36, 36));
+  }
+}
+
 TEST(PlayerFile, LockReleasedWithinTheWaitIsTaken) {
   DoorFixture f;
   HookedClock clock(f.clock);
@@ -336,7 +381,6 @@ TEST(PlayerFile, FileFailuresCarryTheirCode) {
 TEST(PlayerFile, LockedListingWaitsForARecordBeingWritten) {
   DoorFixture f;
   HookedClock clock(f.clock);
-  f.door->platform.clock = &clock;
   f.files.Put(kPlayerFileName, Records(3) + "TORN");  // a partial record is never listed
   test::OtherNode otherNode(f.files, kPlayerFileName);
   ASSERT_TRUE(otherNode.Hold(36, 36));
@@ -346,7 +390,7 @@ TEST(PlayerFile, LockedListingWaitsForARecordBeingWritten) {
     otherNode.Write(36, settled);
     otherNode.Release();
   };
-  std::vector<PlayerRecord> players = ReadAllPlayersLocked(*f.door);
+  std::vector<PlayerRecord> players = SysOpPlayers(f.files, clock).ReadAll();
   EXPECT_EQ(clock.pauses, 1);
   ASSERT_EQ(players.size(), 3u);
   EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(Player("P1", "X", 1)));
@@ -361,7 +405,6 @@ TEST(PlayerFile, LockedListingWaitsForARecordBeingWritten) {
 TEST(PlayerFile, ResetSetsEveryBalanceUnderTheRecordLocks) {
   DoorFixture f;
   HookedClock clock(f.clock);
-  f.door->platform.clock = &clock;
   f.files.Put(kPlayerFileName, Records(3));
   test::OtherNode otherNode(f.files, kPlayerFileName);
   ASSERT_TRUE(otherNode.Hold(36, 36));
@@ -370,8 +413,8 @@ TEST(PlayerFile, ResetSetsEveryBalanceUnderTheRecordLocks) {
     otherNode.Release();
     otherNode.Write(108, EncodePlayer(Player("P4", "New", 100)));
   };
-  EXPECT_EQ(ResetAllBalances(*f.door, 250), 4);
-  const std::vector<PlayerRecord> players = ReadAllPlayersLocked(*f.door);
+  EXPECT_EQ(SysOpPlayers(f.files, clock).ResetAllBalances(250), 4);
+  const std::vector<PlayerRecord> players = SysOpPlayers(f.files, clock).ReadAll();
   ASSERT_EQ(players.size(), 4u);
   EXPECT_EQ(EncodePlayer(players[0]), EncodePlayer(Player("P1", "X", 250)));
   EXPECT_EQ(EncodePlayer(players[1]), EncodePlayer(Player("P2", "Settled", 250, "7", "n")));
@@ -385,9 +428,9 @@ TEST(PlayerFile, SysOpCommandsNeverCreateThePlayerFile) {
     DoorFixture f;
     try {
       if (reset)
-        ResetAllBalances(*f.door, 100);
+        SysOpPlayers(f.files, f.clock).ResetAllBalances(100);
       else
-        ReadAllPlayersLocked(*f.door);
+        SysOpPlayers(f.files, f.clock).ReadAll();
       ADD_FAILURE() << "no failure";
     } catch (const DoorFailure& failure) {
       EXPECT_EQ(failure.code, kFileNotFound);

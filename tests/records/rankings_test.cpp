@@ -1,3 +1,4 @@
+#include "game/rankings.h"
 #include "os/posix_files.h"
 #include "records/rankings.h"
 
@@ -12,9 +13,9 @@
 #include <random>
 
 #include "env/files.h"
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"
 
@@ -455,7 +456,7 @@ TEST(Bulletins, NodesPostingAtOnceNeverTearABulletin) {
     f.files.Put(kPlayerFileName, Record(std::string(static_cast<size_t>(3 + 3 * node),
                                                     static_cast<char>('A' + node)),
                                         "X", static_cast<float>(node)));
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     f.door->platform.files = &files;
     f.door->session.BulletinPath = path;
     WriteBulletins(*f.door, table);
@@ -508,7 +509,7 @@ TEST(Bulletins, LeftAloneWithoutABulletinPathOrAfterATimeGame) {
     f.door->session.BulletinPath = c.path;
     f.door->session.StakeMode = c.mode;
     f.files.Put(kPlayerFileName, Record("JOHN", "Smith", 250));
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     f.files.Put("blt5", "kept");
     ClosingScreen(*f.door, table);
     const std::string out = f.TakeOutput();

@@ -8,8 +8,9 @@
 
 #include "formats/player_record.h"
 #include "formats/scores_page.h"
+#include "game/rankings.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"
 
@@ -172,7 +173,7 @@ struct PageBoard : DoorFixture {
 // whole-file replacement after them.
 TEST(ScoresPageFile, WrittenAfterTheBulletinsWithTheirRanking) {
   PageBoard f;
-  const RankingTable table = LoadRankingTable(*f.door);
+  const RankingTable table = LoadRankingTable(f.files);
   ClosingScreen(*f.door, table);
   const std::string html = f.files.Get("www/zendaro.html");
   std::vector<std::string> ranked;
@@ -211,7 +212,7 @@ TEST(ScoresPageFile, WhenItIsWrittenAndWhenNot) {
     f.door->session.BulletinPath = c.bulletins;
     f.door->session.StakeMode = c.mode;
     if (!c.log) f.files.Remove("ZENDARO.LOG");
-    const RankingTable table = LoadRankingTable(*f.door);
+    const RankingTable table = LoadRankingTable(f.files);
     ClosingScreen(*f.door, table);
     EXPECT_EQ(f.files.Has("zendaro.html"), c.written) << c.what;
     if (!c.written) {
@@ -229,7 +230,7 @@ TEST(ScoresPageFile, APageThatCannotBeWrittenIsAFailureAfterTheBulletins) {
   const std::string dir = scratch.path();
   PosixFiles posix;
   PageBoard f;
-  const RankingTable table = LoadRankingTable(*f.door);
+  const RankingTable table = LoadRankingTable(f.files);
   f.door->session.BulletinPath = dir + "/blt5";
   f.door->settings.ScoresPage = dir + "/no such directory/zendaro.html";
   f.door->platform.files = &posix;

@@ -1,4 +1,4 @@
-#include "records/settlement.h"
+#include "game/settlement.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,10 +6,9 @@
 #include "console/output.h"
 #include "game/betting.h"
 #include "game/opponents.h"
+#include "game/rankings.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/journal.h"
-#include "records/player_file.h"
-#include "records/rankings.h"
 #include "support/door_fixture.h"
 #include "support/other_node.h"
 #include "support/game_test_support.h"

@@ -1,7 +1,7 @@
 #include "support/door_fixture.h"
 
 #include "console/output.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "visit/ways_out.h"
 
 namespace zendaro::test {

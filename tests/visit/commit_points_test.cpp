@@ -15,7 +15,7 @@
 
 #include "base/text.h"
 #include "formats/player_record.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
 #include "support/visit_harness.h"

@@ -7,10 +7,10 @@
 
 #include <algorithm>
 
-#include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/host_drop_file_text.h"
 #include "support/sample_drop_file.h"
+#include "visit/session_drop_file.h"
 #include "visit/shell_stats.h"
 #include "visit/startup.h"
 #include "visit/sysop_keys.h"

@@ -11,7 +11,7 @@
 #include <limits>
 #include <random>
 
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/visit_harness.h"
 

@@ -8,9 +8,9 @@
 
 #include "console/output.h"
 #include "console/time_limit.h"
-#include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
+#include "visit/session_drop_file.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
 

@@ -5,9 +5,9 @@
 
 #include "base/failure.h"
 #include "env/monitor.h"
-#include "records/drop_file_io.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
+#include "visit/session_drop_file.h"
 
 namespace zendaro::test {
 namespace {

@@ -6,13 +6,13 @@
 #include "console/output.h"
 #include "console/status_line.h"
 #include "console/time_limit.h"
-#include "records/drop_file_io.h"
+#include "game/visit_records.h"
 #include "records/game_log.h"
-#include "records/player_file.h"
 #include "support/console_test_helpers.h"
 #include "support/door_fixture.h"
 #include "support/fakes.h"
 #include "support/sample_drop_file.h"
+#include "visit/session_drop_file.h"
 #include "visit/ways_out.h"
 
 namespace zendaro {

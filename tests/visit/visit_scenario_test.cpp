@@ -9,8 +9,7 @@
 #include <map>
 
 #include "base/text.h"
-#include "records/journal.h"
-#include "records/player_file.h"
+#include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
 #include "support/visit_harness.h"

@@ -9,14 +9,14 @@
 #include "game/betting.h"
 #include "game/enrolment.h"
 #include "game/opponents.h"
-#include "records/drop_file_io.h"
-#include "records/player_file.h"
-#include "records/settlement.h"
+#include "game/settlement.h"
+#include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/failure_report.h"
 #include "support/game_test_support.h"
 #include "support/visit_harness.h"
 #include "visit/failure_handler.h"
+#include "visit/session_drop_file.h"
 
 namespace zendaro::test {
 namespace {

@@ -1,4 +1,4 @@
-#include "records/results_listing.h"
+#include "game/results_listing.h"
 
 #include <string_view>
 

@@ -1,5 +1,5 @@
 #include "base/text.h"
-#include "records/results_listing.h"
+#include "game/results_listing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
