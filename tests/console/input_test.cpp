@@ -178,32 +178,42 @@ TEST(ReadReply, OverAUtf8Line) {
 }
 
 TEST(ReadReply, LocalEchoDependsOnDisplayOnAlone) {
-  {  // Local, display off: the prompt shows, typed keys do not, erases do.
+  struct Case {
+    const char* name;
+    bool local;
+    bool displayOn;
+    const char* prompt;
+    std::string row1;    // the local screen's first row, its first columns
+    int cursorRow, cursorCol;
+    const char* caller;  // what the caller's line got; nullptr: the line was never used
+  } cases[] = {
+      // The prompt shows, typed keys do not, erases do.
+      {"local, display off", true, false, "Name? ", "Name?   ", 1, 6, nullptr},
+      // Everything shows.
+      {"local, display on", true, true, "Name? ", "Name? a ", 2, 1, nullptr},
+      // The caller's bytes as ever, nothing locally.
+      {"remote, display off", false, false, "? ", std::string(80, ' '), 1, 1,
+       "? ab\b \b\r\r\n\r"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     DoorFixture f;
-    f.Local(false);
-    f.keyboard.PressText("ab\b\r");
-    EXPECT_EQ(ReadReply(*f.door, "Name? "), "a");
-    EXPECT_EQ(f.screen.RowText(1, 1, 8), "Name?   ");
-    EXPECT_EQ(f.screen.CursorRow(), 1);
-    EXPECT_EQ(f.screen.CursorCol(), 6);
-    EXPECT_EQ(f.line.touches, 0);
-  }
-  {  // Local, display on: everything shows.
-    DoorFixture f;
-    f.Local(true);
-    f.keyboard.PressText("ab\b\r");
-    EXPECT_EQ(ReadReply(*f.door, "Name? "), "a");
-    EXPECT_EQ(f.screen.RowText(1, 1, 8), "Name? a ");
-    EXPECT_EQ(f.screen.CursorRow(), 2);
-    EXPECT_EQ(f.line.touches, 0);
-  }
-  {  // Remote, display off: the caller's bytes as ever, nothing locally.
-    DoorFixture f;
-    f.Remote(false, false);
-    f.line.Type("ab\b\r");
-    EXPECT_EQ(ReadReply(*f.door, "? "), "a");
-    EXPECT_EQ(f.TakeOutput(), "? ab\b \b\r\r\n\r");
-    EXPECT_EQ(f.screen.RowText(1), std::string(80, ' '));
+    if (c.local) {
+      f.Local(c.displayOn);
+      f.keyboard.PressText("ab\b\r");
+    } else {
+      f.Remote(false, c.displayOn);
+      f.line.Type("ab\b\r");
+    }
+    EXPECT_EQ(ReadReply(*f.door, c.prompt), "a");
+    EXPECT_EQ(f.screen.RowText(1, 1, static_cast<int>(c.row1.size())), c.row1);
+    EXPECT_EQ(f.screen.CursorRow(), c.cursorRow);
+    EXPECT_EQ(f.screen.CursorCol(), c.cursorCol);
+    if (c.caller) {
+      EXPECT_EQ(f.TakeOutput(), c.caller);
+    } else {
+      EXPECT_EQ(f.line.touches, 0);
+    }
   }
 }
 
@@ -267,11 +277,7 @@ TEST(Waiting, AnIdleWaitBlocksBetweenPasses) {
   for (bool local : {false, true}) {
     SCOPED_TRACE(local ? "local" : "remote");
     DoorFixture f;
-    if (local) {
-      f.Local();
-    } else {
-      f.Remote(true);
-    }
+    f.LocalOrRemote(local);
     CountingConsole console;
     f.door->platform.console = &console;
     WatchingWaiter waiter(f);

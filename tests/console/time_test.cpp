@@ -223,11 +223,7 @@ TEST(TimeWarnings, KeysTypedAfterAWarningAreShownInGreen) {
   for (bool local : {true, false}) {
     SCOPED_TRACE(local ? "local, (5) shown with the next pass" : "remote, (1) shown at once");
     DoorFixture f;
-    if (local) {
-      f.Local();
-    } else {
-      f.Remote(true);
-    }
+    f.LocalOrRemote(local);
     Door& d = *f.door;
     d.session.SecondsLeft = local ? 302 : 62;
     Timeline t(f);
@@ -266,11 +262,7 @@ TEST(Waiting, SixMinutesLeftAndNobodyTyping) {
   for (bool local : {false, true}) {
     SCOPED_TRACE(local ? "local" : "remote");
     DoorFixture f;
-    if (local) {
-      f.Local();
-    } else {
-      f.Remote(true);
-    }
+    f.LocalOrRemote(local);
     Door& d = *f.door;
     f.clock.Set(14, 30, 20);
     d.session.LastTick = d.Now();
@@ -337,11 +329,7 @@ TEST(Waiting, AnHourLeftWakesOnlyForTheClock) {
   for (bool local : {false, true}) {
     SCOPED_TRACE(local ? "local" : "remote");
     DoorFixture f;
-    if (local) {
-      f.Local();
-    } else {
-      f.Remote(true);
-    }
+    f.LocalOrRemote(local);
     f.clock.Set(14, 30, 20, 500);
     f.door->session.LastTick = f.door->Now();
     f.door->session.SecondsLeft = 3600;

@@ -36,12 +36,10 @@ bool UpTo(PtyDoor& door, const std::string& prompt, const std::string& reply) {
 
 TEST(BulletinsEndToEnd, AHangUpInTheMiddleOfAGameLeavesBothBulletinsRewritten) {
   DoorDirectory dir;
-  dir.Write("ZENDARO", kConfig);
   dir.Write("blt", "stale plain\r\n");
   dir.Write("bltg", "stale colour\r\n");
   PtyDoor door(PtyDoor::Mode::kDevice);
-  dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  WriteAnnLeesVisit(dir, kConfig, "COM1 = " + door.SlavePath() + "\r\n");
   ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
   // The opening screens, a new player not played by others, a first bet of 10.
   ASSERT_TRUE(UpTo(door, "=no? ", "")) << door.Output();

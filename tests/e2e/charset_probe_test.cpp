@@ -28,9 +28,7 @@ const char* const kConfig = "none\r\nno\r\nno\r\n";
 TEST(CharsetProbeEndToEnd, ATerminalThatAnswersGetsUtf8) {
   if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed (make deps)";
   DoorDirectory dir;
-  dir.Write("ZENDARO", kConfig);
-  dir.Write("ZENDARO.INI", "COM1 = stdio\r\nCallerCharset = auto\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  WriteAnnLeesVisit(dir, kConfig, "COM1 = stdio\r\nCallerCharset = auto\r\n");
   TmuxTerminal term(dir.path());
   ASSERT_TRUE(term.Start(dir.path(), {ZENDARO_BINARY, "PCBOARD.SYS"}, 80, 25));
   // The Enter arrow's box lines, as a UTF-8 terminal shows them only when sent in UTF-8.

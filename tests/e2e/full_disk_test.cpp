@@ -70,9 +70,8 @@ int RunFilled(size_t fill) {
   SmallDisk disk(dir.path());
   if (!disk.mounted()) return -1;
   const std::string what = "log filled to " + std::to_string(fill) + " bytes";
-  dir.Write("ZENDARO", "blt\r\nno\r\nno\r\n");
-  dir.Write("ZENDARO.INI", "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  WriteAnnLeesVisit(dir, "blt\r\nno\r\nno\r\n",
+                    "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
   std::string log;
   while (log.size() + kEntry.size() <= fill) log += kEntry;
   dir.Write("ZENDARO.LOG", log);

@@ -281,9 +281,7 @@ TEST(HostsEndToEnd, AHostsStopSignalsSettleTheGameOnceAndHandTheDropFileBack) {
     SCOPED_TRACE(c.name);
     DoorDirectory dir;
     PtyDoor door(PtyDoor::Mode::kDevice);
-    dir.Write("ZENDARO", kNoTimeStakes);
-    dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
-    dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+    WriteAnnLeesVisit(dir, kNoTimeStakes, "COM1 = " + door.SlavePath() + "\r\n");
     ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment));
     ASSERT_TRUE(
         Answer(door, Steps(kOpening, kEnrolment,

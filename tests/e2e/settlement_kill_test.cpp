@@ -46,9 +46,8 @@ bool HaveStrace() {
 }
 
 void SetUpBoard(const DoorDirectory& dir) {
-  dir.Write("ZENDARO", "blt\r\nno\r\nno\r\n");
-  dir.Write("ZENDARO.INI", "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  WriteAnnLeesVisit(dir, "blt\r\nno\r\nno\r\n",
+                    "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
   dir.Write("ZENUSERS", EncodePlayer(PlayerRecord{"ANN", "LEE", kAnnStart, "5", "y"}) +
                             EncodePlayer(PlayerRecord{"BOB", "JONES", kBobStart, "5", "y"}));
   dir.Write("ZENDARO.LOG", kEarlier);

@@ -314,9 +314,8 @@ TEST(StopsEndToEnd, AStopWhileTheSysOpsShellRunsEndsTheVisitInOrder) {
   if (TmuxTerminal::Program().empty()) GTEST_SKIP() << "tmux is not installed";
   DoorDirectory dir;
   PtyPair line;
-  dir.Write("ZENDARO", "none\r\nno\r\nno\r\n");
-  dir.Write("ZENDARO.INI", "COM1 = " + line.slavePath() + "\r\nShell = /bin/sh\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  WriteAnnLeesVisit(dir, "none\r\nno\r\nno\r\n",
+                    "COM1 = " + line.slavePath() + "\r\nShell = /bin/sh\r\n");
   dir.Write("ZENDARO.LOG", kLogEntry);
   TmuxTerminal terminal(dir.path());
   ASSERT_TRUE(terminal.Start(dir.path(), {ZENDARO_BINARY, "PCBOARD.SYS", "/N"}, 80, 25));

@@ -166,18 +166,9 @@ TEST(SysOpMessagesEndToEnd, EarlyMistakesStayOnTheTerminal) {
   }
 }
 
-// Standard error as a host keeps it (a file) while the caller is on a line of its own: the
-// settings file's mistakes, each by file, line number and key, and a failure reported to the
-// caller, given there too with its number and location.
-TEST(SysOpMessagesEndToEnd, StandardErrorNamesSettingsMistakesAndEveryFailure) {
-  DoorDirectory dir;
-  PtyDoor door(PtyDoor::Mode::kDevice);
-  dir.Write("ZENDARO", kConfiguration);  // no ZENDARO.INS: asking for instructions fails
-  dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() +
-                               "\r\nTelnet = maybe\r\nBbsName Harbour\r\nSysOpFristName = Sam\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
-  door.SetStandardError(dir.path() + "/stderr.txt");
-  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment));
+// The caller past the opening screens asks for the instructions, which are missing: the
+// failure is reported to the caller and the door ends as a visit does.
+void AskForTheMissingInstructions(PtyDoor& door) {
   for (int i = 0; i < 2; ++i) {
     ASSERT_TRUE(door.Expect(") to continue? ", kWait)) << door.Output();
     door.Send("\r");
@@ -186,6 +177,21 @@ TEST(SysOpMessagesEndToEnd, StandardErrorNamesSettingsMistakesAndEveryFailure) {
   door.Send("y\r");
   EXPECT_TRUE(door.Expect("Number 53 occurred, line 10420.", kWait)) << door.Output();
   EXPECT_EQ(door.WaitExit(kWait), 0);
+}
+
+// Standard error as a host keeps it (a file) while the caller is on a line of its own: the
+// settings file's mistakes, each by file, line number and key, and a failure reported to the
+// caller, given there too with its number and location.
+TEST(SysOpMessagesEndToEnd, StandardErrorNamesSettingsMistakesAndEveryFailure) {
+  DoorDirectory dir;
+  PtyDoor door(PtyDoor::Mode::kDevice);
+  // No ZENDARO.INS: asking for the instructions fails.
+  WriteAnnLeesVisit(dir, kConfiguration,
+                    "COM1 = " + door.SlavePath() +
+                        "\r\nTelnet = maybe\r\nBbsName Harbour\r\nSysOpFristName = Sam\r\n");
+  door.SetStandardError(dir.path() + "/stderr.txt");
+  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment));
+  ASSERT_NO_FATAL_FAILURE(AskForTheMissingInstructions(door));
   EXPECT_EQ(dir.Read("stderr.txt"),
             "zendaro: ZENDARO.INI line 2: Telnet \"maybe\" is not one of auto, yes or no, "
             "ignored\n"
@@ -200,20 +206,11 @@ TEST(SysOpMessagesEndToEnd, StandardErrorNamesSettingsMistakesAndEveryFailure) {
 TEST(SysOpMessagesEndToEnd, StandardErrorThatIsTheCallersLineGetsNothing) {
   DoorDirectory dir;
   PtyDoor door(PtyDoor::Mode::kStdio);
-  dir.Write("ZENDARO", kConfiguration);  // no ZENDARO.INS
-  dir.Write("ZENDARO.INI", "COM1 = stdio\r\nTelnet = maybe\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+  WriteAnnLeesVisit(dir, kConfiguration, "COM1 = stdio\r\nTelnet = maybe\r\n");  // no ZENDARO.INS
   ASSERT_TRUE(door.Start(dir.path(),
                          {"-c", "exec '" + std::string(ZENDARO_BINARY) + "' PCBOARD.SYS 2>&1"},
                          kEnvironment, "/bin/sh"));
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(door.Expect(") to continue? ", kWait)) << door.Output();
-    door.Send("\r");
-  }
-  ASSERT_TRUE(door.Expect("=no? ", kWait)) << door.Output();
-  door.Send("y\r");
-  EXPECT_TRUE(door.Expect("Number 53 occurred, line 10420.", kWait)) << door.Output();
-  EXPECT_EQ(door.WaitExit(kWait), 0);
+  ASSERT_NO_FATAL_FAILURE(AskForTheMissingInstructions(door));
   EXPECT_THAT(door.Output(), Not(HasSubstr("zendaro:"))) << door.Output();
   EXPECT_THAT(dir.Read("DoorErro.rs!"), StartsWith("Zendaro error 53 on line 10420 at "));
 }
@@ -227,10 +224,8 @@ TEST(SysOpMessagesEndToEnd, ADoorDirectoryTheDoorCannotWriteIsSaidBeforeAnyGame)
     GTEST_SKIP() << "needs setpriv to run the door as another user";
   DoorDirectory dir;
   PtyDoor door(PtyDoor::Mode::kDevice);
-  dir.Write("ZENDARO", kConfiguration);
+  WriteAnnLeesVisit(dir, kConfiguration, "COM1 = " + door.SlavePath() + "\r\n");
   dir.Write("ZENDARO.INS", "How to play.\r\n");
-  dir.Write("ZENDARO.INI", "COM1 = " + door.SlavePath() + "\r\n");
-  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
   // Beside the door directory: the test's own user may not write in it either.
   const std::string stderrPath = dir.path() + ".stderr";
   door.SetStandardError(stderrPath);

@@ -3,6 +3,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 #include "game/opponents.h"
 #include "support/counting.h"
 #include "support/game_test_support.h"
@@ -72,40 +76,74 @@ TEST(Betting, CallerBrokeEndsTheGame) {
   EXPECT_THAT(text, testing::Not(testing::HasSubstr("Place your bet")));
 }
 
-TEST(Betting, ScoreScreenAndWholeBets) {
-  BettingFixture f;
-  f.ScoreGame(100);
-  StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(1, 1, 0)});
-  ScriptedCaller caller(f.line);
-  caller
-      .Answer(kBetPrompt, "12.9")  // a bet of 12, won
-      .Answer("=no? ", "")         // the third card
-      .Answer(kPause, "")
-      .Answer(kBetPrompt, "-0.5")  // the quit question
-      .Answer(kQuitPrompt, "")     // not quitting: a fresh screen
-      .Answer(kBetPrompt, "lots")
-      .Answer(kQuitPrompt, " Yes");
-  std::string out = f.Run(caller);
-  std::string text = Plain(out);
-  EXPECT_THAT(text,
-              testing::HasSubstr("\\ 30 min. left \\ You currently have $100 to bet with.\r\n\r"
-                                 "Your opponent, The Dealer, has $1000 left to play with.\r\n\r"
-                                 "Place your bet now ( <\xC4\xC4\xD9 )=quit? $"))
-      << text;
-  EXPECT_THAT(out, testing::HasSubstr(
-                       "\x1b[1;31mYou currently have $\x1b[1;33m100\x1b[1;31m to bet with.\r\n\r"));
-  EXPECT_THAT(out, testing::HasSubstr(
-                       "\x1b[1;31mYour opponent, The Dealer, has $\x1b[1;37m1000\x1b[1;31m left to "
-                       "play with.\r\n\r"));
-  EXPECT_THAT(text, testing::HasSubstr("You currently have $112 to bet with."));
-  EXPECT_THAT(text, testing::HasSubstr("Your opponent, The Dealer, has $988 left to play with."));
-  EXPECT_THAT(
-      out, testing::HasSubstr("\r\n\r\x1b[1;37mQuit \x1b[1;34mZendaro\x1b[1;37m now \x1b[1;36m("));
-  EXPECT_EQ(Count(text, "Quit Zendaro now"), 2u);
-  EXPECT_EQ(Count(out, "\f"), 3u);  // a clear screen for every pass
-  EXPECT_EQ(f.door->session.Game.bet, 0);
-  EXPECT_EQ(f.door->session.Game.callerBalance, 112);
-  EXPECT_EQ(deck.deals, 2);
+// A bet won at the first pass, then none: the betting screen before and after the win, plain
+// and in its colours, for either stake.
+TEST(Betting, TheScreenShowsTheStakesBeforeAndAfterAWin) {
+  struct Case {
+    const char* name;
+    std::function<void(BettingFixture&)> begin;
+    std::vector<std::pair<std::string, std::string>> script;  // the caller's prompts and replies
+    std::string before;                 // the first screen, plain
+    std::vector<std::string> coloured;  // lines of it as sent
+    std::string after;                  // the screen after the win, plain
+    std::function<void(BettingFixture&, const std::string& out, const StackedDeck&)> more;
+  } cases[] = {
+      {"a Score game, whole dollars bet",
+       [](BettingFixture& f) { f.ScoreGame(100); },
+       {{kBetPrompt, "12.9"},  // a bet of 12, won
+        {"=no? ", ""},         // the third card
+        {kPause, ""},
+        {kBetPrompt, "-0.5"},  // the quit question
+        {kQuitPrompt, ""},     // not quitting: a fresh screen
+        {kBetPrompt, "lots"},
+        {kQuitPrompt, " Yes"}},
+       "\\ 30 min. left \\ You currently have $100 to bet with.\r\n\r"
+       "Your opponent, The Dealer, has $1000 left to play with.\r\n\r"
+       "Place your bet now ( <\xC4\xC4\xD9 )=quit? $",
+       {"\x1b[1;31mYou currently have $\x1b[1;33m100\x1b[1;31m to bet with.\r\n\r",
+        "\x1b[1;31mYour opponent, The Dealer, has $\x1b[1;37m1000\x1b[1;31m left to "
+        "play with.\r\n\r",
+        "\r\n\r\x1b[1;37mQuit \x1b[1;34mZendaro\x1b[1;37m now \x1b[1;36m("},
+       "You currently have $112 to bet with.\r\n\r"
+       "Your opponent, The Dealer, has $988 left to play with.",
+       [](BettingFixture& f, const std::string& out, const StackedDeck& deck) {
+         EXPECT_EQ(Count(Plain(out), "Quit Zendaro now"), 2u);
+         EXPECT_EQ(Count(out, "\f"), 3u);  // a clear screen for every pass
+         EXPECT_EQ(f.door->session.Game.bet, 0);
+         EXPECT_EQ(f.door->session.Game.callerBalance, 112);
+         EXPECT_EQ(deck.deals, 2);
+       }},
+      {"a Time game, the stake recomputed every pass",
+       [](BettingFixture& f) {
+         f.door->session.SecondsLeft = 2400;
+         BeginTimeGame(*f.door);
+       },
+       {{"=quit? ", "5"}, {"=no? ", ""}, {kPause, ""}, {"=quit? ", ""}, {kQuitPrompt, "y"}},
+       "\f\r\n\rYou currently have 40 minutes to bet with.\r\n\r"
+       "Your opponent, The Dealer, has 60 minutes to bet with.\r\n\r"
+       "Place your bet now ( <\xC4\xC4\xD9 )=quit? ",
+       {"\x1b[1;37mYou currently have\x1b[1;35m 40\x1b[1;37m minutes to bet with.",
+        "\x1b[1;37mYour opponent, The Dealer, has\x1b[1;32m 60\x1b[1;37m minutes"},
+       "\f\r\n\rYou currently have 45 minutes to bet with.\r\n\r"
+       "Your opponent, The Dealer, has 55 minutes to bet with.",
+       [](BettingFixture& f, const std::string&, const StackedDeck&) {
+         EXPECT_EQ(f.door->session.CreditMinutes, 5);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    BettingFixture f;
+    c.begin(f);
+    StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(1, 1, 0)});
+    ScriptedCaller caller(f.line);
+    for (const auto& [prompt, reply] : c.script) caller.Answer(prompt, reply);
+    const std::string out = f.Run(caller);
+    const std::string text = Plain(out);
+    EXPECT_THAT(text, testing::HasSubstr(c.before)) << text;
+    for (const std::string& line : c.coloured) EXPECT_THAT(out, testing::HasSubstr(line));
+    EXPECT_THAT(text, testing::HasSubstr(c.after)) << text;
+    c.more(f, out, deck);
+  }
 }
 
 TEST(Betting, BetAboveTheCallersBalanceIsRefused) {
@@ -174,34 +212,8 @@ TEST(Betting, TimeGameWithTwentySecondsEndsWithTheCongratulations) {
               testing::HasSubstr("Congratulations! You have just cleaned out your opponent!"));
 }
 
-TEST(Betting, TimeStakeIsRecomputedEveryPass) {
-  BettingFixture f;
-  f.door->session.SecondsLeft = 2400;
-  BeginTimeGame(*f.door);
-  StackedDeck deck(*f.door, {HandOf(4, 4), HandOf(1, 1, 0)});
-  ScriptedCaller caller(f.line);
-  caller.Answer("=quit? ", "5")
-      .Answer("=no? ", "")
-      .Answer(kPause, "")
-      .Answer("=quit? ", "")
-      .Answer(kQuitPrompt, "y");
-  std::string out = f.Run(caller);
-  std::string text = Plain(out);
-  EXPECT_THAT(text,
-              testing::HasSubstr("\f\r\n\rYou currently have 40 minutes to bet with.\r\n\r"
-                                 "Your opponent, The Dealer, has 60 minutes to bet with.\r\n\r"
-                                 "Place your bet now ( <\xC4\xC4\xD9 )=quit? "))
-      << text;
-  EXPECT_THAT(out, testing::HasSubstr(
-                       "\x1b[1;37mYou currently have\x1b[1;35m 40\x1b[1;37m minutes to bet with."));
-  EXPECT_THAT(out, testing::HasSubstr(
-                       "\x1b[1;37mYour opponent, The Dealer, has\x1b[1;32m 60\x1b[1;37m minutes"));
-  EXPECT_THAT(text, testing::HasSubstr("\f\r\n\rYou currently have 45 minutes to bet with.\r\n\r"
-                                       "Your opponent, The Dealer, has 55 minutes to bet with."))
-      << text;
-  EXPECT_EQ(f.door->session.CreditMinutes, 5);
-
-  // Thirty seconds left when a pass begins: the stake is 0 and the game is over.
+// Thirty seconds left when a pass begins: the stake is 0 and the game is over.
+TEST(Betting, ThirtySecondsLeftIsNoStake) {
   BettingFixture g;
   g.door->session.SecondsLeft = 2400;
   BeginTimeGame(*g.door);

@@ -6,6 +6,8 @@
 #include <map>
 #include <string>
 
+#include "support/sample_drop_file.h"
+
 namespace zendaro::test {
 
 class DoorDirectory {
@@ -33,5 +35,15 @@ class DoorDirectory {
   std::filesystem::path path_;
   Ending ending_ = kRemoveAtEnd;
 };
+
+// The three files a visit of the end-to-end tests' caller starts from: the configuration
+// "ZENDARO" (`configuration`, its three lines), the settings "ZENDARO.INI" (`settings`) and
+// ANN LEE's PCBOARD.SYS.
+inline void WriteAnnLeesVisit(const DoorDirectory& dir, const std::string& configuration,
+                              const std::string& settings) {
+  dir.Write("ZENDARO", configuration);
+  dir.Write("ZENDARO.INI", settings);
+  dir.Write("PCBOARD.SYS", AnnLeeDropFile());
+}
 
 }  // namespace zendaro::test

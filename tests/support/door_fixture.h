@@ -27,6 +27,14 @@ struct DoorFixture {
   // identity, names, colours prepared, F1..F9 enabled.
   void Remote(bool graphics = true, bool displayOn = true);
   void Local(bool displayOn = true);
+  // Local(), or Remote() on a graphics line: the two visits a test runs alike.
+  void LocalOrRemote(bool local) {
+    if (local) {
+      Local();
+    } else {
+      Remote();
+    }
+  }
   // A Score game in progress against The Dealer: JOHN Smith (record 1, stored at $100) now
   // holds $130, The Dealer $970 of $1000.
   void ScoreGameInProgress();

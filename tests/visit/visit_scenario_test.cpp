@@ -382,66 +382,86 @@ TEST(VisitScenario, AGameAgainstAStoredPlayerWritesBothRecords) {
   }
 }
 
-TEST(VisitScenario, TheCallerHangsUpMidGame) {
-  VisitFixture f;
-  StackedDeck deck(*f.door, WonThenLost());
-  Caller caller(f);
-  caller.Opening("s").Enrol().Answer("=0? ", "").Round("50").HangUp(kScoreBet);
-  VisitOutcome outcome = f.Run();
-  EXPECT_ENDED(outcome, caller);
-
-  // Settled once, from the carrier-dropped exit, with nothing more for the caller.
-  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 150, "6", "y"));
-  EXPECT_EQ(f.files.Get(kLog),
-            LogEntry("14:31:06", "JOHN Smith played The Dealer for score and won $50."));
-  const std::string text = Plain(f.line.output);
-  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Ranking users")));
-  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Have a good")));
-  EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
-  EXPECT_EQ(RowWith(f.screen, "Have a good"), 0);
-  EXPECT_EQ(f.DropFileWrites(), 1);
-  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
-  EXPECT_FALSE(f.files.Has(kErrorLog));
-  EXPECT_TRUE(f.line.closed);
-  EXPECT_EQ(f.line.dtrRaised, 1);
-}
-
-// A host stopping the door (SIGHUP, SIGTERM) is the caller's carrier lost, in a local visit
-// too: the game under way is settled once and the drop file goes back.
-TEST(VisitScenario, AHostsStopSignalMidGameSettlesItOnce) {
-  for (bool local : {false, true}) {
-    SCOPED_TRACE(local ? "local" : "remote");
+// Every way a visit is cut short mid-game, after a round won for $50: the game is settled
+// once, at once, with nothing more for the caller (no rankings, no farewell), and the drop file
+// goes back. A host stopping the door (SIGHUP, SIGTERM) is the caller's carrier lost, in a
+// local visit too.
+TEST(VisitScenario, AVisitCutShortMidGameSettlesItOnce) {
+  struct Case {
+    const char* name;
+    bool local;
+    bool hostStops;
+    std::function<void(VisitFixture&, Caller&, FakeStopSignals&, ScriptedSysOp&)> play;
+    std::string player;  // the player file after the visit
+    const char* loggedAt;  // the moment of the game's log entry; nullptr where it is the
+                           // moment the door next looks for the host's stop
+    bool carrierDropped;
+  } cases[] = {
+      {"the caller hangs up", false, false,
+       [](VisitFixture&, Caller& caller, FakeStopSignals&, ScriptedSysOp&) {
+         caller.Opening("s").Enrol().Answer("=0? ", "").Round("50").HangUp(kScoreBet);
+       },
+       PlayerBytes("JOHN", "Smith", 150, "6", "y"), "14:31:06", true},
+      {"a host's stop", false, true,
+       [](VisitFixture& f, Caller& caller, FakeStopSignals& stop, ScriptedSysOp&) {
+         caller.Opening("s").Enrol().Answer("=0? ", "").Round("50");
+         stop.arrives = [&f] { return Count(f.line.output, kScoreBet) == 2; };
+       },
+       PlayerBytes("JOHN", "Smith", 150, "6", "y"), nullptr, true},
+      {"a host's stop in a local visit", true, true,
+       [](VisitFixture& f, Caller&, FakeStopSignals& stop, ScriptedSysOp&) {
+         f.drop.Connect("Local");
+         // Two rounds typed ahead; the signal comes once the first is won.
+         for (const char* answer : {"", "", "", "n", "s", "", "6", "", "", "50", "", "", "30", ""})
+           f.keyboard.PressText(std::string(answer) + "\r");
+         stop.arrives = [&f] { return f.door->session.Game.callerBalance == 150; };
+       },
+       PlayerBytes("JOHN", "Smith", 150, "6", "y"), nullptr, true},
+      {"the SysOp sends the caller back", false, false,
+       [](VisitFixture& f, Caller& caller, FakeStopSignals&, ScriptedSysOp& sysOp) {
+         f.files.Put(kPlayerFileName, PlayerBytes("JOHN", "Smith", 200, "7", "y"));
+         caller.Opening("s").Answer("=0? ", "").Round("50");
+         sysOp.Press("You currently have $\x1b[1;33m250", {ExtendedKey(kScanF7)});
+       },
+       PlayerBytes("JOHN", "Smith", 250, "7", "y"), "14:30:46", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
     VisitFixture f;
     FakeStopSignals stop;
-    f.door->platform.stopSignals = &stop;
+    if (c.hostStops) f.door->platform.stopSignals = &stop;
     StackedDeck deck(*f.door, WonThenLost());
     Caller caller(f);
-    if (local) {
-      f.drop.Connect("Local");
-      // Two rounds typed ahead; the signal comes once the first is won.
-      for (const char* answer : {"", "", "", "n", "s", "", "6", "", "", "50", "", "", "30", ""})
-        f.keyboard.PressText(std::string(answer) + "\r");
-      stop.arrives = [&f] { return f.door->session.Game.callerBalance == 150; };
-    } else {
-      caller.Opening("s").Enrol().Answer("=0? ", "").Round("50");
-      stop.arrives = [&f] { return Count(f.line.output, kScoreBet) == 2; };
-    }
+    ScriptedSysOp sysOp(f.keyboard, f.line);
+    c.play(f, caller, stop, sysOp);
     VisitOutcome outcome = f.Run();
     EXPECT_ENDED(outcome, caller);
-    EXPECT_TRUE(stop.requested);
-    EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 150, "6", "y"));
+    EXPECT_EQ(sysOp.Pending(), 0u);
+    EXPECT_EQ(stop.requested, c.hostStops);
+
+    EXPECT_EQ(f.files.Get(kPlayerFileName), c.player);
     const std::string log = f.files.Get(kLog);
-    EXPECT_EQ(Count(log, "\r\nOn "), 1u) << log;
-    EXPECT_NE(log.find("JOHN Smith played The Dealer for score and won $50."), std::string::npos)
-        << log;
-    EXPECT_NE(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ..."), 0);
+    const std::string result = "JOHN Smith played The Dealer for score and won $50.";
+    if (c.loggedAt) {
+      EXPECT_EQ(log, LogEntry(c.loggedAt, result));
+    } else {
+      EXPECT_EQ(Count(log, "\r\nOn "), 1u) << log;
+      EXPECT_NE(log.find(result), std::string::npos) << log;
+    }
+    const std::string text = Plain(f.line.output);
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("Ranking users")));
+    EXPECT_THAT(text, testing::Not(testing::HasSubstr("Have a good")));
+    EXPECT_EQ(RowWith(f.screen, "Carrier dropped! Returning to Zen Board ...") != 0,
+              c.carrierDropped);
     EXPECT_EQ(RowWith(f.screen, "Have a good"), 0);
     EXPECT_EQ(f.DropFileWrites(), 1);
-    if (local) {
+    EXPECT_FALSE(f.files.Has(kErrorLog));
+    if (c.local) {
       EXPECT_EQ(f.line.touches, 0);
     } else {
       EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
       EXPECT_TRUE(f.line.closed);
+      EXPECT_EQ(f.line.dtrRaised, 1);
     }
   }
 }
@@ -556,29 +576,6 @@ TEST(VisitScenario, ATimeOutMidGameSettlesAsAHangUpThereWould) {
   }
 }
 
-
-TEST(VisitScenario, TheSysOpSendsTheCallerBackMidGame) {
-  VisitFixture f;
-  const std::string records = PlayerBytes("JOHN", "Smith", 200, "7", "y");
-  f.files.Put(kPlayerFileName, records);
-  StackedDeck deck(*f.door, WonThenLost());
-  Caller caller(f);
-  caller.Opening("s").Answer("=0? ", "").Round("50");
-  ScriptedSysOp sysOp(f.keyboard, f.line);
-  sysOp.Press("You currently have $\x1b[1;33m250", {ExtendedKey(kScanF7)});
-  VisitOutcome outcome = f.Run();
-  EXPECT_ENDED(outcome, caller);
-  EXPECT_EQ(sysOp.Pending(), 0u);
-
-  EXPECT_EQ(f.files.Get(kPlayerFileName), PlayerBytes("JOHN", "Smith", 250, "7", "y"));
-  EXPECT_EQ(f.files.Get(kLog),
-            LogEntry("14:30:46", "JOHN Smith played The Dealer for score and won $50."));
-  const std::string text = Plain(f.line.output);
-  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Have a good")));
-  EXPECT_THAT(text, testing::Not(testing::HasSubstr("Ranking users")));
-  EXPECT_EQ(f.DropFileWrites(), 1);
-  EXPECT_EQ(f.files.Get(VisitFixture::kDropFile), DropFileAfter(f, MinutesLeft(f, 1800), 7));
-}
 
 // Looks at the caller's line when the door turns to a file after having shown a given text:
 // what the caller holds then, and what the door still keeps back for it.
