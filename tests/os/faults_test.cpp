@@ -5,6 +5,7 @@
 
 #include "base/failure.h"
 #include "support/fakes.h"
+#include "support/line_fakes.h"
 
 namespace zendaro::test {
 namespace {
