@@ -2,14 +2,20 @@
 BUILD ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 
-.PHONY: all deps door-deps build door test bench sanitize play clean install uninstall \
-  page-check deb deb-check
+.PHONY: all deps door-deps build door test unit e2e bench stress machines sanitize fuzz-deps \
+  fuzz play clean install uninstall page-check deb deb-check format format-check tidy \
+  clang-test lint-deps
+
+# The parallelism is inside the steps (the compiler, ctest): the steps themselves run in order.
+.NOTPARALLEL:
 
 all: build
 
 # What the door alone needs, and what the tests need besides.
 DOOR_PACKAGES = g++ cmake make libncurses-dev pkg-config
 PACKAGES = $(DOOR_PACKAGES) libgtest-dev libgmock-dev tmux man-db libbenchmark-dev strace
+# The checks of the sources: formatting, the linter, and a second compiler.
+LINT_PACKAGES = clang clang-format-14 clang-tidy-14
 
 # Installs the packages named in $(1) that are missing (as root, via apt-get).
 define install_missing
@@ -22,44 +28,81 @@ define install_missing
 	fi
 endef
 
-# Everything the build and the tests need on a fresh machine.
-deps:
+# A stamp in the build directory says that the packages of a list are installed, and holds
+# that list: while it holds the list as the Makefile names it, no package manager is asked
+# again; a changed list (or "make clean") makes it once more.
+DEPS_STAMP = $(BUILD)/deps.stamp
+DOOR_DEPS_STAMP = $(BUILD)/door-deps.stamp
+LINT_DEPS_STAMP = $(BUILD)/lint-deps.stamp
+stale = $(if $(filter-out $(file <$(1)),$(2))$(filter-out $(2),$(file <$(1))),$(1))
+.PHONY: $(call stale,$(DEPS_STAMP),$(PACKAGES)) \
+  $(call stale,$(DOOR_DEPS_STAMP),$(DOOR_PACKAGES)) \
+  $(call stale,$(LINT_DEPS_STAMP),$(LINT_PACKAGES))
+$(DEPS_STAMP):
 	$(call install_missing,$(PACKAGES))
-
-door-deps:
+	@mkdir -p $(@D) && echo '$(PACKAGES)' > $@
+$(DOOR_DEPS_STAMP):
 	$(call install_missing,$(DOOR_PACKAGES))
+	@mkdir -p $(@D) && echo '$(DOOR_PACKAGES)' > $@
+$(LINT_DEPS_STAMP):
+	$(call install_missing,$(LINT_PACKAGES))
+	@mkdir -p $(@D) && echo '$(LINT_PACKAGES)' > $@
+
+# Everything the build and the tests need on a fresh machine: asked every time it is run.
+deps:
+	@rm -f $(DEPS_STAMP)
+	@$(MAKE) --no-print-directory $(DEPS_STAMP)
+door-deps:
+	@rm -f $(DOOR_DEPS_STAMP)
+	@$(MAKE) --no-print-directory $(DOOR_DEPS_STAMP)
+lint-deps:
+	@rm -f $(LINT_DEPS_STAMP)
+	@$(MAKE) --no-print-directory $(LINT_DEPS_STAMP)
 
 $(BUILD)/Makefile: CMakeLists.txt
 	cmake -S . -B $(BUILD) >/dev/null
 
-# Configured again every time: a build directory first made by "make play" on a machine
-# without the test framework then picks the tests up once "make deps" has installed it.
-build: deps
-	cmake -S . -B $(BUILD) >/dev/null
+# Configured again when the packages were installed after it last was: a build directory
+# first made by "make play" on a machine without the test framework then picks the tests up
+# once "make deps" has installed it. (A changed CMakeLists.txt the build itself notices.)
+build:
+	@if [ ! -f $(BUILD)/CMakeCache.txt ] || [ $(DEPS_STAMP) -nt $(BUILD)/CMakeCache.txt ]; then \
+	  cmake -S . -B $(BUILD) >/dev/null; fi
 	cmake --build $(BUILD) -j $(JOBS)
 
-test: build
-	cd $(BUILD) && ./zendaro_tests --gtest_brief=1
+# $(call run_ctest,DIR,LABEL,JOBS): the tests of LABEL in the build directory DIR, JOBS at
+# once; prints the count passed, or every failure with its output.
+define run_ctest
+	@cd $(1) && if ctest -L '^$(2)$$' -j $(3) --output-on-failure >$(2)-tests.log 2>&1; then \
+	  grep -E 'tests passed|Total Test time' $(2)-tests.log | sed 's/^/$(2): /'; \
+	else grep -v -e '^ *Start ' -e ' Passed ' $(2)-tests.log; echo "(log: $(1)/$(2)-tests.log)"; \
+	  exit 1; fi
+endef
+
+# How many end-to-end tests run at once. Each has its own scratch directory, pseudo-terminals,
+# tmux server and loopback port; four at once is what runs have been checked with (the
+# 8-node stress test is one of them).
+E2E_JOBS ?= 4
+
+unit: $(DEPS_STAMP) build
+	$(call run_ctest,$(BUILD),unit,$(JOBS))
+e2e: $(DEPS_STAMP) build
+	$(call run_ctest,$(BUILD),e2e,$(E2E_JOBS))
+
+test: $(DEPS_STAMP) build
+	$(call run_ctest,$(BUILD),unit,$(JOBS))
+	$(call run_ctest,$(BUILD),e2e,$(E2E_JOBS))
 	@sh tests/e2e/install_test.sh $(BUILD)
 	@echo "bench smoke run:"
 	cd $(BUILD) && ./zendaro_bench_driver --new=zendaro --smoke
 
-# The program as it was before the speed work, for the "today" column: the commit before it
-# (be0665b) with the one-line include fix that made it build (bd333f2), built once in the
-# build directory.
-TODAY_COMMIT = bd333f2
-TODAY_DIR = $(BUILD)/bench-today
-
-$(TODAY_DIR)/build/zendaro:
-	rm -rf $(TODAY_DIR) && mkdir -p $(TODAY_DIR)
-	git archive $(TODAY_COMMIT) | tar -x -C $(TODAY_DIR)
-	cmake -S $(TODAY_DIR) -B $(TODAY_DIR)/build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-	cmake --build $(TODAY_DIR)/build -j $(JOBS) --target zendaro
-
-# Every figure of record, before and after, with its comparison; writes bench/RESULTS.md.
-bench: build $(TODAY_DIR)/build/zendaro
-	$(BUILD)/zendaro_bench_driver --new=$(BUILD)/zendaro --today=$(TODAY_DIR)/build/zendaro \
-	  --out=bench/RESULTS.md
+# Every figure of record, with its comparison; writes bench/RESULTS.md. BASELINE names a
+# build of another version of the door to measure beside this one in the same run (the
+# "baseline" column, "-" without it): make bench BASELINE=/path/to/zendaro
+BASELINE ?=
+bench: $(DEPS_STAMP) build
+	$(BUILD)/zendaro_bench_driver --new=$(BUILD)/zendaro \
+	  $(if $(BASELINE),--baseline=$(abspath $(BASELINE))) --out=bench/RESULTS.md
 	$(BUILD)/zendaro_bench --benchmark_repetitions=3 --benchmark_report_aggregates_only=true \
 	  > $(BUILD)/in_process.txt
 	{ echo; echo '## In-process figures (Google Benchmark, median of 3)'; echo; \
@@ -70,34 +113,34 @@ bench: build $(TODAY_DIR)/build/zendaro
 # The probes of the built door in their full forms: every stop with the host's five-second
 # escalation, eight nodes playing thirty visits each on one directory, and a settling visit
 # killed at every write of a game against a stored player, the Dealer and a caller gone.
-stress: build
-	cd $(BUILD) && ZENDARO_STRESS=1 ./zendaro_tests --gtest_brief=1 \
+stress: $(DEPS_STAMP) build
+	cd $(BUILD) && ZENDARO_STRESS=1 ./zendaro_e2e_tests --gtest_brief=1 \
 	  --gtest_filter='StopsEndToEnd.*:StressEndToEnd.*:FullDiskEndToEnd.*:SettlementKillsEndToEnd.*'
 
 # Two machines on one door directory: a GlusterFS volume in network namespaces of its own,
 # mounted twice, eight nodes playing on the two mounts (tests/e2e/machines.sh; needs root,
 # installs GlusterFS when missing, takes about 75 s). MACHINES_STOCK=1 runs it on the
 # volume's stock settings instead, where it must find lost updates.
-.PHONY: machines
-machines: build
+machines: $(DEPS_STAMP) build
 	bash tests/e2e/machines.sh $(BUILD) $(if $(filter 1,$(MACHINES_STOCK)),--stock)
 
 # The whole suite again, built under AddressSanitizer and UndefinedBehaviorSanitizer in a
 # build directory of its own; the door the end-to-end tests run is the sanitized one too.
 SANITIZE_BUILD ?= build-sanitize
-sanitize: deps
+SANITIZE_ENV = ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
+  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
+sanitize: $(DEPS_STAMP)
 	cmake -S . -B $(SANITIZE_BUILD) -DZENDARO_SANITIZE=ON >/dev/null
 	cmake --build $(SANITIZE_BUILD) -j $(JOBS)
-	cd $(SANITIZE_BUILD) && ASAN_OPTIONS=detect_leaks=1:abort_on_error=1 \
-	  UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1 ./zendaro_tests --gtest_brief=1
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ./zendaro_unit_tests --gtest_brief=1
+	cd $(SANITIZE_BUILD) && $(SANITIZE_ENV) ./zendaro_e2e_tests --gtest_brief=1
 
 # The libFuzzer targets (fuzz/), built with clang under ASan and UBSan, each run for
 # FUZZ_SECONDS on a copy of its seed corpus. The fuzzer's runtime comes with clang's
 # recommended packages; it is installed by name when it is missing.
 FUZZ_BUILD ?= build-fuzz
 FUZZ_SECONDS ?= 30
-fuzz-deps: deps
-	$(call install_missing,clang)
+fuzz-deps: $(DEPS_STAMP) $(LINT_DEPS_STAMP)
 	@rt=$$(clang++ -print-file-name=libclang_rt.fuzzer-x86_64.a); \
 	if [ ! -f "$$rt" ]; then \
 	  v=$$(clang++ -dumpversion | cut -d. -f1); \
@@ -110,7 +153,7 @@ fuzz: fuzz-deps
 	sh fuzz/run.sh $(FUZZ_BUILD) $(FUZZ_SECONDS)
 
 # The door alone: the test framework is not needed to build or play it.
-door: door-deps $(BUILD)/Makefile
+door: $(DOOR_DEPS_STAMP) $(BUILD)/Makefile
 	cmake --build $(BUILD) --target zendaro -j $(JOBS)
 
 # The terminal is looked at first: without one there is no visit, so nothing is built.
@@ -120,7 +163,7 @@ play:
 	@sh sample/make-play.sh $(BUILD)/zendaro play
 
 clean:
-	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) play
+	rm -rf $(BUILD) $(SANITIZE_BUILD) $(FUZZ_BUILD) $(CLANG_BUILD) play
 
 # Where "make install" puts the door; DESTDIR stages it elsewhere (a package build, a test).
 PREFIX ?= /usr/local
@@ -165,9 +208,9 @@ uninstall:
 # The scores page as Debian's browser renders it (headless): its table rows and a picture
 # that is not blank. The browser is large, so only this target installs it; "make test" runs
 # the same test only where it is already installed.
-page-check: build
+page-check: $(DEPS_STAMP) build
 	$(call install_missing,chromium)
-	cd $(BUILD) && ZENDARO_REQUIRE_BROWSER=1 ./zendaro_tests --gtest_brief=1 \
+	cd $(BUILD) && ZENDARO_REQUIRE_BROWSER=1 ./zendaro_e2e_tests --gtest_brief=1 \
 	  --gtest_filter='ScoresPageVisit.ABrowser*'
 
 # The Debian package, built with debhelper from debian/ in a copy of the tree under
@@ -189,3 +232,33 @@ deb:
 deb-check: deb
 	$(call install_missing,lintian)
 	sh tests/e2e/deb_test.sh $(DEB_DIR)
+
+# The sources as .clang-format lays them out: format-check fails naming each place that is
+# not, format rewrites them so. The tracked C++ sources only.
+CLANG_FORMAT ?= clang-format-14
+FORMAT_SOURCES = git ls-files -z -- 'src/*.cpp' 'src/*.h' 'tests/*.cpp' 'tests/*.h' \
+  'bench/*.cpp' 'bench/*.h' 'fuzz/*.cpp' 'fuzz/*.h'
+format-check: $(LINT_DEPS_STAMP)
+	@$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) --dry-run --Werror
+format: $(LINT_DEPS_STAMP)
+	@$(FORMAT_SOURCES) | xargs -0 $(CLANG_FORMAT) -i
+
+# clang-tidy (.clang-tidy: the bugprone and performance checks) over every source of src/,
+# with the compile commands of the build directory; any finding fails.
+CLANG_TIDY ?= clang-tidy-14
+tidy: $(LINT_DEPS_STAMP) $(DOOR_DEPS_STAMP)
+	@cmake -S . -B $(BUILD) >/dev/null
+	@git ls-files -z -- 'src/*.cpp' | \
+	  xargs -0 -n 4 -P $(JOBS) $(CLANG_TIDY) -p $(BUILD) --quiet >$(BUILD)/tidy.log 2>&1; \
+	status=$$?; grep -v -e 'warnings\? generated\.$$' $(BUILD)/tidy.log; \
+	[ $$status = 0 ] && echo "tidy: no finding in $$(git ls-files -- 'src/*.cpp' | wc -l) files"; \
+	exit $$status
+
+# The unit tests built with clang (the same -Wall -Wextra -Werror) in a build directory of
+# its own, and run.
+CLANG_BUILD ?= build-clang
+clang-test: $(DEPS_STAMP) $(LINT_DEPS_STAMP)
+	cmake -S . -B $(CLANG_BUILD) -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_COMPILER=clang++ \
+	  -DCMAKE_C_COMPILER=clang >/dev/null
+	cmake --build $(CLANG_BUILD) -j $(JOBS) --target zendaro_unit_tests
+	$(call run_ctest,$(CLANG_BUILD),unit,$(JOBS))

@@ -1,9 +1,9 @@
-// Whole-process figures of the door: the built program (and, when given, the program as it
-// was before this round of speed work) run over a pseudo-terminal in scratch directories,
+// Whole-process figures of the door: the built program (and, when given, a baseline build of
+// another version to compare with) run over a pseudo-terminal in scratch directories,
 // driven as a caller would, each figure printed with its method and the plain comparison
 // measured in the same run. Writes the table to the file named by --out.
 //
-//   zendaro_bench_driver --new=BIN [--today=BIN] [--out=FILE] [--smoke] [--scratch=DIR]
+//   zendaro_bench_driver --new=BIN [--baseline=BIN] [--out=FILE] [--smoke] [--scratch=DIR]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -52,7 +52,7 @@ const std::string kEnter = ") to continue? ";
 const std::string kBet = "=quit? ";
 
 struct Options {
-  std::string today, now, out, scratch = "/tmp";
+  std::string baseline, now, out, scratch = "/tmp";
   bool smoke = false;
 };
 
@@ -269,13 +269,13 @@ bool Opening(PtyDoor& door) {
 // ---- the figures ----
 
 struct Row {
-  std::string what, today, now, limit, goal, method;
+  std::string what, baseline, now, limit, goal, method;
 };
 std::vector<Row> g_rows;
 
 void Report(const Row& row) {
-  std::printf("%s | today %s | new %s | limit %s | goal %s | %s\n", row.what.c_str(),
-              row.today.c_str(), row.now.c_str(), row.limit.c_str(), row.goal.c_str(),
+  std::printf("%s | baseline %s | new %s | limit %s | goal %s | %s\n", row.what.c_str(),
+              row.baseline.c_str(), row.now.c_str(), row.limit.c_str(), row.goal.c_str(),
               row.method.c_str());
   std::fflush(stdout);
   g_rows.push_back(row);
@@ -385,14 +385,16 @@ std::string EchoText(const Echo& e) {
 
 void FigureEcho(const Options& o) {
   const int keys = o.smoke ? 200 : 100000;
-  const int todayKeys = o.smoke ? 50 : 3000;  // today's stalls cost a second each
+  // A baseline that stalls on a key loses up to a second each time: it gets fewer keys.
+  const int baselineKeys = o.smoke ? 50 : 3000;
   Echo c = EchoOfC(keys);
   Echo now = EchoOfDoor(o.now, o, keys);
-  Echo today = o.today.empty() ? Echo{} : EchoOfDoor(o.today, o, todayKeys);
-  Report({"a typed key's echo over a pty", EchoText(today), EchoText(now), "C echo: " + EchoText(c),
+  Echo baseline = o.baseline.empty() ? Echo{} : EchoOfDoor(o.baseline, o, baselineKeys);
+  Report({"a typed key's echo over a pty", EchoText(baseline), EchoText(now),
+          "C echo: " + EchoText(c),
           "median <= 1.2 x the C echo; no stall over 20 ms in 100,000 keys",
-          "key and erase in turn at the results-date prompt, write to whole echo; today over " +
-              std::to_string(todayKeys) + " keys"});
+          "key and erase in turn at the results-date prompt, write to whole echo; baseline over " +
+              std::to_string(baselineKeys) + " keys"});
 }
 
 struct Visit {
@@ -479,9 +481,9 @@ void FigureVisitCpu(const Options& o) {
            " reads";
   };
   VisitFigures now = Visits(o.now, o, 10, 20, runs);
-  VisitFigures today =
-      o.today.empty() ? VisitFigures{-1, -1, -1, -1, -1, -1} : Visits(o.today, o, 10, 20, runs);
-  Report({"a 20-round visit, CPU", text(today), text(now), "-",
+  VisitFigures baseline = o.baseline.empty() ? VisitFigures{-1, -1, -1, -1, -1, -1}
+                                             : Visits(o.baseline, o, 10, 20, runs);
+  Report({"a 20-round visit, CPU", text(baseline), text(now), "-",
           "<= 10 ms; one write per screen or prompt",
           "whole visit of a known caller on a pty, 10 players, 20 bets of $1, quit, rankings "
           "declined; "
@@ -538,24 +540,23 @@ void FigurePlayers(const Options& o) {
       sort.push_back(KeySort(n));
     }
     VisitFigures now = Visits(o.now, o, n, 1, runs);
-    // Today's run at a million players takes seconds per visit: the median of fewer.
-    VisitFigures today =
-        o.today.empty() ? VisitFigures{-1, -1, -1, -1, -1, -1} : Visits(o.today, o, n, 1, runs);
+    VisitFigures baseline = o.baseline.empty() ? VisitFigures{-1, -1, -1, -1, -1, -1}
+                                               : Visits(o.baseline, o, n, 1, runs);
     auto ms = [](double s) { return s < 0 ? std::string("n/a") : Ms(s); };
     const std::string size = Size(static_cast<double>(n)) + " players";
-    Report({size + ": shuffle to the first opponent page", ms(today.toList), ms(now.toList),
+    Report({size + ": shuffle to the first opponent page", ms(baseline.toList), ms(now.toList),
             "cat of the " + Fmt("%.0f", static_cast<double>(n) * 36 / 1e6) + " MB file " +
                 ms(Median(cat)) + "; a C name scan " + ms(Median(scan)),
             "<= 100 ms at 1,000,000",
             "Score chosen to the first More prompt of the list (or the choice), caller last in the "
             "file; median of " +
                 std::to_string(runs)});
-    Report({size + ": quit to the rankings offer (settle, load, sort)", ms(today.toOffer),
+    Report({size + ": quit to the rankings offer (settle, load, sort)", ms(baseline.toOffer),
             ms(now.toOffer), "a stable sort of 8-byte keys " + ms(Median(sort)),
             "<= 300 ms at 1,000,000, the ranking byte-identical",
             "quit confirmed to the rankings offer; median of " + std::to_string(runs)});
     auto mib = [](double m) { return m < 0 ? std::string("n/a") : Fmt("%.1f MiB", m); };
-    Report({size + ": peak memory of a visit", mib(today.peakMiB), mib(now.peakMiB), "-",
+    Report({size + ": peak memory of a visit", mib(baseline.peakMiB), mib(now.peakMiB), "-",
             "<= 40 MiB at 1,000,000",
             "VmHWM at the rankings offer, after the lookup, the list, the settlement and the "
             "ranking; median of " +
@@ -597,12 +598,13 @@ void FigureListing(const Options& o) {
     WriteLog(dir, n);
     const double mb = static_cast<double>(fs::file_size(dir.File("ZENDARO.LOG"))) / 1e6;
     const std::string nearEnd = LogDate(n - 500), nearStart = LogDate(1500);
-    // Today's listing at ten million entries takes tens of seconds: one run there.
+    // A baseline that reads the whole log takes tens of seconds at ten million entries: one
+    // run there.
     const int runs = o.smoke ? 1 : 3;
-    const int todayRuns = o.smoke ? 1 : n >= 10000000 ? 1 : 3;
+    const int baselineRuns = o.smoke ? 1 : n >= 10000000 ? 1 : 3;
     for (const auto& [where, date] :
          {std::pair{"near the end", nearEnd}, std::pair{"near the start", nearStart}}) {
-      std::vector<double> grep, cat, now, nowPeak, today, todayPeak;
+      std::vector<double> grep, cat, now, nowPeak, baseline, baselinePeak;
       double grepPeak = 0;
       for (int i = 0; i < runs; ++i) {
         grep.push_back(TimeCommand({"grep", "-m1", "-F", "On " + date, dir.File("ZENDARO.LOG")}));
@@ -612,10 +614,10 @@ void FigureListing(const Options& o) {
         nowPeak.push_back(l.peakMiB);
       }
       grepPeak = PeakOfCommand({"grep", "-m1", "-F", "On " + date, dir.File("ZENDARO.LOG")});
-      for (int i = 0; !o.today.empty() && i < todayRuns; ++i) {
-        Listing l = RunListing(o.today, dir, date, o);
-        today.push_back(l.toFirst);
-        todayPeak.push_back(l.peakMiB);
+      for (int i = 0; !o.baseline.empty() && i < baselineRuns; ++i) {
+        Listing l = RunListing(o.baseline, dir, date, o);
+        baseline.push_back(l.toFirst);
+        baselinePeak.push_back(l.peakMiB);
       }
       auto text = [](const std::vector<double>& t, const std::vector<double>& p) {
         if (t.empty() || Median(t) < 0) return std::string("n/a");
@@ -623,12 +625,12 @@ void FigureListing(const Options& o) {
       };
       Report({"results listing, " + Size(static_cast<double>(n)) + " entries (" + Fmt("%.0f", mb) +
                   " MB): to the first line from a date " + where,
-              text(today, todayPeak), text(now, nowPeak),
+              text(baseline, baselinePeak), text(now, nowPeak),
               "grep -m1 to the date " + Ms(Median(grep)) + " in " + Fmt("%.1f MiB", grepPeak) +
                   "; cat " + Ms(Median(cat)),
               "<= 2 x grep -m1 near the end, <= 50 ms near the start, peak <= 16 MiB at any size",
               "date sent to its entry's date line shown; VmHWM at the first pause; median of " +
-                  std::to_string(runs) + " (today " + std::to_string(todayRuns) + ")"});
+                  std::to_string(runs) + " (baseline " + std::to_string(baselineRuns) + ")"});
     }
   }
 }
@@ -831,22 +833,22 @@ std::string IdleCost(const Idle& i) {
          " wake-ups in " + Fmt("%.0f s", i.seconds);
 }
 
-// The new door idle alone and with a monitor attached, the program as it was, and the C
-// poller, all in the same window, so each figure sees the same machine.
+// The new door idle alone and with a monitor attached, the baseline, and the C poller, all in
+// the same window, so each figure sees the same machine.
 void FigureIdle(const Options& o) {
   const double seconds = o.smoke ? 2 : 180;
   const int nodes = o.smoke ? 2 : 64;
-  IdleDoor now, monitored, today;
+  IdleDoor now, monitored, baseline;
   AttachedMonitor monitor;
   IdlePoller poller;
   bool ok = now.Start(o.now, o);
   bool monitorOk = ok && monitored.Start(o.now, o) && monitor.Attach(*monitored.dir);
-  bool todayOk = !o.today.empty() && today.Start(o.today, o);
+  bool baselineOk = !o.baseline.empty() && baseline.Start(o.baseline, o);
   bool pollerOk = poller.Start();
   std::vector<Watched*> all;
   if (ok) all.push_back(&now.watched);
   if (monitorOk) all.push_back(&monitored.watched);
-  if (todayOk) all.push_back(&today.watched);
+  if (baselineOk) all.push_back(&baseline.watched);
   Watched c;
   c.pid = poller.pid;
   if (pollerOk) all.push_back(&c);
@@ -860,14 +862,14 @@ void FigureIdle(const Options& o) {
   }
   const Idle nowIdle = ok ? now.watched.End(true) : Idle{};
   const Idle monitoredIdle = monitorOk ? monitored.watched.End(false) : Idle{};
-  const Idle todayIdle = todayOk ? today.watched.End(true) : Idle{};
+  const Idle baselineIdle = baselineOk ? baseline.watched.End(true) : Idle{};
   const Idle cIdle = pollerOk ? c.End(false) : Idle{};
   now.Stop();
   monitored.Stop();
-  today.Stop();
+  baseline.Stop();
   poller.Stop();
   const double nowPss = NodesPss(o.now, o, nodes);
-  const double todayPss = todayOk ? NodesPss(o.today, o, nodes) : -1;
+  const double baselinePss = baselineOk ? NodesPss(o.baseline, o, nodes) : -1;
   auto text = [&](const Idle& i, double pss) {
     if (i.cpuPercent < 0) return std::string("n/a");
     return IdleCost(i) + ", " + Fmt("%.1f MiB resident", i.rssMiB) + " (" +
@@ -875,7 +877,7 @@ void FigureIdle(const Options& o) {
            "); " + std::to_string(nodes) + " nodes " + Fmt("%.1f MiB PSS", pss);
   };
   const std::string window = Fmt("%.0f s", seconds);
-  Report({"idle node", text(todayIdle, todayPss), text(nowIdle, nowPss),
+  Report({"idle node", text(baselineIdle, baselinePss), text(nowIdle, nowPss),
           "C poll once a second: " + IdleCost(cIdle),
           "<= 4 wake-ups in 180 s, CPU <= a tenth of the C poller's; 64 nodes <= 20 MiB "
           "proportional set size in all",
@@ -902,13 +904,12 @@ void WriteResults(const Options& o) {
   std::strftime(date, sizeof date, "%Y-%m-%d %H:%M UTC", std::gmtime(&now));
   out << "# Benchmark of record\n\n";
   out << "Run " << date << " on " << std::thread::hardware_concurrency()
-      << " cores. \"today\" is the program as it was before this round of speed work (commit "
-         "be0665b, built with the one-line include fix of bd333f2); \"new\" is this tree. Each "
-         "comparison was measured in the same run on the same files. `make bench` writes this "
-         "file.\n\n";
-  out << "| what | today | new | the limit here | goal | method |\n|---|---|---|---|---|---|\n";
+      << " cores. \"baseline\" is the build given to `make bench BASELINE=...` (\"-\" or \"n/a\" "
+         "without one); \"new\" is this tree. Each comparison was measured in the same run on the "
+         "same files. `make bench` writes this file.\n\n";
+  out << "| what | baseline | new | the limit here | goal | method |\n|---|---|---|---|---|---|\n";
   for (const Row& r : g_rows)
-    out << "| " << r.what << " | " << r.today << " | " << r.now << " | " << r.limit << " | "
+    out << "| " << r.what << " | " << r.baseline << " | " << r.now << " | " << r.limit << " | "
         << r.goal << " | " << r.method << " |\n";
 }
 
@@ -925,8 +926,8 @@ int Main(int argc, char** argv) {
       o.smoke = true;
     else if (!value("--new").empty())
       o.now = value("--new");
-    else if (!value("--today").empty())
-      o.today = value("--today");
+    else if (!value("--baseline").empty())
+      o.baseline = value("--baseline");
     else if (!value("--out").empty())
       o.out = value("--out");
     else if (!value("--scratch").empty())
@@ -934,7 +935,7 @@ int Main(int argc, char** argv) {
     else if (!value("--only").empty())
       only.push_back(value("--only"));
     else {
-      std::fprintf(stderr, "usage: %s --new=BIN [--today=BIN] [--out=FILE] [--smoke]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s --new=BIN [--baseline=BIN] [--out=FILE] [--smoke]\n", argv[0]);
       return 2;
     }
   }
@@ -944,7 +945,7 @@ int Main(int argc, char** argv) {
   }
   // The door starts in its scratch directory: its program must be named from anywhere.
   o.now = fs::absolute(o.now).string();
-  if (!o.today.empty()) o.today = fs::absolute(o.today).string();
+  if (!o.baseline.empty()) o.baseline = fs::absolute(o.baseline).string();
   auto want = [&](const std::string& name) {
     return only.empty() || std::find(only.begin(), only.end(), name) != only.end();
   };

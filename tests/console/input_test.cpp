@@ -371,7 +371,7 @@ TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
     faulty->failAfterBytes = c.failAfter;
     faulty->failCount = -1;
     f.door->line = std::move(faulty);
-    f.door->failure.IoRetryCount = 9;  // the tenth failure of the visit is not retried
+    f.door->failure.ioRetryCount = 9;  // the tenth failure of the visit is not retried
     f.line.Type(c.typed);
     try {
       ReadReply(*f.door);

@@ -64,7 +64,7 @@ TEST(Output, ColoursOnAGraphicsLine) {
   for (const Case& c : table) {
     SelectColour(d, c.colour);
     EXPECT_EQ(d.console.PendingColour, "\x1b" + std::string(c.sequence));
-    EXPECT_EQ(d.console.localColour, c.attribute);
+    EXPECT_EQ(d.console.LocalColour, c.attribute);
   }
 }
 
@@ -167,7 +167,7 @@ TEST(Output, ClearScreen) {
   EXPECT_NE(RowWith(f.screen, "JOHN Smith"), 0);
   EXPECT_EQ(f.screen.CursorRow(), 1);
   EXPECT_EQ(f.screen.CursorCol(), 1);
-  EXPECT_EQ(d.console.localColour, 10);
+  EXPECT_EQ(d.console.LocalColour, 10);
   EXPECT_EQ(d.console.PendingColour, kGreen);
   EXPECT_EQ(f.screen.RegionTop(), 1);
   EXPECT_EQ(f.screen.RegionBottom(), 23);

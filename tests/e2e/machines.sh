@@ -174,7 +174,7 @@ say "volume $VOL mounted at $MOUNT1 (machine 1) and $MOUNT2 (machine 2, over the
 set +e
 ZENDARO_MACHINES="$MOUNT1:$MOUNT2" ZENDARO_MACHINES_STOCK=${MODE:+1} \
   ZENDARO_MACHINES_CUT=$(cat $STATE/client2.pid) \
-  "$BUILD/zendaro_tests" --gtest_brief=1 --gtest_filter='MachinesEndToEnd.*' | tee $STATE/test.log
+  "$BUILD/zendaro_e2e_tests" --gtest_brief=1 --gtest_filter='MachinesEndToEnd.*' | tee $STATE/test.log
 rc=${PIPESTATUS[0]}
 set -e
 if [ "$MODE" = --stock ]; then

@@ -58,7 +58,8 @@ TEST(MakePlay, TheDoorConfiguresWithoutTheTestFramework) {
             0)
       << output;
   EXPECT_THAT(output, testing::HasSubstr("... zendaro\n")) << output;
-  EXPECT_THAT(output, testing::Not(testing::HasSubstr("zendaro_tests"))) << output;
+  EXPECT_THAT(output, testing::Not(testing::HasSubstr("zendaro_unit_tests"))) << output;
+  EXPECT_THAT(output, testing::Not(testing::HasSubstr("zendaro_e2e_tests"))) << output;
 }
 
 }  // namespace

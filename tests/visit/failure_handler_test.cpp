@@ -281,7 +281,7 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
   // Resumed where each write stopped: every byte once, in order.
   EXPECT_EQ(f.TakeOutput(), kGreen + "Place your bet");
   EXPECT_EQ(faulty.failures, 9);
-  EXPECT_EQ(f.door->failure.IoRetryCount, 9);
+  EXPECT_EQ(f.door->failure.ioRetryCount, 9);
   EXPECT_FALSE(f.door->failure.pending);
 
   faulty.failCount = 1;  // one more, much later in the visit
@@ -341,7 +341,7 @@ TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RemoteDoor f;
-    f.door->failure.IoRetryCount = c.earlier;
+    f.door->failure.ioRetryCount = c.earlier;
     auto reads = std::make_unique<FailingReads>(f.line, c.failures);
     FailingReads& line = *reads;
     f.door->line = std::move(reads);
@@ -353,12 +353,12 @@ TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
       EXPECT_EQ(reply, "ab");
       EXPECT_EQ(f.TakeOutput(),
                 kGreen + "? " + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
-      EXPECT_EQ(f.door->failure.IoRetryCount, c.earlier + c.failures);
+      EXPECT_EQ(f.door->failure.ioRetryCount, c.earlier + c.failures);
       EXPECT_FALSE(f.files.Has("DoorErro.rs!"));
       continue;
     }
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(f.door->failure.IoRetryCount, 10);
+    EXPECT_EQ(f.door->failure.ioRetryCount, 10);
     EXPECT_EQ(line.failed, 10 - c.earlier);
     // The report takes the colour in effect: the reply's magenta.
     const std::string report =
@@ -377,7 +377,7 @@ TEST(FailureHandler, ADeadLineUnderTheReportStillFinishesTheExit) {
     FlushOutput(*f.door);
   });
   EXPECT_EQ(exitCode, 0);
-  EXPECT_GE(f.door->failure.IoRetryCount, 10);
+  EXPECT_GE(f.door->failure.ioRetryCount, 10);
   EXPECT_EQ(f.line.output, "");
   // The SysOp saw the line as it was gathered, and still sees the whole report after it.
   EXPECT_EQ(f.screen.RowText(1, 1, 11), "Your cards:");
@@ -400,7 +400,7 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
       WriteToLine(*f.door, "Hello");
       FlushOutput(*f.door);
     });
-    EXPECT_EQ(f.door->failure.IoRetryCount, 0);
+    EXPECT_EQ(f.door->failure.ioRetryCount, 0);
     EXPECT_EQ(f.door->failure.location, 10250);
     EXPECT_EQ(f.line.output.substr(0, 3 + kGreen.size()), "\r\n\r" + kGreen);
   }
@@ -411,7 +411,7 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
       PutText(*f.door, "x");
       FlushOutput(*f.door);
     });
-    EXPECT_EQ(f.door->failure.IoRetryCount, 0);
+    EXPECT_EQ(f.door->failure.ioRetryCount, 0);
     EXPECT_EQ(f.door->failure.code, 68);
     EXPECT_EQ(f.door->failure.location, 10200);
   }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "env/monitor.h"
 #include "support/door_fixture.h"
 #include "support/sample_drop_file.h"
 #include "visit/session_drop_file.h"
