@@ -1,5 +1,3 @@
-#include "os/errno_codes.h"
-#include "os/posix_files.h"
 #include "visit/failure_handler.h"
 
 #include <gmock/gmock.h>
@@ -13,9 +11,12 @@
 #include "console/paging.h"
 #include "game/settlement.h"
 #include "game/visit_records.h"
+#include "os/errno_codes.h"
+#include "os/posix_files.h"
 #include "records/game_log.h"
 #include "support/colour_bytes.h"
 #include "support/door_fixture.h"
+#include "support/failure_code.h"
 #include "support/failure_report.h"
 #include "support/line_fakes.h"
 #include "support/other_node.h"
@@ -29,12 +30,11 @@ namespace zendaro {
 namespace {
 
 using test::DoorFixture;
-using test::FaultyFiles;
 using test::FailureReportBytes;
+using test::FaultyFiles;
 using test::FaultyLine;
 using test::kGreen;
 using test::kMagenta;
-
 
 // Runs `body` the way the visit does: a failure reaching the top goes to the handler, and
 // the visit's end to its way out. Returns the program's exit code once the visit ended (0),
@@ -352,7 +352,8 @@ TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
     if (!c.reported) {
       EXPECT_EQ(exitCode, -1);
       EXPECT_EQ(reply, "ab");
-      EXPECT_EQ(f.TakeOutput(), kGreen + "? " + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
+      EXPECT_EQ(f.TakeOutput(),
+                kGreen + "? " + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
       EXPECT_EQ(f.door->failure.ioRetryCount, c.earlier + c.failures);
       EXPECT_FALSE(f.files.Has("DoorErro.rs!"));
       continue;
@@ -520,12 +521,7 @@ TEST(FailureCodes, LinuxErrorsMapToTheFailureTable) {
 TEST(FailureCodes, RealFilesReportTheTableCodes) {
   PosixFiles files;
   auto codeOf = [&](const std::string& path, OpenMode mode) {
-    try {
-      files.Open(path, mode);
-    } catch (const DoorFailure& failure) {
-      return failure.code;
-    }
-    return 0;
+    return test::FailureCodeOf([&] { files.Open(path, mode); });
   };
   EXPECT_EQ(codeOf("/nonexistent-zendaro-dir/ZENDARO.LOG", OpenMode::kAppend), 76);
   EXPECT_EQ(codeOf("/tmp/nonexistent-zendaro-file", OpenMode::kRead), 53);
