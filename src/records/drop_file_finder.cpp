@@ -6,6 +6,7 @@
 
 #include "base/failure.h"
 #include "base/text.h"
+#include "env/files.h"
 #include "formats/dorinfo_def.h"
 
 namespace zendaro {

@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "console/output.h"
-#include "wire/caller_line.h"
 #include "support/console_test_helpers.h"
+#include "support/line_fakes.h"
+#include "wire/caller_line.h"
 
 namespace zendaro::test {
 namespace {
@@ -371,7 +372,7 @@ TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
     faulty->failAfterBytes = c.failAfter;
     faulty->failCount = -1;
     f.door->line = std::move(faulty);
-    f.door->failure.IoRetryCount = 9;  // the tenth failure of the visit is not retried
+    f.door->failure.ioRetryCount = 9;  // the tenth failure of the visit is not retried
     f.line.Type(c.typed);
     try {
       ReadReply(*f.door);
