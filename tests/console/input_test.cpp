@@ -4,8 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "console/output.h"
-#include "wire/caller_line.h"
 #include "support/console_test_helpers.h"
+#include "support/line_fakes.h"
+#include "wire/caller_line.h"
 
 namespace zendaro::test {
 namespace {

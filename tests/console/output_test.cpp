@@ -4,6 +4,7 @@
 
 #include "console/status_line.h"
 #include "support/console_test_helpers.h"
+#include "support/line_fakes.h"
 
 namespace zendaro::test {
 namespace {

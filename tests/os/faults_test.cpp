@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "support/failure_code.h"
 #include "support/fakes.h"
+#include "support/line_fakes.h"
 
 namespace zendaro::test {
 namespace {

@@ -18,6 +18,7 @@
 #include "support/door_fixture.h"
 #include "support/failure_code.h"
 #include "support/failure_report.h"
+#include "support/line_fakes.h"
 #include "support/other_node.h"
 #include "support/sample_drop_file.h"
 #include "visit/session_drop_file.h"

@@ -6,6 +6,7 @@
 #include "base/failure.h"
 #include "env/monitor.h"
 #include "support/door_fixture.h"
+#include "support/line_fakes.h"
 #include "support/sample_drop_file.h"
 #include "visit/session_drop_file.h"
 

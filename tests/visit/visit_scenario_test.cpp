@@ -12,6 +12,7 @@
 #include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
+#include "support/line_fakes.h"
 #include "support/visit_harness.h"
 
 namespace zendaro::test {
@@ -858,7 +859,7 @@ class WriteBoundaries : public LineWrapper {
  public:
   explicit WriteBoundaries(FakeLine& inner) : LineWrapper(inner), inner_(inner) {}
   size_t Write(std::string_view b, int* e) override {
-    size_t n = inner_.Write(b, e);
+    size_t n = LineWrapper::Write(b, e);
     ends.push_back(inner_.output.size());
     return n;
   }
