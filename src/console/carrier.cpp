@@ -3,7 +3,6 @@
 #include "env/line.h"
 #include "env/stop_signals.h"
 
-
 namespace zendaro {
 
 void CheckStop(Door& door) {
