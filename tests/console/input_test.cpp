@@ -11,7 +11,6 @@
 namespace zendaro::test {
 namespace {
 
-
 TEST(ReadReply, EchoBytesOnAGraphicsLine) {
   DoorFixture f;
   f.Remote(true);
@@ -348,12 +347,6 @@ TEST(Waiting, NextWaitAimsAtTheEarliestDeadline) {
   d.session.LocalMode = true;  // no line to look at
   EXPECT_NEAR(NextWaitSeconds(d), 20.001, 1e-4);
 }
-
-}  // namespace
-}  // namespace zendaro::test
-
-namespace zendaro::test {
-namespace {
 
 TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
   struct Case {

@@ -377,12 +377,6 @@ TEST(PosixLineOpenerTest, KindsAndFailures) {
   close(fds[1]);
 }
 
-}  // namespace
-}  // namespace zendaro
-
-namespace zendaro {
-namespace {
-
 // Standard error may be the caller's own connection (a host that hands the caller over on
 // all three standard streams): then it must carry nothing meant for the SysOp.
 TEST(PosixLineOpenerTest, WouldBeCallerByTheLineOrTheLinesItWouldOpen) {

@@ -203,15 +203,9 @@ TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
 
 TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   RemoteDoor f;
-  PlayerRecord record{"JOHN", "Smith", 100, "5", "y"};
-  f.files.Put(kPlayerFileName, EncodePlayer(record));
-  Session& s = f.door->session;
-  s.StakeMode = StakeMode::kScore;
-  s.Game.callerStartBalance = 100;
-  s.Game.callerBalance = 150;
-  s.Game.callerRecordNumber = 1;
-  s.Game.inProgress = true;
-  s.Game.opponent = Opponent{"The Dealer", "him", "", 950, 1000, 9, "", 0};
+  f.ScoreGameInProgress();
+  f.door->session.Game.callerBalance = 150;
+  f.door->session.Game.opponent.balance = 950;
   FaultyFiles faulty(f.files);
   faulty.failPath = kGameLogName;
   faulty.failErrno = ENOSPC;
