@@ -1,5 +1,7 @@
 #include "console/carrier.h"
 
+#include "env/line.h"
+#include "env/stop_signals.h"
 
 namespace zendaro {
 

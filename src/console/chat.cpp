@@ -6,6 +6,10 @@
 #include "console/input.h"
 #include "console/output.h"
 #include "console/status_line.h"
+#include "env/clock.h"
+#include "env/line.h"
+#include "env/local_console.h"
+#include "env/waiter.h"
 
 namespace zendaro {
 

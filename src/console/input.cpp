@@ -2,12 +2,15 @@
 
 #include <algorithm>
 
+#include "base/failure.h"
 #include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
 #include "console/status_line.h"
 #include "console/time_limit.h"
-#include "base/failure.h"
+#include "env/line.h"
+#include "env/local_console.h"
+#include "env/waiter.h"
 
 namespace zendaro {
 
@@ -57,7 +60,7 @@ auto ReadFromLine(Door& door, Read&& read) {
     } catch (const DoorFailure& failure) {
       if (failure.code != kDeviceIoError) throw;
       door.failure.Forget();
-      if (++door.failure.IoRetryCount >= 10) {
+      if (++door.failure.ioRetryCount >= 10) {
         DoorFailure last = failure;
         last.location = location::kPollKeys;
         throw last;
@@ -107,7 +110,7 @@ void LocalWait(Door& door) {
 
 void EchoLocally(Door& door, const std::string& key) {
   LocalScreen& s = door.screen();
-  s.SetAttribute(door.console.localColour & 0x0F);
+  s.SetAttribute(door.console.LocalColour & 0x0F);
   if (key == "\r") {
     s.NewLine();
   } else {
@@ -156,7 +159,7 @@ bool PollKeys(Door& door, const std::string& localKey) {
   CheckCarrier(door);
   if (!ByteWaiting(door)) return false;
   int b = ReadFromLine(door, [&] { return door.line->ReadByte(); });
-  if (b >= 0) b = c.callerKeys.Take(static_cast<unsigned char>(b));
+  if (b >= 0) b = c.CallerKeys.Take(static_cast<unsigned char>(b));
   if (b < 0) return false;
   return ends(ProcessKey(door, std::string(1, static_cast<char>(b))));
 }
@@ -216,7 +219,7 @@ void EraseKey(Door& door) {
       col = LocalScreen::kCols;
     }
     screen.MoveCursor(row, col);
-    screen.SetAttribute(c.localColour & 0x0F);
+    screen.SetAttribute(c.LocalColour & 0x0F);
     screen.Write(" ");
     screen.MoveCursor(row, col);
   }

@@ -1,10 +1,12 @@
 #include "console/output.h"
 
+#include "base/failure.h"
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/carrier.h"
 #include "console/status_line.h"
-#include "base/failure.h"
+#include "env/clock.h"
+#include "env/line.h"
 
 namespace zendaro {
 
@@ -12,7 +14,7 @@ namespace {
 
 void WriteLocal(Door& door, std::string_view text, bool newLine) {
   LocalScreen& s = door.screen();
-  s.SetAttribute(door.console.localColour & 0x0F);
+  s.SetAttribute(door.console.LocalColour & 0x0F);
   // The PC screen starts a new line on a CR and on a LF alike (the chat banners carry both).
   size_t from = 0;
   for (size_t at = text.find_first_of("\r\n"); at != std::string_view::npos;
@@ -76,7 +78,7 @@ void FlushOutput(Door& door) {
       // visit's retries last.
       const int code = error;
       if (code != kDeviceIoError || !location::IsSerialConsole(unsent.location) ||
-          ++door.failure.IoRetryCount >= 10) {
+          ++door.failure.ioRetryCount >= 10) {
         door.failure.showing = unsent.text;
         door.failure.failLocation = unsent.location;
         // The colour waiting now belongs to output the line never took: the report that
@@ -163,7 +165,7 @@ void PutCentredLine(Door& door, std::string_view text) {
 void SelectColour(Door& door, Colour colour) {
   Section section(door, location::kSelectColour);
   bool graphics = door.session.GraphicsOn;
-  door.console.localColour =
+  door.console.LocalColour =
       (graphics || colour == Colour::Normal) ? ColourAttribute(colour) : kLocalGrey;
   door.console.PendingColour = graphics ? AnsiColour(colour) : "";
 }
@@ -195,7 +197,7 @@ void ShowCentredInColour(Door& door, Colour colour, std::string_view text) {
 
 void ShowLocalLine(Door& door, std::string_view text) {
   LocalScreen& s = door.screen();
-  s.SetAttribute(door.console.localColour & 0x0F);
+  s.SetAttribute(door.console.LocalColour & 0x0F);
   s.Write(text);
   s.NewLine();
 }

@@ -6,6 +6,7 @@
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/output.h"
+#include "env/clock.h"
 
 namespace zendaro {
 
@@ -48,7 +49,7 @@ void RedrawStatus(Door& door) {
   s.SetScrollRegion(1, 23);
   SelectColour(door, Colour::Green);
   s.MoveCursor(1, 1);
-  if (c.StatusOverlay) c.localColour = kLocalMagenta;
+  if (c.StatusOverlay) c.LocalColour = kLocalMagenta;
   c.StatusOverlay = false;
 }
 

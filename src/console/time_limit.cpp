@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "base/locations.h"
+#include "base/time_of_day.h"
 #include "console/output.h"
 #include "console/status_line.h"
 

@@ -19,9 +19,9 @@ constexpr double kKeyboardTimeout = 300.0;
 
 // What the TimeCheck that chooses a warning does with it.
 enum class WarningShown {
-  kLater,          // at the next reply or key, so it does not break into a line of output
-  kNow,            // the last minute: at once
-  kNowAndEnd,      // the time is used up: at once, then the visit ends
+  kLater,      // at the next reply or key, so it does not break into a line of output
+  kNow,        // the last minute: at once
+  kNowAndEnd,  // the time is used up: at once, then the visit ends
 };
 
 // A warning is chosen at the first TimeCheck that finds SecondsLeft below `below`.

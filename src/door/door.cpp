@@ -2,7 +2,20 @@
 
 #include <exception>
 
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/line.h"
+
 namespace zendaro {
+
+Door::Door(Platform p) : platform(std::move(p)), traps(*platform.keyboard) {}
+
+// Here, where the line and the journal's file are whole types.
+Door::~Door() = default;
+
+double Door::Now() {
+  return SecondsSinceMidnight(clock().Now());
+}
 
 void NoteOnStandardError(Door& door, const std::string& line) {
   if (door.platform.errorLine) door.platform.errorLine(line);

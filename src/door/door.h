@@ -1,7 +1,10 @@
 #pragma once
 // The Door: one visit's whole state and the platform it runs on. Every procedure of the door
 // is a free function taking a Door&; a test builds one over fakes and calls any of them.
-// A Door is used by one thread at a time.
+// A Door is used by one thread at a time. Its state is grouped by how long it holds.
+//
+// The platform's interfaces are only named here: a file that calls one includes its header
+// from env/ itself, so changing an interface rebuilds what uses it and no more.
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -11,25 +14,28 @@
 #include <utility>
 #include <vector>
 
-#include "wire/key_sequences.h"
+#include "base/failure.h"
 #include "base/locations.h"
 #include "door/game.h"
 #include "door/session.h"
 #include "formats/settings_file.h"
-#include "env/clock.h"
-#include "base/failure.h"
-#include "env/files.h"
 #include "screen/key_traps.h"
-#include "env/keyboard.h"
-#include "env/line.h"
-#include "env/local_console.h"
 #include "screen/local_screen.h"
-#include "env/monitor.h"
-#include "env/shell.h"
-#include "env/stop_signals.h"
-#include "env/waiter.h"
+#include "wire/key_sequences.h"
 
 namespace zendaro {
+
+class Clock;
+class File;
+class Files;
+class Keyboard;
+class Line;
+class LineOpener;
+class LocalConsole;
+class Monitor;
+class Shell;
+class StopSignals;
+class Waiter;
 
 // What the door is given from outside: the platform and the process's arguments. The Door
 // holds the pointers, not the objects: everything pointed to must remain live while the Door
@@ -68,39 +74,43 @@ struct GatheredPiece {
 };
 
 struct ConsoleState {
-  // What the caller is sent next: gathered from the console operations and sent as one
-  // write when the door next waits (FlushOutput).
+  // Output: gathered from the console operations until the door next waits, then sent as one
+  // write (FlushOutput). PendingColour goes out before the next text.
   std::string Gathered;
   std::vector<GatheredPiece> GatheredPieces;
   std::string PendingColour;
-  unsigned char localColour = kLocalGreen;
+  unsigned char LocalColour = kLocalGreen;  // the local screen's, set with PendingColour
+
+  // Constant after start-up: what the echo of each typed key is preceded by.
   std::string EchoColour;
-  // Input (line input and chat).
+
+  // Per reply: the line being typed, and when a key last came (the keyboard time-out).
   std::string Reply;
-  KeySequenceFilter callerKeys;  // the caller's terminal keys, taken whole
   double LastKeyTime = 0;
+
+  // All visit long.
+  KeySequenceFilter CallerKeys;  // the caller's terminal keys, taken whole across replies
   bool ChatActive = false;
-  int ChatsHeld = 0;  // a reply a chat broke into is thrown away (PollKeys)
   double ChatStart = 0;
-  // Time warnings.
+  int ChatsHeld = 0;  // a reply a chat broke into is thrown away (PollKeys)
   int WarningLevel = 0;
   bool WarningPending = false;
   std::string WarningText;
-  // Status line.
   bool StatusOverlay = false;
   std::string LastClock;
   int StatusCol = 0;
 };
 
-// The paged displays' flags; NonStop outlives the display that set it.
+// Per paged display, but NonStop, which outlives the display that set it.
 struct PagingState {
   bool NonStop = false;
   bool StopRequested = false;
   int LinesShown = 0;
 };
 
+// All visit long: one failure is reported in a visit, the first; later ones are logged.
 struct FailureState {
-  int IoRetryCount = 0;
+  int ioRetryCount = 0;  // the line's retried I/O errors, reads and writes alike
   bool pending = false;  // PendingFailure is set
   int code = 0;
   int location = 0;
@@ -147,28 +157,40 @@ struct LeavingState {
 
 struct Door {
   // `p`'s pointers must remain live while the Door is (see Platform).
-  explicit Door(Platform p) : platform(std::move(p)), traps(*platform.keyboard) {}
+  explicit Door(Platform p);
+  ~Door();
+  Door(const Door&) = delete;
+  Door& operator=(const Door&) = delete;
 
+  // Constant after construction.
   Platform platform;
+
+  // Constant after start-up.
   Settings settings;
-  Session session;
+  // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
+  // empty before, and in a local visit.
+  std::string lineWhere;
+
+  // All visit long.
+  Session session;  // grouped the same way inside
   ConsoleState console;
   PagingState paging;
   FailureState failure;
-  KeyTraps traps;
+  KeyTraps traps;  // in the mode the visit is in (KeyMode)
   // The caller's line while it is open: null before start-up opens it, in a local visit, and
   // once the way out has closed it.
   std::unique_ptr<Line> line;
   // The line once the way out has closed it, kept while the Door is: its DTR and carrier are
   // still looked at after closing.
   std::unique_ptr<Line> closedLine;
-  // Where the caller's line is ("stdio", "fd:N", a device path) once start-up knows it;
-  // empty before, and in a local visit.
-  std::string lineWhere;
   // One line each for standard error ("zendaro: ZENDARO: No such file or directory"): what
   // ended the visit before the caller's line was open, for the SysOp who started it.
   std::vector<std::string> sysOpReports;
   LeavingState leaving;
+  // The card generator's 24-bit state (low byte runs on from draw to draw).
+  uint32_t randomState = 0;
+
+  // Per game: how far its records have been written.
   bool settled = false;        // the game's records and log entry were written (or tried)
   bool topTenWritten = false;  // the bulletins and the scores page after it (or tried)
   // The settled game's journal, kept (and locked) until its bulletins are written; null when
@@ -177,14 +199,12 @@ struct Door {
   std::unique_ptr<File> pendingJournal;
   std::string pendingJournalPath;
 
-  // The card generator's 24-bit state (low byte runs on from draw to draw).
-  uint32_t randomState = 0;
-
   Clock& clock() { return *platform.clock; }
   Files& files() { return *platform.files; }
   LocalScreen& screen() { return *platform.screen; }
   Keyboard& keyboard() { return *platform.keyboard; }
-  double Now() { return SecondsSinceMidnight(clock().Now()); }
+  // The clock's time of day in seconds since midnight.
+  double Now();
 };
 
 // Writes `line` for whoever started the door (Platform::errorLine), never to the caller.

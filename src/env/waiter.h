@@ -4,10 +4,10 @@
 #include <span>
 #include <vector>
 
-#include "env/keyboard.h"
-#include "env/line.h"
-
 namespace zendaro {
+
+class Keyboard;
+class Line;
 
 // A descriptor a wait watches besides the line and the keyboard, and what it was found ready
 // for when the wait ended.

@@ -5,6 +5,9 @@
 #include <cerrno>
 #include <cmath>
 
+#include "env/keyboard.h"
+#include "env/line.h"
+
 namespace zendaro {
 
 void PollWaiter::WaitForInput(Line* line, Keyboard* keyboard, double seconds) {

@@ -4,9 +4,10 @@
 #include <optional>
 #include <vector>
 
-#include "base/text.h"
-#include "formats/dorinfo_def.h"
 #include "base/failure.h"
+#include "base/text.h"
+#include "env/files.h"
+#include "formats/dorinfo_def.h"
 
 namespace zendaro {
 

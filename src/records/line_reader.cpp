@@ -1,5 +1,7 @@
 #include "records/line_reader.h"
 
+#include "env/files.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>

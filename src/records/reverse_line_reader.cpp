@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "base/failure.h"
+#include "env/files.h"
 
 namespace zendaro {
 

@@ -1,5 +1,7 @@
 #include "records/scores_page.h"
 
+#include "env/clock.h"
+#include "env/files.h"
 #include "formats/scores_page.h"
 #include "records/game_log.h"
 

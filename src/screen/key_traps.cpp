@@ -1,5 +1,7 @@
 #include "screen/key_traps.h"
 
+#include "env/keyboard.h"
+
 namespace zendaro {
 
 bool KeyTraps::ToTrapKey(const std::string& key, TrapKey* out) {

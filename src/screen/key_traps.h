@@ -12,9 +12,9 @@
 #include <iterator>
 #include <string>
 
-#include "env/keyboard.h"
-
 namespace zendaro {
+
+class Keyboard;
 
 enum class TrapKey { kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kAlt1, kCount };
 

@@ -6,8 +6,10 @@
 #include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
-#include "wire/charset_line.h"
 #include "env/clock.h"
+#include "env/line.h"
+#include "env/waiter.h"
+#include "wire/charset_line.h"
 
 namespace zendaro {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "door/door.h"
 #include "base/failure.h"
+#include "door/door.h"
 
 namespace zendaro {
 

@@ -4,6 +4,8 @@
 #include "base/text.h"
 #include "console/carrier.h"
 #include "console/output.h"
+#include "env/clock.h"
+#include "env/files.h"
 #include "visit/early_reports.h"
 
 namespace zendaro {
@@ -44,7 +46,7 @@ std::string FailureName(const Door& door, int code, int location) {
       // The one failure the SysOp can put right at once; an empty line would hide what it was.
       return "Disk full";
     case kDeviceIoError:
-      if (location::IsSerialConsole(location) && door.failure.IoRetryCount >= 10)
+      if (location::IsSerialConsole(location) && door.failure.ioRetryCount >= 10)
         return "Comm Port I/O Error";
       return "";
     default:

@@ -1,6 +1,8 @@
 #include "visit/host_drop_files.h"
 
 #include "base/text.h"
+#include "env/clock.h"
+#include "env/line.h"
 #include "formats/text_lines.h"
 
 namespace zendaro {

@@ -4,6 +4,8 @@
 #include "base/text.h"
 #include "console/output.h"
 #include "console/status_line.h"
+#include "env/local_console.h"
+#include "env/shell.h"
 #include "formats/drop_file.h"
 #include "visit/settings.h"
 #include "visit/sysop_keys.h"
@@ -86,7 +88,7 @@ void ShellToDos(Door& door) {
   door.console.StatusOverlay = true;
   RedrawStatus(door);
   SelectColour(door, Colour::White);
-  door.console.localColour = kLocalWhite;
+  door.console.LocalColour = kLocalWhite;
   PutNewLine(door, "I'm back! Thanks for waiting, " + s.CallerFirstName + "!");
   RestoreOverlayColour(door);
 }

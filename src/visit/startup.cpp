@@ -4,16 +4,20 @@
 #include <string>
 #include <vector>
 
+#include "base/failure.h"
 #include "base/locations.h"
 #include "base/text.h"
 #include "console/carrier.h"
 #include "console/output.h"
+#include "env/clock.h"
+#include "env/files.h"
+#include "env/line.h"
+#include "env/local_console.h"
+#include "env/monitor.h"
 #include "formats/chain_txt.h"
 #include "formats/door32_sys.h"
 #include "formats/door_sys.h"
 #include "formats/dorinfo_def.h"
-#include "base/failure.h"
-#include "env/files.h"
 #include "game/visit_records.h"
 #include "records/drop_file_finder.h"
 #include "records/game_log.h"

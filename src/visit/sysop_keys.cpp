@@ -6,6 +6,7 @@
 #include "console/output.h"
 #include "console/status_line.h"
 #include "console/time_limit.h"
+#include "env/keyboard.h"
 #include "visit/failure_handler.h"
 #include "visit/shell_stats.h"
 
@@ -21,7 +22,7 @@ namespace {
 constexpr unsigned char kTempTimeColour = 0x1E;  // yellow on blue
 
 void SetLocalColour(Door& door, unsigned char colour) {
-  door.console.localColour = colour;
+  door.console.LocalColour = colour;
   door.screen().SetAttribute(colour);
 }
 

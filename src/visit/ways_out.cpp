@@ -3,6 +3,8 @@
 #include "base/locations.h"
 #include "console/carrier.h"
 #include "console/output.h"
+#include "env/clock.h"
+#include "env/line.h"
 #include "game/rankings.h"
 #include "game/settlement.h"
 #include "visit/failure_handler.h"

@@ -113,6 +113,32 @@ TEST(Chat, F10DuringAWaitCostsTheCallerNothing) {
   EXPECT_TRUE(d.traps.Enabled(TrapKey::kF10));
 }
 
+// The reply fills up, and the SysOp opens a chat under the line end that closes it: the chat
+// throws the reply away like any half-typed one, and the wait goes on for the answer.
+TEST(Chat, AChatUnderTheLineEndOfAFullReplyThrowsItAway) {
+  ChatFixture f;
+  Door& d = *f.door;
+  d.traps.Bind(TrapKey::kF10, [&] { StartChat(d); });
+  f.line.Type(std::string(255, 'a'));
+  int step = 0;
+  f.keyboard.onIdle = [&] {
+    // Only once the last byte was read is the full reply's line end under way.
+    if (step == 0 && d.console.Reply.size() == 254 && f.line.input.empty()) {
+      step = 1;
+      f.keyboard.Press(ExtendedKey(kScanF10));
+      f.keyboard.Press(kEsc);
+    } else if (step == 1 && f.line.output.find("SysOp chat ended") != std::string::npos) {
+      step = 2;
+      f.line.Type("ok\r");
+    }
+  };
+  std::string reply;
+  EXPECT_FALSE(f.RunUntilEnd([&] { reply = ReadReply(d, "? "); }));
+  EXPECT_EQ(reply, "ok");
+  EXPECT_EQ(step, 2);
+  EXPECT_EQ(d.console.ChatsHeld, 1);
+}
+
 TEST(Chat, TheLoopBlocksAndWatchesTheCarrier) {
   ChatFixture f;
   CountingConsole console;

@@ -4,12 +4,12 @@
 #include <gtest/gtest.h>
 
 #include "console/output.h"
-#include "wire/caller_line.h"
 #include "support/console_test_helpers.h"
+#include "support/line_fakes.h"
+#include "wire/caller_line.h"
 
 namespace zendaro::test {
 namespace {
-
 
 TEST(ReadReply, EchoBytesOnAGraphicsLine) {
   DoorFixture f;
@@ -348,12 +348,6 @@ TEST(Waiting, NextWaitAimsAtTheEarliestDeadline) {
   EXPECT_NEAR(NextWaitSeconds(d), 20.001, 1e-4);
 }
 
-}  // namespace
-}  // namespace zendaro::test
-
-namespace zendaro::test {
-namespace {
-
 TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
   struct Case {
     const char* typed;
@@ -371,7 +365,7 @@ TEST(ReadReply, AFailingLineIsReportedAtTheStepThatWrote) {
     faulty->failAfterBytes = c.failAfter;
     faulty->failCount = -1;
     f.door->line = std::move(faulty);
-    f.door->failure.IoRetryCount = 9;  // the tenth failure of the visit is not retried
+    f.door->failure.ioRetryCount = 9;  // the tenth failure of the visit is not retried
     f.line.Type(c.typed);
     try {
       ReadReply(*f.door);

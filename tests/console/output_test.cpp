@@ -4,6 +4,7 @@
 
 #include "console/status_line.h"
 #include "support/console_test_helpers.h"
+#include "support/line_fakes.h"
 
 namespace zendaro::test {
 namespace {
@@ -64,7 +65,7 @@ TEST(Output, ColoursOnAGraphicsLine) {
   for (const Case& c : table) {
     SelectColour(d, c.colour);
     EXPECT_EQ(d.console.PendingColour, "\x1b" + std::string(c.sequence));
-    EXPECT_EQ(d.console.localColour, c.attribute);
+    EXPECT_EQ(d.console.LocalColour, c.attribute);
   }
 }
 
@@ -167,7 +168,7 @@ TEST(Output, ClearScreen) {
   EXPECT_NE(RowWith(f.screen, "JOHN Smith"), 0);
   EXPECT_EQ(f.screen.CursorRow(), 1);
   EXPECT_EQ(f.screen.CursorCol(), 1);
-  EXPECT_EQ(d.console.localColour, 10);
+  EXPECT_EQ(d.console.LocalColour, 10);
   EXPECT_EQ(d.console.PendingColour, kGreen);
   EXPECT_EQ(f.screen.RegionTop(), 1);
   EXPECT_EQ(f.screen.RegionBottom(), 23);

@@ -132,7 +132,7 @@ TEST(StatusLine, AnOverlayFreezesTheClock) {
   EXPECT_EQ(f.screen.RowText(1, 1, 4), "abcx");
   EXPECT_EQ(f.screen.CursorRow(), 2);
   EXPECT_EQ(f.screen.CursorCol(), 5);
-  EXPECT_EQ(d.console.localColour, 13);
+  EXPECT_EQ(d.console.LocalColour, 13);
   EXPECT_FALSE(d.console.StatusOverlay);
 }
 

@@ -9,8 +9,10 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "formats/drop_file.h"
 #include "formats/player_record.h"
@@ -75,14 +77,46 @@ void ExpectHandedBack(const DoorDirectory& dir, const std::string& original) {
   EXPECT_EQ(written.substr(111), original.substr(111));
 }
 
-TEST(EndToEnd, RemoteVisitOnASerialDevice) {
-  DoorDirectory dir;
-  PtyDoor door(PtyDoor::Mode::kDevice);
-  WriteDoorFiles(dir, "BbsName = Test BBS\r\nCOM1 = " + door.SlavePath() + "\r\n");
-  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
-  AnswerFirstScreensAndHangUp(door);
-  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
-  ExpectHandedBack(dir, RemoteDropFile());
+// A remote visit on each kind of line the door takes: answered, hung up, and the drop file
+// handed back. A telnet caller closing the connection is the carrier lost, as a modem's
+// hang-up is.
+TEST(EndToEnd, ARemoteVisitOnEachKindOfLine) {
+  struct Case {
+    const char* name;
+    PtyDoor::Mode mode;
+    std::vector<std::string> args;
+    std::function<std::string(PtyDoor&)> settings;  // ZENDARO.INI for the door's line
+    std::string firstBytes;                         // what the line gets first, when checked
+  } cases[] = {
+      {"a serial device",
+       PtyDoor::Mode::kDevice,
+       {"PCBOARD.SYS"},
+       [](PtyDoor& door) { return "BbsName = Test BBS\r\nCOM1 = " + door.SlavePath() + "\r\n"; },
+       ""},
+      {"standard input and output",
+       PtyDoor::Mode::kStdio,
+       {"PCBOARD.SYS", "/N"},
+       [](PtyDoor&) { return std::string("BbsName = Test BBS\r\n"); },  // COM1 defaults to stdio
+       ""},
+      {"a telnet socket, telnet found on its own",
+       PtyDoor::Mode::kSocket,
+       {"PCBOARD.SYS"},
+       [](PtyDoor&) { return "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n"; },
+       "\xff\xfb\x01\xff\xfb\x03"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    DoorDirectory dir;
+    PtyDoor door(c.mode);
+    WriteDoorFiles(dir, c.settings(door));
+    ASSERT_TRUE(door.Start(dir.path(), c.args, {"PATH=/usr/bin:/bin"}));
+    AnswerFirstScreensAndHangUp(door);
+    EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
+    if (!c.firstBytes.empty()) {
+      EXPECT_EQ(door.Output().substr(0, c.firstBytes.size()), c.firstBytes);
+    }
+    ExpectHandedBack(dir, RemoteDropFile());
+  }
 }
 
 // The caller hangs up during the last pause of the shuffle, before any game began: the door
@@ -119,28 +153,6 @@ TEST(EndToEnd, AHangUpDuringTheShufflePauseLeavesNoGame) {
   if (!inThePause) GTEST_SKIP() << "the door was past the shuffle when it was held";
   EXPECT_FALSE(dir.Exists("ZENDARO.LOG")) << dir.Read("ZENDARO.LOG");
   EXPECT_EQ(dir.Read("ZENUSERS"), players);
-  ExpectHandedBack(dir, RemoteDropFile());
-}
-
-TEST(EndToEnd, RemoteVisitOnStandardInputAndOutput) {
-  DoorDirectory dir;
-  PtyDoor door(PtyDoor::Mode::kStdio);
-  WriteDoorFiles(dir, "BbsName = Test BBS\r\n");  // COM1 defaults to stdio
-  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS", "/N"}, {"PATH=/usr/bin:/bin"}));
-  AnswerFirstScreensAndHangUp(door);
-  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
-  ExpectHandedBack(dir, RemoteDropFile());
-}
-
-// A telnet caller closing the connection is the carrier lost, as a modem's hang-up is.
-TEST(EndToEnd, RemoteVisitOnATelnetSocket) {
-  DoorDirectory dir;
-  PtyDoor door(PtyDoor::Mode::kSocket);
-  WriteDoorFiles(dir, "COM1 = fd:" + std::to_string(PtyDoor::kSocketFd) + "\r\n");
-  ASSERT_TRUE(door.Start(dir.path(), {"PCBOARD.SYS"}, {"PATH=/usr/bin:/bin"}));
-  AnswerFirstScreensAndHangUp(door);
-  EXPECT_EQ(door.WaitExit(kWait), 0) << door.Output();
-  EXPECT_EQ(door.Output().substr(0, 6), "\xff\xfb\x01\xff\xfb\x03") << "telnet found on its own";
   ExpectHandedBack(dir, RemoteDropFile());
 }
 

@@ -131,6 +131,9 @@ class MonitorEndToEnd : public ::testing::Test {
     ASSERT_TRUE(visit.Published()) << visit.door().Output();
     ASSERT_TRUE(visit.ToInstructionsQuestion()) << visit.door().Output();
   }
+  // The visit started, `keys` echoes timed with no monitor (`alone`, slowest first), then a
+  // bare monitor attached to the node's socket: its descriptor in `fd`.
+  void TimeAloneThenAttach(int keys, std::vector<double>* alone, int* fd);
 
   DoorDirectory dir;
   RemoteVisit visit{dir};
@@ -301,15 +304,20 @@ std::vector<double> EchoTimes(PtyDoor& door, int keys) {
   return times;
 }
 
-TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
+void MonitorEndToEnd::TimeAloneThenAttach(int keys, std::vector<double>* alone, int* fd) {
   ASSERT_NO_FATAL_FAILURE(StartVisit());
-  constexpr int kKeys = 200;
-  std::vector<double> alone = EchoTimes(visit.door(), kKeys);
-  ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
+  *alone = EchoTimes(visit.door(), keys);
+  ASSERT_EQ(alone->size(), size_t(keys)) << visit.door().Output();
+  *fd = AttachBareMonitor(dir.path() + "/" + visit.socket());
+  ASSERT_GE(*fd, 0);
+}
 
+TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
+  constexpr int kKeys = 200;
+  std::vector<double> alone;
+  int fd = -1;
   // Attached, then never read again: what the door has for it piles up nowhere.
-  const int fd = AttachBareMonitor(dir.path() + "/" + visit.socket());
-  ASSERT_GE(fd, 0);
+  ASSERT_NO_FATAL_FAILURE(TimeAloneThenAttach(kKeys, &alone, &fd));
   std::vector<double> stuck = EchoTimes(visit.door(), 4 * kKeys);
   ASSERT_EQ(stuck.size(), size_t(4 * kKeys)) << visit.door().Output();
   int queued = 0;
@@ -329,15 +337,12 @@ TEST_F(MonitorEndToEnd, MonitorThatStopsReadingLeavesTheEchoAsFast) {
 }
 
 TEST_F(MonitorEndToEnd, MonitorThatFloodsKeysLeavesTheEchoAsFast) {
-  ASSERT_NO_FATAL_FAILURE(StartVisit());
   constexpr int kKeys = 200;
-  std::vector<double> alone = EchoTimes(visit.door(), kKeys);
-  ASSERT_EQ(alone.size(), size_t(kKeys)) << visit.door().Output();
-
+  std::vector<double> alone;
+  int fd = -1;
   // Attached, then sending key frames as fast as its socket takes them: keys no keyboard
   // has (a NUL alone), so that only the door's reading of them is measured.
-  const int fd = AttachBareMonitor(dir.path() + "/" + visit.socket());
-  ASSERT_GE(fd, 0);
+  ASSERT_NO_FATAL_FAILURE(TimeAloneThenAttach(kKeys, &alone, &fd));
   std::string flood;
   while (flood.size() < 64 * 1024) flood += EncodeFrame(FrameType::kKey, std::string(1, '\0'));
   std::atomic<bool> stop = false;

@@ -15,6 +15,7 @@
 #include "os/posix_files.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"
+#include "support/line_fakes.h"
 #include "visit/session_drop_file.h"
 #include "visit/startup.h"
 

@@ -3,6 +3,7 @@
 
 #include <map>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "formats/chain_txt.h"
@@ -24,44 +25,42 @@ std::string Lines(size_t count, const std::map<int, std::string>& given,
   return HostFileText(all, end);
 }
 
+// Every field of a decoded file, so that a row of a table states all of it.
+auto Fields(const DorInfoDef& d) {
+  return std::make_tuple(d.bbsName, d.port, d.speed, d.sevenBits, d.firstName, d.lastName,
+                         d.graphics, d.securityLevel, d.minutesLeft);
+}
+
+auto Fields(const ChainTxt& d) {
+  return std::make_tuple(d.recordNumber, d.alias, d.realName, d.securityLevel, d.ansi, d.remote,
+                         d.secondsLeft, d.speed, d.comPort, d.bbsName, d.node);
+}
+
 TEST(DorInfoDef, TheLinesTheDoorReads) {
   struct Case {
     const char* name;
     std::string text;
-    std::string port, speed;
-    bool sevenBits;
-    std::string first, last;
-    int graphics, security, minutes;
+    DorInfoDef decoded;  // BBS, port, speed, seven bits, names, graphics, security, minutes
   } cases[] = {
       {"a remote ANSI caller",
        HostFileText({"Harbour BBS", "SAM", "SYSOP", "COM1", "38400 BAUD,N,8,1", "0", "ANN", "LEE",
                      "Dock Town", "1", "30", "42", "-1"}),
-       "COM1", "38400", false, "ANN", "LEE", 1, 30, 42},
+       {"Harbour BBS", "COM1", "38400", false, "ANN", "LEE", 1, 30, 42}},
       {"LF ends, seven bits, plain",
        HostFileText({"B", "S", "O", "COM2", "2400 BAUD,E,7,1", "0", "Bo", "", "", "0", "10", "5"},
                     "\n"),
-       "COM2", "2400", true, "Bo", "", 0, 10, 5},
+       {"B", "COM2", "2400", true, "Bo", "", 0, 10, 5}},
       {"local, cut after the names",
-       HostFileText({"B", "S", "O", "COM0", "0 BAUD,N,8,1", "0", "ANN", "LEE"}), "COM0", "0", false,
-       "ANN", "LEE", 0, 0, 0},
+       HostFileText({"B", "S", "O", "COM0", "0 BAUD,N,8,1", "0", "ANN", "LEE"}),
+       {"B", "COM0", "0", false, "ANN", "LEE", 0, 0, 0}},
       {"avatar counts as ANSI, blanks around",
        HostFileText({"B", "S", "O", " COM1 ", " 9600 BAUD , N , 8 , 1", "0", " Ann ", " Lee ", "",
                      " 2", "x", " 15 "}),
-       "COM1", "9600", false, "Ann", "Lee", 2, 0, 15},
-      {"empty", "", "", "", false, "", "", 0, 0, 0},
+       {"B", "COM1", "9600", false, "Ann", "Lee", 2, 0, 15}},
+      {"empty", "", {"", "", "", false, "", "", 0, 0, 0}},
   };
-  for (const Case& c : cases) {
-    const DorInfoDef d = DecodeDorInfoDef(c.text);
-    EXPECT_EQ(d.port, c.port) << c.name;
-    EXPECT_EQ(d.speed, c.speed) << c.name;
-    EXPECT_EQ(d.sevenBits, c.sevenBits) << c.name;
-    EXPECT_EQ(d.firstName, c.first) << c.name;
-    EXPECT_EQ(d.lastName, c.last) << c.name;
-    EXPECT_EQ(d.graphics, c.graphics) << c.name;
-    EXPECT_EQ(d.securityLevel, c.security) << c.name;
-    EXPECT_EQ(d.minutesLeft, c.minutes) << c.name;
-  }
-  EXPECT_EQ(DecodeDorInfoDef(cases[0].text).bbsName, "Harbour BBS");
+  for (const Case& c : cases)
+    EXPECT_EQ(Fields(DecodeDorInfoDef(c.text)), Fields(c.decoded)) << c.name;
 }
 
 TEST(DorInfoDef, TheNodeFromTheName) {
@@ -92,43 +91,29 @@ TEST(ChainTxt, TheLinesTheDoorReads) {
       {1, "17"},       {2, "annie"},  {3, "Ann Lee"}, {11, "30"},      {14, "1"}, {15, "1"},
       {16, "1799.50"}, {20, "38400"}, {21, "1"},      {22, "Harbour"}, {32, "4"},
   };
+  // Record, alias, real name, security, ANSI, remote, seconds, speed, port, BBS, node; every
+  // value here is one the file's lines give exactly.
   struct Case {
     const char* name;
     std::string text;
-    std::optional<int> record;
-    std::string alias, real;
-    bool ansi, remote;
-    double seconds;
-    std::string speed;
-    int port, node;
+    ChainTxt decoded;
   } cases[] = {
-      {"a remote ANSI caller", Lines(32, ann), 17, "annie", "Ann Lee", true, true, 1799.5, "38400",
-       1, 4},
-      {"LF ends", Lines(32, ann, "", "\n"), 17, "annie", "Ann Lee", true, true, 1799.5, "38400", 1,
-       4},
+      {"a remote ANSI caller", Lines(32, ann),
+       {17, "annie", "Ann Lee", 30, true, true, 1799.5, "38400", 1, "Harbour", 4}},
+      {"LF ends", Lines(32, ann, "", "\n"),
+       {17, "annie", "Ann Lee", 30, true, true, 1799.5, "38400", 1, "Harbour", 4}},
       {"local, plain, whole seconds",
        Lines(32, {{2, "SYSOP"}, {14, "0"}, {15, "0"}, {16, "600"}, {20, "0"}, {21, "0"}}),
-       std::nullopt, "SYSOP", "", false, false, 600, "0", 0, 0},
-      {"cut before the node", Lines(21, ann), 17, "annie", "Ann Lee", true, true, 1799.5, "38400",
-       1, 0},
+       {std::nullopt, "SYSOP", "", 0, false, false, 600, "0", 0, "", 0}},
+      {"cut before the node", Lines(21, ann),
+       {17, "annie", "Ann Lee", 30, true, true, 1799.5, "38400", 1, "", 0}},
       {"numbers that are none",
        Lines(32, {{1, "x"}, {14, "yes"}, {15, "2"}, {16, "1e9"}, {21, "one"}, {32, "-"}}),
-       std::nullopt, "", "", false, false, 0, "", 0, 0},
-      {"empty", "", std::nullopt, "", "", false, false, 0, "", 0, 0},
+       {std::nullopt, "", "", 0, false, false, 0, "", 0, "", 0}},
+      {"empty", "", {std::nullopt, "", "", 0, false, false, 0, "", 0, "", 0}},
   };
-  for (const Case& c : cases) {
-    const ChainTxt d = DecodeChainTxt(c.text);
-    EXPECT_EQ(d.recordNumber, c.record) << c.name;
-    EXPECT_EQ(d.alias, c.alias) << c.name;
-    EXPECT_EQ(d.realName, c.real) << c.name;
-    EXPECT_EQ(d.ansi, c.ansi) << c.name;
-    EXPECT_EQ(d.remote, c.remote) << c.name;
-    EXPECT_DOUBLE_EQ(d.secondsLeft, c.seconds) << c.name;
-    EXPECT_EQ(d.speed, c.speed) << c.name;
-    EXPECT_EQ(d.comPort, c.port) << c.name;
-    EXPECT_EQ(d.node, c.node) << c.name;
-  }
-  EXPECT_EQ(DecodeChainTxt(Lines(32, ann)).bbsName, "Harbour");
+  for (const Case& c : cases)
+    EXPECT_EQ(Fields(DecodeChainTxt(c.text)), Fields(c.decoded)) << c.name;
 }
 
 }  // namespace

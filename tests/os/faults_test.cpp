@@ -4,28 +4,21 @@
 #include <cerrno>
 
 #include "base/failure.h"
+#include "support/failure_code.h"
 #include "support/fakes.h"
+#include "support/line_fakes.h"
 
 namespace zendaro::test {
 namespace {
-
-int CodeOf(const std::function<void()>& body) {
-  try {
-    body();
-  } catch (const DoorFailure& f) {
-    return f.code;
-  }
-  return 0;
-}
 
 TEST(FaultyFilesTest, FailsTheNthOperationOnce) {
   FakeFiles fake;
   fake.Put("LOG", "abc");
   FaultyFiles files(fake);
   files.failAt = 3;
-  auto f = files.Open("LOG", OpenMode::kReadWrite);       // 1
-  EXPECT_EQ(f->ReadAt(0, 3), "abc");                      // 2
-  EXPECT_EQ(CodeOf([&] { f->Append("d"); }), kDiskFull);  // 3: ENOSPC
+  auto f = files.Open("LOG", OpenMode::kReadWrite);              // 1
+  EXPECT_EQ(f->ReadAt(0, 3), "abc");                             // 2
+  EXPECT_EQ(FailureCodeOf([&] { f->Append("d"); }), kDiskFull);  // 3: ENOSPC
   EXPECT_EQ(fake.Get("LOG"), "abc") << "a failed operation does nothing";
   f->Append("e");  // 4
   EXPECT_EQ(fake.Get("LOG"), "abce");
@@ -40,8 +33,8 @@ TEST(FaultyFilesTest, FailsForGoodFromTheNth) {
   files.forGood = true;
   files.failErrno = EACCES;
   auto f = files.Open("NEW", OpenMode::kReadWriteCreate);
-  for (int i = 0; i < 3; ++i) EXPECT_EQ(CodeOf([&] { f->Length(); }), kPermissionDenied);
-  EXPECT_EQ(CodeOf([&] { files.Open("OTHER", OpenMode::kAppend); }), kPermissionDenied);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(FailureCodeOf([&] { f->Length(); }), kPermissionDenied);
+  EXPECT_EQ(FailureCodeOf([&] { files.Open("OTHER", OpenMode::kAppend); }), kPermissionDenied);
   EXPECT_FALSE(fake.Has("OTHER")) << "a failed open creates nothing";
   EXPECT_EQ(files.failures, 4);
 }
@@ -52,7 +45,7 @@ TEST(FaultyFilesTest, FailsEveryOperationOnOnePath) {
   FaultyFiles files(fake);
   files.failPath = "ZENUSERS";
   files.failErrno = EIO;
-  EXPECT_EQ(CodeOf([&] { files.Open("ZENUSERS", OpenMode::kRead); }), kDiskMediaError);
+  EXPECT_EQ(FailureCodeOf([&] { files.Open("ZENUSERS", OpenMode::kRead); }), kDiskMediaError);
   auto other = files.Open("ZENDARO.LOG", OpenMode::kAppend);
   other->Append("line\r\n");
   EXPECT_EQ(fake.Get("ZENDARO.LOG"), "line\r\n");
@@ -71,7 +64,7 @@ TEST(FaultyFilesTest, SweepReachesARunWithoutTheFault) {
     FakeFiles fake;
     FaultyFiles files(fake);
     files.failAt = n;
-    int code = CodeOf([&] { run(files); });
+    int code = FailureCodeOf([&] { run(files); });
     if (files.failures == 0) {
       EXPECT_EQ(code, 0);
       break;

@@ -26,6 +26,7 @@
 #include "os/posix_files.h"
 #include "records/line_reader.h"
 #include "support/door_directory.h"
+#include "support/failure_code.h"
 #include "support/fakes.h"
 
 namespace zendaro {
@@ -52,14 +53,6 @@ class FilesContract : public ::testing::Test {
     files().Open(Path(name), OpenMode::kReplace)->Append(contents);
   }
   std::string Contents(const std::string& name) { return ReadWholeFile(files(), Path(name)); }
-  int CodeOf(const std::function<void()>& body) {
-    try {
-      body();
-    } catch (const DoorFailure& f) {
-      return f.code;
-    }
-    return 0;
-  }
   Env env_;
 };
 
@@ -68,7 +61,8 @@ TYPED_TEST_SUITE(FilesContract, Envs);
 
 TYPED_TEST(FilesContract, MissingFileIsCode53ForModesThatNeedIt) {
   for (OpenMode mode : {OpenMode::kRead, OpenMode::kReadWrite}) {
-    EXPECT_EQ(this->CodeOf([&] { this->files().Open(this->Path("NONE"), mode); }), kFileNotFound);
+    EXPECT_EQ(test::FailureCodeOf([&] { this->files().Open(this->Path("NONE"), mode); }),
+              kFileNotFound);
   }
   for (OpenMode mode : {OpenMode::kReadWriteCreate, OpenMode::kAppend, OpenMode::kReplace}) {
     std::string name = "NEW" + std::to_string(static_cast<int>(mode));
@@ -77,7 +71,7 @@ TYPED_TEST(FilesContract, MissingFileIsCode53ForModesThatNeedIt) {
     f.reset();
     EXPECT_EQ(this->Contents(name), "");
   }
-  EXPECT_EQ(this->CodeOf([&] { this->files().Open("", OpenMode::kRead); }), kFileNotFound);
+  EXPECT_EQ(test::FailureCodeOf([&] { this->files().Open("", OpenMode::kRead); }), kFileNotFound);
 }
 
 TYPED_TEST(FilesContract, ReadsAndWritesAtOffsets) {
@@ -128,10 +122,10 @@ TYPED_TEST(FilesContract, ReplaceTruncatesAndReadWriteNever) {
 TYPED_TEST(FilesContract, ModesRefuseWhatTheyDoNotAllow) {
   this->Make("F", "data");
   auto r = this->files().Open(this->Path("F"), OpenMode::kRead);
-  EXPECT_EQ(this->CodeOf([&] { r->WriteAt(0, "x"); }), kBadFileNameOrNumber);
-  EXPECT_EQ(this->CodeOf([&] { r->Append("x"); }), kBadFileNameOrNumber);
+  EXPECT_EQ(test::FailureCodeOf([&] { r->WriteAt(0, "x"); }), kBadFileNameOrNumber);
+  EXPECT_EQ(test::FailureCodeOf([&] { r->Append("x"); }), kBadFileNameOrNumber);
   auto w = this->files().Open(this->Path("G"), OpenMode::kReplace);
-  EXPECT_EQ(this->CodeOf([&] { w->ReadAt(0, 1); }), kBadFileNameOrNumber);
+  EXPECT_EQ(test::FailureCodeOf([&] { w->ReadAt(0, 1); }), kBadFileNameOrNumber);
   EXPECT_EQ(this->Contents("F"), "data");
 }
 
@@ -163,12 +157,7 @@ TEST(PosixFilesTest, ErrorsBecomeTheirCodes) {
   RealFiles env;
   PosixFiles files;
   auto code = [&](const std::string& path, OpenMode mode) {
-    try {
-      files.Open(path, mode);
-    } catch (const DoorFailure& f) {
-      return f.code;
-    }
-    return 0;
+    return test::FailureCodeOf([&] { files.Open(path, mode); });
   };
   EXPECT_EQ(code(env.Path("nodir/FILE"), OpenMode::kReplace), kPathNotFound);
   EXPECT_EQ(code(env.Path("FILE"), OpenMode::kRead), kFileNotFound);
@@ -297,7 +286,7 @@ TYPED_TEST(FilesContract, ReplaceWholeSwapsInTheNewFile) {
   EXPECT_EQ(reader->ReadAt(0, 100), "old bulletin, longer than the new one");
   this->files().ReplaceWhole(this->Path("FRESH"), "first");
   EXPECT_EQ(this->Contents("FRESH"), "first");
-  EXPECT_EQ(this->CodeOf([&] { this->files().ReplaceWhole("", "x"); }), kFileNotFound);
+  EXPECT_EQ(test::FailureCodeOf([&] { this->files().ReplaceWhole("", "x"); }), kFileNotFound);
 }
 
 TEST(PosixFilesTest, ReplaceWholeKeepsThePermissionsAndLeavesNothingBeside) {
@@ -344,8 +333,8 @@ TEST(PosixFilesTest, ReplaceWholeKeepsThePermissionsAndLeavesNothingBeside) {
 // made before the first visit) is still followed.
 TEST(PosixFilesTest, NewFilesAreNeverCreatedThroughALink) {
   RealFiles env;
-  for (OpenMode mode : {OpenMode::kReadWriteCreate, OpenMode::kAppend, OpenMode::kReplace,
-                        OpenMode::kCreateNew}) {
+  for (OpenMode mode :
+       {OpenMode::kReadWriteCreate, OpenMode::kAppend, OpenMode::kReplace, OpenMode::kCreateNew}) {
     SCOPED_TRACE(static_cast<int>(mode));
     const std::string link = env.Path("planted"), target = env.Path("elsewhere");
     std::filesystem::remove(link);
@@ -377,8 +366,8 @@ TEST(PosixFilesTest, AReplacedFileNeverTakesSetIdOrWorldWriteBits) {
     mode_t want;
   };
   const mode_t mask = umask(022);
-  for (const Case& c : {Case{04755, 0755}, Case{02775, 0775}, Case{06777, 0775},
-                        Case{0666, 0664}, Case{0600, 0600}, Case{0, 0644}}) {
+  for (const Case& c : {Case{04755, 0755}, Case{02775, 0775}, Case{06777, 0775}, Case{0666, 0664},
+                        Case{0600, 0600}, Case{0, 0644}}) {
     SCOPED_TRACE(c.old);
     RealFiles env;
     const std::string path = env.Path("blt5");

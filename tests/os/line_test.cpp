@@ -11,11 +11,12 @@
 #include <memory>
 #include <thread>
 
-#include "env/clock.h"
 #include "base/failure.h"
+#include "env/clock.h"
 #include "os/errno_codes.h"
 #include "os/posix_line.h"
 #include "os/system_clock.h"
+#include "support/failure_code.h"
 #include "support/fakes.h"
 #include "support/loopback.h"
 #include "support/pty_pair.h"
@@ -353,12 +354,7 @@ TEST(FdLineTest, BufferStaysBoundedWhileInputNeverStops) {
 TEST(PosixLineOpenerTest, KindsAndFailures) {
   PosixLineOpener opener;
   auto code = [&](const std::string& where) {
-    try {
-      opener.Open({where, 2400, 8});
-    } catch (const DoorFailure& f) {
-      return f.code;
-    }
-    return 0;
+    return test::FailureCodeOf([&] { opener.Open({where, 2400, 8}); });
   };
   EXPECT_EQ(code("fd:"), kBadFileNameOrNumber);
   EXPECT_EQ(code("fd:12x"), kBadFileNameOrNumber);
@@ -380,12 +376,6 @@ TEST(PosixLineOpenerTest, KindsAndFailures) {
   ASSERT_EQ(read(fds[1], buf, 2), 2);
   close(fds[1]);
 }
-
-}  // namespace
-}  // namespace zendaro
-
-namespace zendaro {
-namespace {
 
 // Standard error may be the caller's own connection (a host that hands the caller over on
 // all three standard streams): then it must carry nothing meant for the SysOp.

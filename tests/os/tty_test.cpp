@@ -115,12 +115,6 @@ TEST(DeviceLineTest, RatesTermiosCannotSetGoToTheNextStandardRate) {
   for (const auto& c : cases) EXPECT_EQ(TermiosSpeed(c.baud), c.expected) << c.baud;
 }
 
-}  // namespace
-}  // namespace zendaro
-
-namespace zendaro {
-namespace {
-
 // A host may hand the caller over on a terminal still in line mode: the door must get every
 // key as typed (CR as CR, no echo of its own) and give the host its settings back.
 TEST(DescriptorLineTest, TerminalInLineModeIsMadeRawAndRestoredAtClose) {

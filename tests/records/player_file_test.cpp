@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "game/visit_records.h"
@@ -285,20 +286,29 @@ TEST(PlayerFile, AStopEndsTheEnrolmentsLockWaitAsAStop) {
   EXPECT_EQ(f.files.Get(kPlayerFileName), Records(5));
 }
 
+// Five records on a network door, and another node that has taken the end of the file and is
+// about to write `appended` as record 6: it does, and lets go, at this node's first pause.
+struct EnrolmentRace : DoorFixture {
+  explicit EnrolmentRace(const PlayerRecord& appended) {
+    door->platform.clock = &hooked;
+    door->session.NetworkMode = true;
+    files.Put(kPlayerFileName, Records(5));
+    other = std::make_unique<test::OtherNode>(files, kPlayerFileName);
+    held = other->Hold(180, uint64_t{1} << 40);
+    hooked.onPause = [this, appended] {
+      other->Write(180, EncodePlayer(appended));
+      other->Release();
+      hooked.onPause = nullptr;
+    };
+  }
+  HookedClock hooked{clock};
+  std::unique_ptr<test::OtherNode> other;
+  bool held = false;  // the other node has the end of the file
+};
+
 TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
-  DoorFixture f;
-  HookedClock clock(f.clock);
-  f.door->platform.clock = &clock;
-  f.door->session.NetworkMode = true;
-  f.files.Put(kPlayerFileName, Records(5));
-  // The other node has taken the end of the file and is about to write record 6.
-  test::OtherNode otherNode(f.files, kPlayerFileName);
-  ASSERT_TRUE(otherNode.Hold(180, uint64_t{1} << 40));
-  clock.onPause = [&] {
-    otherNode.Write(180, EncodePlayer(Player("OTHER", "Node")));
-    otherNode.Release();
-    clock.onPause = nullptr;
-  };
+  EnrolmentRace f(Player("OTHER", "Node"));
+  ASSERT_TRUE(f.held);
   EXPECT_EQ(AppendPlayer(*f.door, Player("JOHN", "Smith")).recordNumber, 7);
   std::string contents = f.files.Get(kPlayerFileName);
   EXPECT_EQ(contents.size(), 252u);
@@ -307,20 +317,10 @@ TEST(PlayerFile, TwoNodesEnrollingAtOnceGetDifferentRecords) {
 }
 
 TEST(PlayerFile, TheSameNameEnrolledOnTwoNodesAtOnceGetsOneRecord) {
-  DoorFixture f;
-  HookedClock clock(f.clock);
-  f.door->platform.clock = &clock;
-  f.door->session.NetworkMode = true;
-  f.files.Put(kPlayerFileName, Records(5));
   // The other node enrols the same caller and has already played from the record when this
   // node gets the end of the file.
-  test::OtherNode otherNode(f.files, kPlayerFileName);
-  ASSERT_TRUE(otherNode.Hold(180, uint64_t{1} << 40));
-  clock.onPause = [&] {
-    otherNode.Write(180, EncodePlayer(Player("JOHN", "Smith", 130, "4", "n")));
-    otherNode.Release();
-    clock.onPause = nullptr;
-  };
+  EnrolmentRace f(Player("JOHN", "Smith", 130, "4", "n"));
+  ASSERT_TRUE(f.held);
   FoundPlayer enrolled = AppendPlayer(*f.door, Player("JOHN", "Smith"));
   EXPECT_EQ(enrolled.recordNumber, 6);
   EXPECT_EQ(enrolled.record.balance, 130.0f);

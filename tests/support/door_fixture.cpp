@@ -1,7 +1,9 @@
 #include "support/door_fixture.h"
 
 #include "console/output.h"
+#include "env/line.h"
 #include "game/visit_records.h"
+#include "support/line_fakes.h"
 #include "visit/ways_out.h"
 
 namespace zendaro::test {
@@ -11,7 +13,8 @@ void DoorFixture::TakeWayOutFor(EndReason reason) {
   TakeWayOut(*door, reason);
 }
 
-DoorFixture::DoorFixture() {
+DoorFixture::DoorFixture()
+    : openerStore(std::make_unique<FakeLineOpener>(line)), opener(*openerStore) {
   clock.SetDate(6, 1, 1989);
   Platform p;
   p.clock = &clock;
@@ -36,6 +39,8 @@ DoorFixture::DoorFixture() {
   s.BulletinPath = "none";
   screen.SetScrollRegion(1, 23);
 }
+
+DoorFixture::~DoorFixture() = default;
 
 void DoorFixture::Remote(bool graphics, bool displayOn) {
   Session& s = door->session;

@@ -11,6 +11,8 @@
 
 namespace zendaro::test {
 
+class FakeLineOpener;
+
 struct DoorFixture {
   FakeClock clock;
   FakeFiles files;
@@ -18,11 +20,15 @@ struct DoorFixture {
   FakeKeyboard keyboard;
   FakeWaiter waiter{clock};
   FakeLine line;
-  FakeLineOpener opener{line};
+  // The opener is only named here (support/line_fakes.h has it): a test that never looks at
+  // what was opened does not see the Line interface.
+  std::unique_ptr<FakeLineOpener> openerStore;
+  FakeLineOpener& opener;
   FakeShell shell{clock};
   std::unique_ptr<Door> door;
 
   DoorFixture();
+  ~DoorFixture();
   // A session as start-up leaves it for a remote caller on an open line (or a local visit):
   // identity, names, colours prepared, F1..F9 enabled.
   void Remote(bool graphics = true, bool displayOn = true);

@@ -7,6 +7,7 @@
 #include <set>
 
 #include "base/failure.h"
+#include "env/line.h"
 #include "os/errno_codes.h"
 
 namespace zendaro::test {
@@ -54,66 +55,6 @@ void FakeClock::Advance(double seconds) {
   now_.minute = static_cast<int>(ms / 60000 % 60);
   now_.second = static_cast<int>(ms / 1000 % 60);
   now_.millisecond = static_cast<int>(ms % 1000);
-}
-
-size_t FakeLine::Write(std::string_view bytes, int*) {
-  ++touches;
-  if (carrier) output.append(bytes);
-  return bytes.size();
-}
-
-size_t FakeLine::BytesWaiting() {
-  ++touches;
-  if (input.empty() && onIdle) onIdle();
-  return input.size();
-}
-
-int FakeLine::ReadByte() {
-  ++touches;
-  if (input.empty()) return -1;
-  int b = input.front();
-  input.pop_front();
-  return b;
-}
-
-size_t FaultyLine::Write(std::string_view bytes, int* error) {
-  if (++writes == failAtWrite && !dropped_) {
-    ++failures;
-    if (error) *error = FailureCodeForLineErrno(failErrno);
-    return 0;
-  }
-  if (failAfterBytes >= 0 && failCount != 0 && written + bytes.size() > uint64_t(failAfterBytes)) {
-    size_t through = static_cast<size_t>(std::max<int64_t>(0, failAfterBytes - int64_t(written)));
-    through = std::min(bytes.size(), through + partialBytes);
-    size_t n = through ? inner().Write(bytes.substr(0, through), error) : 0;
-    written += n;
-    if (failCount > 0) --failCount;
-    ++failures;
-    if (error) *error = FailureCodeForLineErrno(failErrno);
-    return n;
-  }
-  // A dropped line takes no more: what would have gone past the drop point is lost, and,
-  // as on a real line whose caller has gone, every byte counts as written.
-  if (dropped_) return bytes.size();
-  size_t through = bytes.size();
-  if (dropCarrierAfterBytes >= 0)
-    through =
-        std::min<uint64_t>(through, std::max<int64_t>(0, dropCarrierAfterBytes - int64_t(written)));
-  size_t n = through ? inner().Write(bytes.substr(0, through), error) : 0;
-  written += n;
-  if (n < through) return n;  // the inner line failed
-  if (dropCarrierAfterBytes >= 0 && written >= uint64_t(dropCarrierAfterBytes)) {
-    dropped_ = true;
-    return bytes.size();
-  }
-  return n;
-}
-
-std::unique_ptr<Line> FakeLineOpener::Open(const LineSettings& settings) {
-  opened.push_back(settings);
-  if (failCode) throw DoorFailure(failCode);
-  // The door owns what it opens; the line it gets is only lent.
-  return std::make_unique<LineWrapper>(line_);
 }
 
 std::string FakeKeyboard::ReadKey() {

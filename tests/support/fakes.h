@@ -11,11 +11,11 @@
 #include "env/clock.h"
 #include "env/files.h"
 #include "env/keyboard.h"
-#include "env/line.h"
 #include "env/local_console.h"
 #include "env/shell.h"
 #include "env/stop_signals.h"
 #include "env/waiter.h"
+#include "support/fake_line.h"
 #include "support/wrappers.h"
 
 namespace zendaro::test {
@@ -54,88 +54,6 @@ class FakeClock : public Clock {
 
 // The caller's line in memory. `onIdle` runs when the door finds no byte waiting, which is
 // where a scripted caller gets to answer.
-class FakeLine : public Line {
- public:
-  size_t Write(std::string_view bytes, int* error) override;
-  size_t BytesWaiting() override;
-  int ReadByte() override;
-  bool CarrierPresent() override {
-    ++touches;
-    return carrier;
-  }
-  void RaiseDtr() override {
-    ++touches;
-    ++dtrRaised;
-  }
-  void Close() override {
-    ++touches;
-    closed = true;
-  }
-  int PollFd() const override { return -1; }
-
-  void Type(std::string_view bytes) { input.insert(input.end(), bytes.begin(), bytes.end()); }
-
-  std::deque<unsigned char> input;
-  std::string output;
-  bool carrier = true;
-  bool closed = false;
-  int dtrRaised = 0;
-  int touches = 0;  // every call, so a test can show the line was never used
-  std::function<void()> onIdle;
-};
-
-// Wraps a line: fails writes (after `failAfterBytes` bytes went through, `failCount` times)
-// or drops the carrier once `dropCarrierAfterBytes` bytes went through (nothing past that
-// point reaches the inner line; writes then report all bytes written, as a real line does).
-// The door writes once per flush of its gathered output, so `failAtWrite` counts flushes.
-class FaultyLine : public LineWrapper {
- public:
-  explicit FaultyLine(Line& inner) : LineWrapper(inner) {}
-  size_t Write(std::string_view bytes, int* error) override;
-  bool CarrierPresent() override { return !dropped_ && LineWrapper::CarrierPresent(); }
-
-  int64_t failAfterBytes = -1;  // -1: never
-  int failCount = 0;            // how many writes fail; -1 for good
-  int failErrno = 5;            // EIO
-  size_t partialBytes = 0;      // bytes that still go out in a failing write
-  int64_t dropCarrierAfterBytes = -1;
-  int failAtWrite = 0;  // the Nth call of Write (1-based) fails once, sending nothing; 0: never
-  uint64_t written = 0;
-  int writes = 0;  // calls of Write so far
-  int failures = 0;
-
- private:
-  bool dropped_ = false;
-};
-
-// A caller who hangs up once the door lets go of the line (after the farewell).
-class HangsUpAtClose : public LineWrapper {
- public:
-  explicit HangsUpAtClose(FakeLine& inner) : LineWrapper(inner), inner_(inner) {}
-  void Close() override {
-    inner_.Close();
-    inner_.carrier = false;
-  }
-
- private:
-  FakeLine& inner_;
-};
-
-class FakeLineOpener : public LineOpener {
- public:
-  explicit FakeLineOpener(Line& line) : line_(line) {}
-  std::unique_ptr<Line> Open(const LineSettings& settings) override;
-  // `callerDescriptor` is the caller's once the door knows where the line is (`wheres`).
-  bool WouldBeCaller(int fd, const std::vector<std::string>& wheres) const override {
-    return fd == callerDescriptor && !wheres.empty();
-  }
-  std::vector<LineSettings> opened;
-  int failCode = 0;           // a DoorFailure code to throw instead of opening
-  int callerDescriptor = -1;  // the descriptor that is the caller's line, if any
-
- private:
-  Line& line_;
-};
 
 // Keys queued by the test; `onIdle` runs when the door finds none.
 class FakeKeyboard : public Keyboard {

@@ -13,29 +13,8 @@
 
 #include "env/clock.h"
 #include "env/files.h"
-#include "env/line.h"
 
 namespace zendaro::test {
-
-class LineWrapper : public Line {
- public:
-  explicit LineWrapper(Line& inner) : inner_(inner) {}
-  size_t Write(std::string_view bytes, int* error) override { return inner_.Write(bytes, error); }
-  size_t BytesWaiting() override { return inner_.BytesWaiting(); }
-  int ReadByte() override { return inner_.ReadByte(); }
-  bool CarrierPresent() override { return inner_.CarrierPresent(); }
-  void RaiseDtr() override { inner_.RaiseDtr(); }
-  void Close() override { inner_.Close(); }
-  int PollFd() const override { return inner_.PollFd(); }
-  void Polled(bool ready) override { inner_.Polled(ready); }
-  bool CarrierLossWakesPoll() const override { return inner_.CarrierLossWakesPoll(); }
-
- protected:
-  Line& inner() { return inner_; }
-
- private:
-  Line& inner_;
-};
 
 class FileWrapper : public File {
  public:

@@ -18,6 +18,7 @@
 #include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
+#include "support/line_fakes.h"
 #include "support/visit_harness.h"
 
 namespace zendaro::test {

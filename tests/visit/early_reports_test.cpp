@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "support/door_fixture.h"
+#include "support/line_fakes.h"
 #include "support/sample_drop_file.h"
 #include "visit/visit.h"
 

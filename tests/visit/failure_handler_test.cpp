@@ -1,5 +1,3 @@
-#include "os/errno_codes.h"
-#include "os/posix_files.h"
 #include "visit/failure_handler.h"
 
 #include <gmock/gmock.h>
@@ -13,10 +11,14 @@
 #include "console/paging.h"
 #include "game/settlement.h"
 #include "game/visit_records.h"
+#include "os/errno_codes.h"
+#include "os/posix_files.h"
 #include "records/game_log.h"
 #include "support/colour_bytes.h"
 #include "support/door_fixture.h"
+#include "support/failure_code.h"
 #include "support/failure_report.h"
+#include "support/line_fakes.h"
 #include "support/other_node.h"
 #include "support/sample_drop_file.h"
 #include "visit/session_drop_file.h"
@@ -28,12 +30,11 @@ namespace zendaro {
 namespace {
 
 using test::DoorFixture;
-using test::FaultyFiles;
 using test::FailureReportBytes;
+using test::FaultyFiles;
 using test::FaultyLine;
 using test::kGreen;
 using test::kMagenta;
-
 
 // Runs `body` the way the visit does: a failure reaching the top goes to the handler, and
 // the visit's end to its way out. Returns the program's exit code once the visit ended (0),
@@ -202,15 +203,9 @@ TEST(FailureHandler, FileFailuresAreNamedOrShownAsAnEmptyLine) {
 
 TEST(FailureHandler, DiskFullWhileLoggingTheGame) {
   RemoteDoor f;
-  PlayerRecord record{"JOHN", "Smith", 100, "5", "y"};
-  f.files.Put(kPlayerFileName, EncodePlayer(record));
-  Session& s = f.door->session;
-  s.StakeMode = StakeMode::kScore;
-  s.Game.callerStartBalance = 100;
-  s.Game.callerBalance = 150;
-  s.Game.callerRecordNumber = 1;
-  s.Game.inProgress = true;
-  s.Game.opponent = Opponent{"The Dealer", "him", "", 950, 1000, 9, "", 0};
+  f.ScoreGameInProgress();
+  f.door->session.Game.callerBalance = 150;
+  f.door->session.Game.opponent.balance = 950;
   FaultyFiles faulty(f.files);
   faulty.failPath = kGameLogName;
   faulty.failErrno = ENOSPC;
@@ -281,7 +276,7 @@ TEST(FailureHandler, NineSerialFailuresAreResumedSilentlyTheTenthEndsTheVisit) {
   // Resumed where each write stopped: every byte once, in order.
   EXPECT_EQ(f.TakeOutput(), kGreen + "Place your bet");
   EXPECT_EQ(faulty.failures, 9);
-  EXPECT_EQ(f.door->failure.IoRetryCount, 9);
+  EXPECT_EQ(f.door->failure.ioRetryCount, 9);
   EXPECT_FALSE(f.door->failure.pending);
 
   faulty.failCount = 1;  // one more, much later in the visit
@@ -341,7 +336,7 @@ TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     RemoteDoor f;
-    f.door->failure.IoRetryCount = c.earlier;
+    f.door->failure.ioRetryCount = c.earlier;
     auto reads = std::make_unique<FailingReads>(f.line, c.failures);
     FailingReads& line = *reads;
     f.door->line = std::move(reads);
@@ -351,13 +346,14 @@ TEST(FailureHandler, ReadFaultsAreRetriedSilentlyUnderTheVisitsCountOfNine) {
     if (!c.reported) {
       EXPECT_EQ(exitCode, -1);
       EXPECT_EQ(reply, "ab");
-      EXPECT_EQ(f.TakeOutput(), kGreen + "? " + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
-      EXPECT_EQ(f.door->failure.IoRetryCount, c.earlier + c.failures);
+      EXPECT_EQ(f.TakeOutput(),
+                kGreen + "? " + kMagenta + "a" + kMagenta + "b" + kMagenta + "\r\r\n\r");
+      EXPECT_EQ(f.door->failure.ioRetryCount, c.earlier + c.failures);
       EXPECT_FALSE(f.files.Has("DoorErro.rs!"));
       continue;
     }
     EXPECT_EQ(exitCode, 0);
-    EXPECT_EQ(f.door->failure.IoRetryCount, 10);
+    EXPECT_EQ(f.door->failure.ioRetryCount, 10);
     EXPECT_EQ(line.failed, 10 - c.earlier);
     // The report takes the colour in effect: the reply's magenta.
     const std::string report =
@@ -376,7 +372,7 @@ TEST(FailureHandler, ADeadLineUnderTheReportStillFinishesTheExit) {
     FlushOutput(*f.door);
   });
   EXPECT_EQ(exitCode, 0);
-  EXPECT_GE(f.door->failure.IoRetryCount, 10);
+  EXPECT_GE(f.door->failure.ioRetryCount, 10);
   EXPECT_EQ(f.line.output, "");
   // The SysOp saw the line as it was gathered, and still sees the whole report after it.
   EXPECT_EQ(f.screen.RowText(1, 1, 11), "Your cards:");
@@ -399,7 +395,7 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
       WriteToLine(*f.door, "Hello");
       FlushOutput(*f.door);
     });
-    EXPECT_EQ(f.door->failure.IoRetryCount, 0);
+    EXPECT_EQ(f.door->failure.ioRetryCount, 0);
     EXPECT_EQ(f.door->failure.location, 10250);
     EXPECT_EQ(f.line.output.substr(0, 3 + kGreen.size()), "\r\n\r" + kGreen);
   }
@@ -410,7 +406,7 @@ TEST(FailureHandler, OnlyDeviceErrorsOfTheConsoleSectionsAreRetried) {
       PutText(*f.door, "x");
       FlushOutput(*f.door);
     });
-    EXPECT_EQ(f.door->failure.IoRetryCount, 0);
+    EXPECT_EQ(f.door->failure.ioRetryCount, 0);
     EXPECT_EQ(f.door->failure.code, 68);
     EXPECT_EQ(f.door->failure.location, 10200);
   }
@@ -519,12 +515,7 @@ TEST(FailureCodes, LinuxErrorsMapToTheFailureTable) {
 TEST(FailureCodes, RealFilesReportTheTableCodes) {
   PosixFiles files;
   auto codeOf = [&](const std::string& path, OpenMode mode) {
-    try {
-      files.Open(path, mode);
-    } catch (const DoorFailure& failure) {
-      return failure.code;
-    }
-    return 0;
+    return test::FailureCodeOf([&] { files.Open(path, mode); });
   };
   EXPECT_EQ(codeOf("/nonexistent-zendaro-dir/ZENDARO.LOG", OpenMode::kAppend), 76);
   EXPECT_EQ(codeOf("/tmp/nonexistent-zendaro-file", OpenMode::kRead), 53);

@@ -9,6 +9,7 @@
 
 #include "support/door_fixture.h"
 #include "support/host_drop_file_text.h"
+#include "support/line_fakes.h"
 #include "support/sample_drop_file.h"
 #include "visit/session_drop_file.h"
 #include "visit/shell_stats.h"

@@ -102,12 +102,6 @@ TEST(Settings, UnreadableFileIsAFailure) {
   }
 }
 
-}  // namespace
-}  // namespace zendaro::test
-
-namespace zendaro::test {
-namespace {
-
 TEST(Settings, TheCallersLine) {
   struct Case {
     const char* text;

@@ -56,7 +56,7 @@ TEST(UserStats, RowsAreCellExact) {
   EXPECT_EQ(f.screen.CursorRow(), 9);
   EXPECT_EQ(f.screen.CursorCol(), 4);
   EXPECT_EQ(f.screen.RegionBottom(), 23);
-  EXPECT_EQ(f.door->console.localColour, 13);
+  EXPECT_EQ(f.door->console.LocalColour, 13);
   EXPECT_TRUE(f.door->console.StatusOverlay);
   EXPECT_TRUE(f.door->traps.Enabled(TrapKey::kF3));
   EXPECT_TRUE(f.door->traps.Enabled(TrapKey::kAlt1));
@@ -149,7 +149,7 @@ TEST(Shell, FiveMinutesInTheShellAreChargedAndTheTimeOutCountsFromTheReturn) {
   EXPECT_EQ(f.screen.At(1, 1).attr, 15);
   EXPECT_EQ(f.screen.RegionBottom(), 23);
   EXPECT_FALSE(f.door->console.StatusOverlay);
-  EXPECT_EQ(f.door->console.localColour, 13);
+  EXPECT_EQ(f.door->console.LocalColour, 13);
 
   TimeCheck(*f.door);  // no keyboard time-out: the idle time counts from the return
   EXPECT_NEAR(f.door->session.SecondsLeft, 900, 0.5);

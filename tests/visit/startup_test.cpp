@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include "base/failure.h"
+#include "env/monitor.h"
 #include "support/door_fixture.h"
+#include "support/line_fakes.h"
 #include "support/sample_drop_file.h"
 #include "visit/session_drop_file.h"
 

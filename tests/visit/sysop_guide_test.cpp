@@ -43,7 +43,7 @@ std::string ReportName(int code) {
   test::DoorFixture f;
   std::string name = FailureName(*f.door, code, location::kVisit);
   if (!name.empty()) return "\"" + name + "\"";
-  f.door->failure.IoRetryCount = 10;
+  f.door->failure.ioRetryCount = 10;
   name = FailureName(*f.door, code, location::kPutText);
   if (!name.empty()) return "\"" + name + "\" after ten retries";
   return "";

@@ -71,7 +71,7 @@ TEST(SysOpKeys, AddMinuteShowsTheTimeAndResetsTheWarningsAboveFiveMinutes) {
     EXPECT_EQ(f.screen.At(1, 1).attr, 0x1E);
     EXPECT_EQ(f.screen.CursorRow(), 7);
     EXPECT_EQ(f.screen.CursorCol(), 12);
-    EXPECT_EQ(f.door->console.localColour, 13);
+    EXPECT_EQ(f.door->console.LocalColour, 13);
     EXPECT_EQ(f.line.output, "");  // the caller is not told
   }
 }
@@ -124,7 +124,7 @@ TEST(SysOpKeys, KeyHelpReplacesTheStatusRowsUntilAltBang) {
   EXPECT_EQ(f.screen.RegionBottom(), 23);
   EXPECT_EQ(f.screen.CursorRow(), 1);
   EXPECT_EQ(f.screen.CursorCol(), 10);
-  EXPECT_EQ(f.door->console.localColour, 13);
+  EXPECT_EQ(f.door->console.LocalColour, 13);
   EXPECT_TRUE(f.door->console.StatusOverlay);
   EXPECT_FALSE(f.door->traps.Enabled(TrapKey::kF3));
   EXPECT_TRUE(f.door->traps.Enabled(TrapKey::kF8));
@@ -170,7 +170,7 @@ TEST(SysOpKeys, KeyHelpWithoutGraphicsLeavesGrey) {
   KeysDoor f;
   f.door->session.DropFile.graphicsMode = "7";
   f.Press(kScanF3);
-  EXPECT_EQ(f.door->console.localColour, 7);
+  EXPECT_EQ(f.door->console.LocalColour, 7);
 }
 
 TEST(SysOpKeys, PrinterAndPageBellToggle) {
@@ -183,7 +183,7 @@ TEST(SysOpKeys, PrinterAndPageBellToggle) {
   f.Press(kScanF4);
   EXPECT_EQ(f.door->session.DropFile.PrinterFlag, " 0");  // back to what the BBS gave
   EXPECT_EQ(f.screen.RowText(7, 1, 16), "(Printer is off)");
-  EXPECT_EQ(f.door->console.localColour, 15);
+  EXPECT_EQ(f.door->console.LocalColour, 15);
 
   f.Press(kScanF5);
   EXPECT_EQ(f.door->session.DropFile.PageBellFlag, "-1");

@@ -12,6 +12,7 @@
 #include "game/visit_records.h"
 #include "support/console_test_helpers.h"
 #include "support/game_test_support.h"
+#include "support/line_fakes.h"
 #include "support/visit_harness.h"
 
 namespace zendaro::test {
@@ -801,6 +802,21 @@ void ExpectWholeRecords(const VisitFixture& f) {
       << log;
 }
 
+// The Score visit with `line` (a fault wrapped around the caller's) as the caller's line: it
+// must end in order whatever the line did. The door is left with its own opener and cards.
+void RunScoreVisitOver(VisitFixture& f, Line& line) {
+  LineOpener* const ownOpener = f.door->platform.lineOpener;
+  CardSource* const ownCards = f.door->platform.cards;
+  FakeLineOpener opener(line);
+  f.door->platform.lineOpener = &opener;
+  {
+    ScoreVisit visit(f);
+    ExpectOrderlyEnd(f, f.Run(2 * 3600));
+  }
+  f.door->platform.lineOpener = ownOpener;
+  f.door->platform.cards = ownCards;
+}
+
 TEST(VisitFaults, EveryFileOperationOfAScoreVisitFailing) {
   for (bool forGood : {false, true}) {
     int n = 1;
@@ -843,7 +859,7 @@ class WriteBoundaries : public LineWrapper {
  public:
   explicit WriteBoundaries(FakeLine& inner) : LineWrapper(inner), inner_(inner) {}
   size_t Write(std::string_view b, int* e) override {
-    size_t n = inner_.Write(b, e);
+    size_t n = LineWrapper::Write(b, e);
     ends.push_back(inner_.output.size());
     return n;
   }
@@ -901,11 +917,7 @@ TEST(VisitFaults, EveryWriteToTheLineOfAScoreVisitFailingOnce) {
       FaultyLine faulty(f.line);
       faulty.failAtWrite = n;
       faulty.failErrno = c.err;
-      FakeLineOpener opener(faulty);
-      f.door->platform.lineOpener = &opener;
-      ScoreVisit visit(f);
-      VisitOutcome outcome = f.Run(2 * 3600);
-      ExpectOrderlyEnd(f, outcome);
+      RunScoreVisitOver(f, faulty);
       ExpectWholeRecords(f);
       EXPECT_EQ(f.DropFileWrites(), 1);
       ExpectDropFileBack(f, 1800, 7);
@@ -958,11 +970,7 @@ TEST(VisitFaults, TheLineDyingForGoodAtAnyWrite) {
     FaultyLine faulty(f.line);
     faulty.failAfterBytes = static_cast<int64_t>(point);
     faulty.failCount = -1;
-    FakeLineOpener opener(faulty);
-    f.door->platform.lineOpener = &opener;
-    ScoreVisit visit(f);
-    VisitOutcome outcome = f.Run(2 * 3600);
-    ExpectOrderlyEnd(f, outcome);
+    RunScoreVisitOver(f, faulty);
     ExpectWholeRecords(f);
     EXPECT_TRUE(f.door->failure.pending);
     EXPECT_EQ(f.door->failure.code, 57);
@@ -988,11 +996,7 @@ TEST(VisitFaults, TheCallerHangingUpAfterAnyWrite) {
     VisitFixture f;
     FaultyLine faulty(f.line);
     faulty.dropCarrierAfterBytes = static_cast<int64_t>(end);
-    FakeLineOpener opener(faulty);
-    f.door->platform.lineOpener = &opener;
-    ScoreVisit visit(f);
-    VisitOutcome outcome = f.Run(2 * 3600);
-    ExpectOrderlyEnd(f, outcome);
+    RunScoreVisitOver(f, faulty);
     EXPECT_FALSE(f.door->failure.pending);
     // Nothing more reached the caller, and the exit was the carrier-dropped one.
     EXPECT_EQ(f.line.output, clean.line.output.substr(0, end));

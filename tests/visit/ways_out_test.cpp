@@ -14,6 +14,7 @@
 #include "support/console_test_helpers.h"
 #include "support/failure_report.h"
 #include "support/game_test_support.h"
+#include "support/line_fakes.h"
 #include "support/visit_harness.h"
 #include "visit/failure_handler.h"
 #include "visit/session_drop_file.h"

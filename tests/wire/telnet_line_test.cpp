@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "support/fakes.h"
+#include "support/line_fakes.h"
 
 namespace zendaro::test {
 namespace {
