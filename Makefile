@@ -71,9 +71,10 @@ build:
 	cmake --build $(BUILD) -j $(JOBS)
 
 # $(call run_ctest,DIR,LABEL,JOBS): the tests of LABEL in the build directory DIR, JOBS at
-# once; prints the count passed, or every failure with its output.
+# once; prints the count passed, or every failure with its output (none found is a failure).
 define run_ctest
-	@cd $(1) && if ctest -L '^$(2)$$' -j $(3) --output-on-failure >$(2)-tests.log 2>&1; then \
+	@cd $(1) && if ctest -L '^$(2)$$' -j $(3) --no-tests=error --output-on-failure \
+	    >$(2)-tests.log 2>&1; then \
 	  grep -E 'tests passed|Total Test time' $(2)-tests.log | sed 's/^/$(2): /'; \
 	else grep -v -e '^ *Start ' -e ' Passed ' $(2)-tests.log; echo "(log: $(1)/$(2)-tests.log)"; \
 	  exit 1; fi

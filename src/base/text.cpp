@@ -79,7 +79,7 @@ std::string FormatNumber(float value) {
   } else if (exponent >= 0) {
     std::string intPart = digitsText.substr(0, std::min<size_t>(digitsText.size(), exponent + 1));
     while (static_cast<int>(intPart.size()) < exponent + 1) intPart.push_back('0');
-    std::string frac = digitsText.size() > static_cast<size_t>(exponent + 1)
+    std::string frac = digitsText.size() > static_cast<size_t>(exponent) + 1
                            ? digitsText.substr(exponent + 1)
                            : "";
     body = intPart;

@@ -9,8 +9,9 @@ double SecondsSinceMidnight(const TimeOfDay& t) {
 }
 
 float CardClockValue(const TimeOfDay& t) {
-  float hundredths = static_cast<float>(t.millisecond / 10);
-  return static_cast<float>((t.hour * 60 + t.minute) * 60 + t.second) + hundredths / 100.0f;
+  const int hundredths = t.millisecond / 10;  // the clock counts whole hundredths
+  return static_cast<float>((t.hour * 60 + t.minute) * 60 + t.second) +
+         static_cast<float>(hundredths) / 100.0f;
 }
 
 static std::string Format(const char* fmt, int a, int b, int c) {

@@ -54,7 +54,7 @@ std::string AskPlayable(Door& door) {
 }
 
 std::string AskStopTotal(Door& door) {
-  const std::string reply = AskQuestion(
+  std::string reply = AskQuestion(
       door, true, {{Colour::Yellow, "Score to stop taking cards when played against "}}, "=9? ");
   if (reply.empty()) return "9";
   if (ReadNumber(reply) < 1) {

@@ -154,7 +154,7 @@ std::vector<std::string> GlusterClientOptions(const std::vector<std::string>& ar
     if (arg.rfind("--", 0) != 0 || arg.size() == 2) continue;
     if (arg.find('=') != std::string::npos) {
       options.push_back(arg.substr(2));
-    } else if (i + 1 < words && args[i + 1].rfind("-", 0) != 0) {
+    } else if (i + 1 < words && args[i + 1].rfind('-', 0) != 0) {
       options.push_back(arg.substr(2) + "=" + args[++i]);
     } else {
       options.push_back(arg.substr(2) + "=");

@@ -20,7 +20,7 @@
 namespace zendaro {
 
 std::string PosixShell::Choose(const std::string& interpreter, const char* shellVariable) {
-  const std::string chosen = ChooseInterpreter(interpreter, shellVariable ? shellVariable : "");
+  std::string chosen = ChooseInterpreter(interpreter, shellVariable ? shellVariable : "");
   if (chosen.find('/') != std::string::npos && chosen[0] != '/') return "";
   return chosen;
 }

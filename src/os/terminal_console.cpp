@@ -109,6 +109,8 @@ void OnTerminate() {
 // A terminfo string without its delay padding ("$<5>"), appended when the terminal has it.
 void AppendCapability(const char* name) {
   char* cap = tigetstr(const_cast<char*>(name));
+  // (char*)-1 is how terminfo says "not a string capability".
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   if (cap == nullptr || cap == reinterpret_cast<char*>(-1)) return;
   for (const char* p = cap; *p; ++p) {
     if (p[0] == '$' && p[1] == '<') {
