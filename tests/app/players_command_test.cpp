@@ -113,8 +113,8 @@ TEST(PlayersCommand, AResetAtATerminalAsksFirst) {
     bool done;
   };
   const std::vector<Case> cases = {
-      {"yes\n", true}, {" YES \n", true}, {"y\n", false}, {"no\n", false}, {"\n", false},
-      {"", false},  // the input ended
+      {"yes\n", true}, {" YES \n", true}, {"y\n", false},
+      {"no\n", false}, {"\n", false},     {"", false},  // the input ended
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.typed);
@@ -129,7 +129,8 @@ TEST(PlayersCommand, AResetAtATerminalAsksFirst) {
     EXPECT_THAT(out.str(), ::testing::StartsWith("Set the balance of all 2 players in ZENUSERS "
                                                  "to 50? Type yes to go on: "));
     if (c.done) {
-      EXPECT_THAT(out.str(), ::testing::EndsWith("Set the balance of 2 players in ZENUSERS to 50\n"));
+      EXPECT_THAT(out.str(),
+                  ::testing::EndsWith("Set the balance of 2 players in ZENUSERS to 50\n"));
       EXPECT_NE(files.Get(kPlayerFileName), stored);
     } else {
       EXPECT_EQ(err.str(), "zendaro: nothing changed\n");
@@ -155,8 +156,9 @@ TEST(PlayersCommand, AJournalLeftByADeadDoorIsAppliedFirstAndTold) {
   EXPECT_EQ(RunPlayersCommand(files, clock, {}, out, err), 0);
   EXPECT_THAT(out.str(), HasSubstr("     1  ANN Lee"));
   EXPECT_THAT(out.str(), HasSubstr(" 90  5     y\n"));
-  EXPECT_EQ(err.str(), "zendaro: " + torn + ": not a whole settlement journal; removed, nothing "
-                       "applied\n");
+  EXPECT_EQ(err.str(), "zendaro: " + torn +
+                           ": not a whole settlement journal; removed, nothing "
+                           "applied\n");
   EXPECT_EQ(files.Get(kGameLogName), game.logEntry);
   EXPECT_FALSE(files.Has(left));
   EXPECT_FALSE(files.Has(torn));

@@ -7,6 +7,7 @@
 #include "formats/settlement_journal.h"
 #include "game/visit_records.h"
 #include "records/game_log.h"
+#include "records/settlement.h"
 #include "support/door_fixture.h"
 #include "support/other_node.h"
 
@@ -17,7 +18,8 @@ std::string Record(const char* first, const char* last, float balance) {
   return EncodePlayer(PlayerRecord{first, last, balance, "5", "y"});
 }
 
-const std::string kEntry = "\r\nOn 06-01-1989 at 14:30:00 -\r\nANN Lee played BOB Jones for score and won $50.\r\n";
+const std::string kEntry =
+    "\r\nOn 06-01-1989 at 14:30:00 -\r\nANN Lee played BOB Jones for score and won $50.\r\n";
 
 // ANN (record 1) won $50 from BOB (record 2); `before` says whether the writer had read the
 // records under their locks.
@@ -175,6 +177,80 @@ TEST(LeftJournals, RecordedJournalWritesOnlyTheBulletins) {
   EXPECT_NE(b.f.files.Get("bltg").find("Top ten players and scores for Zendaro"),
             std::string::npos);
   EXPECT_FALSE(b.f.files.Has(std::string(kJournalPrefix) + "bbbbbbbbbbbb"));
+}
+
+// The journals of a directory as a settlement without a visit uses them: over the files and
+// the clock alone, its notes kept.
+struct Settling {
+  FakeFiles files;
+  FakeClock clock;
+  FakeStopSignals stop;
+  std::vector<std::string> notes;
+  Journals journals{files, clock, Setting()};
+  explicit Settling(const std::string& players) { files.Put(kPlayerFileName, players); }
+  JournalSetting Setting() {
+    JournalSetting setting;
+    setting.stop = &stop;
+    setting.note = [this](const std::string& line) { notes.push_back(line); };
+    setting.page.doorName = "Zendaro";
+    return setting;
+  }
+  std::vector<std::string> JournalFiles() {
+    std::vector<std::string> names;
+    const auto listed = files.ListDirectory("");
+    for (const std::string& name : listed.value())
+      if (name.rfind(kJournalPrefix, 0) == 0) names.push_back(name);
+    return names;
+  }
+};
+
+// Settled, the game's journal goes, or stays locked and marked recorded for the bulletins
+// still due, and is handed back for them.
+TEST(SettleRecords, TheJournalGoesOrIsHandedBackForTheBulletins) {
+  for (bool bulletins : {false, true}) {
+    Settling s(Record("ANN", "Lee", 100) + Record("BOB", "Jones", 200));
+    std::optional<HeldJournal> held =
+        SettleRecords(s.files, s.journals, Game(false, bulletins ? "blt" : ""), true, "ANN Lee");
+    EXPECT_EQ(s.files.Get(kPlayerFileName),
+              Record("ANN", "Lee", 150) + Record("BOB", "Jones", 150));
+    EXPECT_EQ(s.files.Get(kGameLogName), kEntry);
+    EXPECT_TRUE(s.notes.empty());
+    EXPECT_TRUE(s.files.Data(kPlayerFileName).locks.empty()) << "every lock let go";
+    ASSERT_EQ(held.has_value(), bulletins);
+    if (!bulletins) {
+      EXPECT_TRUE(s.JournalFiles().empty());
+      continue;
+    }
+    EXPECT_EQ(s.JournalFiles(), std::vector<std::string>{held->path});
+    EXPECT_EQ(s.files.Get(held->path)[kJournalStateOffset], kJournalRecorded);
+    // Its writer holds it: nobody else applies it meanwhile.
+    OtherNode other(s.files, held->path);
+    EXPECT_FALSE(other.Hold(0, 1));
+  }
+}
+
+// Under the host's stop a record locked elsewhere leaves the game in its journal, told on the
+// note and not as a failure; the next door's look for left journals applies it once.
+TEST(SettleRecords, UnderAStopALockedRecordLeavesTheGameForTheNextDoor) {
+  const std::string start = Record("ANN", "Lee", 100) + Record("BOB", "Jones", 200);
+  Settling s(start);
+  s.stop.requested = true;
+  auto other = std::make_unique<OtherNode>(s.files, kPlayerFileName);
+  ASSERT_TRUE(other->Hold(36, 36));
+  EXPECT_FALSE(SettleRecords(s.files, s.journals, Game(false), true, "ANN Lee").has_value());
+  EXPECT_EQ(s.files.Get(kPlayerFileName), start);
+  EXPECT_FALSE(s.files.Has(kGameLogName));
+  ASSERT_EQ(s.JournalFiles().size(), 1u);
+  ASSERT_EQ(s.notes.size(), 1u);
+  EXPECT_EQ(s.notes[0], "zendaro: the game of ANN Lee waits in " + s.JournalFiles()[0] +
+                            ": a player record is locked elsewhere; the next door in this "
+                            "directory settles it");
+  EXPECT_NEAR(s.clock.paused, kStopGraceSeconds, 0.15);
+  other.reset();
+  s.journals.ApplyLeft();
+  EXPECT_EQ(s.files.Get(kPlayerFileName), Record("ANN", "Lee", 150) + Record("BOB", "Jones", 150));
+  EXPECT_EQ(s.files.Get(kGameLogName), kEntry);
+  EXPECT_TRUE(s.JournalFiles().empty());
 }
 
 }  // namespace
