@@ -8,6 +8,7 @@
 
 #include "formats/player_record.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
 #include "support/sample_drop_file.h"
@@ -18,7 +19,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-constexpr double kWait = 20;
 const char* const kConfig = "blt\r\nno\r\nno\r\n";
 
 // Answers `prompt` with `reply` once it shows; ") to continue? " on the way gets Enter.

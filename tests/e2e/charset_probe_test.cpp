@@ -10,6 +10,7 @@
 #include "env/clock.h"
 #include "os/system_clock.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/host_drop_file_text.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
@@ -22,7 +23,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-constexpr double kWait = 20;
 const char* const kConfig = "none\r\nno\r\nno\r\n";
 
 TEST(CharsetProbeEndToEnd, ATerminalThatAnswersGetsUtf8) {

@@ -12,6 +12,7 @@
 
 #include "formats/player_record.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/failure_report.h"
 #include "support/host_drop_file_text.h"
 #include "support/pty_door.h"
@@ -24,8 +25,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-// A safety bound only: every wait ends as soon as its text arrives or the door ends.
-constexpr double kWait = 20;
 const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin"};
 const char* const kNoTimeStakes = "none\r\nno\r\nno\r\n";
 const char* const kTimeStakes = "none\r\nyes\r\nno\r\n";

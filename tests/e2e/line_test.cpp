@@ -17,6 +17,7 @@
 #include "formats/drop_file.h"
 #include "formats/player_record.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
 
@@ -24,9 +25,6 @@ namespace zendaro::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A safety bound only: every wait ends as soon as its text arrives or the door ends.
-constexpr double kWait = 20;
 
 // A remote caller on COM1 at 2400 with 30 minutes left. The first name is padded with NULs, as
 // some hosts write it: the door hands it back padded with spaces, which shows the record was

@@ -25,6 +25,7 @@
 #include "wire/monitor_protocol.h"
 #include "os/monitor_server.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
 #include "support/sample_drop_file.h"
@@ -33,8 +34,6 @@
 namespace zendaro::test {
 namespace {
 
-// A safety bound only: every wait ends as soon as what it waits for happens.
-constexpr double kWait = 20;
 const std::string kSettings = "BbsName = Test BBS\r\nSysOpFirstName = Sam\r\n";
 
 // A remote visit of JOHN SMITH (or `first` `last`) on node `node` (PCBOARD.SYS's binary node

@@ -13,6 +13,7 @@
 #include "formats/player_record.h"
 #include "game/visit_records.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
 #include "support/sample_drop_file.h"
@@ -21,9 +22,6 @@ namespace zendaro::test {
 namespace {
 
 using ::testing::HasSubstr;
-
-// A safety bound only: every wait ends as soon as its text arrives or the door ends.
-constexpr double kWait = 20;
 
 std::string Players(const std::vector<PlayerRecord>& records) {
   std::string bytes;

@@ -18,6 +18,7 @@
 #include "formats/player_record.h"
 #include "base/cp437.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
 #include "support/sample_drop_file.h"
@@ -28,7 +29,6 @@ namespace {
 using testing::HasSubstr;
 using testing::Not;
 
-constexpr double kWait = 20;  // a safety bound only
 const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin"};
 const char* const kEvil = "<b>EVIL</b>";
 const char* const kSplit = "CR\r\nLF\x1b[31m";  // a line break and a colour change

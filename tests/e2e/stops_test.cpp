@@ -21,6 +21,7 @@
 #include "os/system_clock.h"
 #include "support/counting.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/pty_pair.h"
 #include "support/sample_drop_file.h"
@@ -29,7 +30,6 @@
 namespace zendaro::test {
 namespace {
 
-constexpr double kWait = 20;  // a safety bound only
 const std::string kLogEntry =
     "\r\nOn 06-01-1989 at 21:14:05 -\r\nBOB Jones played The Dealer for score and won $5.\r\n";
 

@@ -21,6 +21,7 @@
 #include "env/clock.h"
 #include "wire/monitor_protocol.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/failure_report.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
@@ -35,8 +36,6 @@ using testing::HasSubstr;
 using testing::Not;
 using testing::StartsWith;
 
-// A safety bound only: every wait ends as soon as its text arrives or the door ends.
-constexpr double kWait = 20;
 const std::vector<std::string> kEnvironment = {"PATH=/usr/bin:/bin"};
 const char* const kConfiguration = "none\r\nno\r\nno\r\n";
 const fs::path kSamples = fs::path(ZENDARO_SOURCE_DIR) / "sample";

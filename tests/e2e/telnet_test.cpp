@@ -15,14 +15,12 @@
 #include "base/cp437.h"
 #include "support/colour_bytes.h"
 #include "support/door_directory.h"
+#include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/sample_drop_file.h"
 
 namespace zendaro::test {
 namespace {
-
-// A safety bound only: every wait ends as soon as its text arrives or the door ends.
-constexpr double kWait = 20;
 
 const std::string kIac = "\xff";
 const std::string kWill = kIac + "\xfb", kWont = kIac + "\xfc", kDo = kIac + "\xfd",
