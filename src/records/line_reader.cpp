@@ -1,10 +1,10 @@
 #include "records/line_reader.h"
 
-#include "env/files.h"
-
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+
+#include "env/files.h"
 
 namespace zendaro {
 

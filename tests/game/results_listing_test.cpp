@@ -1,9 +1,9 @@
-#include "base/text.h"
 #include "game/results_listing.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "base/text.h"
 #include "support/door_fixture.h"
 
 namespace zendaro::test {

@@ -10,8 +10,8 @@
 #include "game/visit_records.h"
 #include "records/game_log.h"
 #include "support/door_fixture.h"
-#include "support/other_node.h"
 #include "support/game_test_support.h"
+#include "support/other_node.h"
 
 namespace zendaro {
 namespace {
@@ -236,13 +236,13 @@ TEST(Settlement, TheJournalComesFirstAndGoesLast) {
       }
     }
     const std::string settle = "ZENUSERS " + std::to_string(kSettleLockOffset) + " 1";
-    std::vector<std::string> want = {"rename journal",      "sync directory ",
-                                     "write ZENUSERS 0 36", "write ZENUSERS 36 36",
-                                     "sync ZENUSERS",       "append ZENDARO.LOG 89",
-                                     "sync ZENDARO.LOG",    "remove journal"};
+    std::vector<std::string> want = {
+        "rename journal", "sync directory ",       "write ZENUSERS 0 36", "write ZENUSERS 36 36",
+        "sync ZENUSERS",  "append ZENDARO.LOG 89", "sync ZENDARO.LOG",    "remove journal"};
     if (network) {
       want.insert(want.begin(), {"lock " + settle, "lock ZENUSERS 0 36", "lock ZENUSERS 36 36"});
-      want.insert(want.end() - 1, {"unlock ZENUSERS 0 36", "unlock ZENUSERS 36 36", "unlock " + settle});
+      want.insert(want.end() - 1,
+                  {"unlock ZENUSERS 0 36", "unlock ZENUSERS 36 36", "unlock " + settle});
     }
     EXPECT_EQ(steps, want);
     EXPECT_FALSE(f.files.Has(journal));
@@ -339,11 +339,13 @@ TEST(Settlement, AFailureAtAnyStepLeavesTheGameWholeOrAbsentForTheNextDoor) {
       EXPECT_EQ(failure.code, 61);
     }
     if (faulty.failures == 0) continue;  // a step whose failure is no loss (a leftover check)
-    const std::vector<std::string> names = f.files.ListDirectory("").value_or(std::vector<std::string>{});
+    const std::vector<std::string> names =
+        f.files.ListDirectory("").value_or(std::vector<std::string>{});
     bool journalLeft = false;
     for (const std::string& name : names)
       journalLeft |= name.rfind(kJournalPrefix, 0) == 0 && name.find(".new") == std::string::npos;
-    const bool logFailed = faulty.failedPath == kGameLogName && f.files.Get(kPlayerFileName) == settled;
+    const bool logFailed =
+        faulty.failedPath == kGameLogName && f.files.Get(kPlayerFileName) == settled;
     // The next door: the journal's lock went with the failed settlement's files.
     f.door->platform.files = &f.files;
     f.door->pendingJournal.reset();
@@ -355,7 +357,8 @@ TEST(Settlement, AFailureAtAnyStepLeavesTheGameWholeOrAbsentForTheNextDoor) {
       EXPECT_EQ(records, settled);
       EXPECT_EQ(log, earlier + entry);
     } else {
-      EXPECT_TRUE((records == start && log == earlier) || (records == settled && log == earlier + entry))
+      EXPECT_TRUE((records == start && log == earlier) ||
+                  (records == settled && log == earlier + entry))
           << log;
     }
     for (const std::string& name : f.files.ListDirectory("").value_or(std::vector<std::string>{}))
@@ -462,9 +465,9 @@ TEST(Settlement, BorrowedStakeLostInPartIsStoredAsDebtAndRanked) {
   for (const std::string& e : f.files.log)
     if (e.rfind("lock ", 0) == 0)
       locks.push_back(e.find(kJournalPrefix) == std::string::npos ? e : "lock journal");
-  EXPECT_EQ(locks, (std::vector<std::string>{
-                       "lock ZENUSERS " + std::to_string(kSettleLockOffset) + " 1",
-                       "lock ZENUSERS 36 36", "lock journal"}));
+  EXPECT_EQ(locks,
+            (std::vector<std::string>{"lock ZENUSERS " + std::to_string(kSettleLockOffset) + " 1",
+                                      "lock ZENUSERS 36 36", "lock journal"}));
   EXPECT_EQ(f.files.Get(kGameLogName),
             "\r\nOn 06-01-1989 at 14:30:00 -\r\n"
             "JOHN Smith played The Dealer for score and lost $60.\r\n");

@@ -1,4 +1,3 @@
-#include "os/posix_files.h"
 #include "records/drop_file_finder.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +6,7 @@
 #include <fstream>
 
 #include "base/failure.h"
+#include "os/posix_files.h"
 #include "support/door_directory.h"
 #include "support/fakes.h"
 

@@ -1,6 +1,4 @@
 #include "game/rankings.h"
-#include "os/posix_files.h"
-#include "records/rankings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -15,7 +13,9 @@
 #include "env/files.h"
 #include "game/settlement.h"
 #include "game/visit_records.h"
+#include "os/posix_files.h"
 #include "records/game_log.h"
+#include "records/rankings.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"
 

@@ -1,4 +1,3 @@
-#include "base/text.h"
 #include "records/reverse_line_reader.h"
 
 #include <gmock/gmock.h>
@@ -8,6 +7,7 @@
 #include <random>
 
 #include "base/failure.h"
+#include "base/text.h"
 #include "support/fakes.h"
 #include "support/wrappers.h"
 

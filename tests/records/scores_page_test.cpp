@@ -1,4 +1,3 @@
-#include "os/posix_files.h"
 #include "records/scores_page.h"
 
 #include <gmock/gmock.h>
@@ -10,6 +9,7 @@
 #include "formats/scores_page.h"
 #include "game/rankings.h"
 #include "game/visit_records.h"
+#include "os/posix_files.h"
 #include "records/game_log.h"
 #include "support/door_directory.h"
 #include "support/door_fixture.h"
