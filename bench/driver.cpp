@@ -30,10 +30,10 @@
 #include <thread>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "env/clock.h"
-#include "os/monitor_connection.h"
 #include "env/files.h"
+#include "formats/player_record.h"
+#include "os/monitor_connection.h"
 #include "os/posix_files.h"
 #include "os/system_clock.h"
 #include "records/game_log.h"
@@ -692,11 +692,11 @@ void FigureScoresPage(const Options& o) {
       games = r.games;
       tail.push_back(TimeCommand({"tail", "-n", "60", log}));
     }
-    const std::string text =
-        now.empty() || games != 20
-            ? std::string("n/a")
-            : Ms(Median(now)) + ", " + Fmt("%.2f MiB", Median(added)) + " on top of the process (" +
-                  Fmt("%.1f MiB", Median(peak)) + " peak in all)";
+    const std::string text = now.empty() || games != 20
+                                 ? std::string("n/a")
+                                 : Ms(Median(now)) + ", " + Fmt("%.2f MiB", Median(added)) +
+                                       " on top of the process (" + Fmt("%.1f MiB", Median(peak)) +
+                                       " peak in all)";
     Report({"scores page, " + Size(static_cast<double>(n)) + " entries (" + Fmt("%.0f", mb) +
                 " MB): the last 20 games read",
             "-", text, "tail -n 60 of the log " + Ms(Median(tail)),
@@ -935,7 +935,8 @@ int Main(int argc, char** argv) {
     else if (!value("--only").empty())
       only.push_back(value("--only"));
     else {
-      std::fprintf(stderr, "usage: %s --new=BIN [--baseline=BIN] [--out=FILE] [--smoke]\n", argv[0]);
+      std::fprintf(stderr, "usage: %s --new=BIN [--baseline=BIN] [--out=FILE] [--smoke]\n",
+                   argv[0]);
       return 2;
     }
   }

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "door/door.h"
-#include "formats/player_record.h"
 #include "env/files.h"
+#include "formats/player_record.h"
 #include "os/posix_files.h"
 #include "records/line_reader.h"
 #include "records/player_file.h"

@@ -2,8 +2,8 @@
 #include <cstdlib>
 #include <vector>
 
-#include "wire/key_sequences.h"
 #include "os/terminal_keyboard.h"
+#include "wire/key_sequences.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   using namespace zendaro;

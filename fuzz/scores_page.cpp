@@ -8,8 +8,8 @@
 
 #include "base/text.h"
 #include "fuzz_input.h"
-#include "records/reverse_line_reader.h"
 #include "records/game_log.h"
+#include "records/reverse_line_reader.h"
 #include "support/fakes.h"
 
 namespace {

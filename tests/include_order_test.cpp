@@ -33,8 +33,8 @@ Layers ReadLayers(const std::string& text) {
     words >> folder;
     while (words >> lower) {
       if (!layers.allowed.count(lower))
-        layers.faults.push_back("layers.txt:" + std::to_string(number) + ": " + folder +
-                                " names " + lower + ", which is not above it");
+        layers.faults.push_back("layers.txt:" + std::to_string(number) + ": " + folder + " names " +
+                                lower + ", which is not above it");
       layers.allowed[folder].insert(lower);
     }
     layers.allowed[folder];
@@ -113,7 +113,8 @@ TEST(IncludeOrder, CheckerNamesEveryIncludeAgainstTheLayers) {
       {"game/rankings.cpp", "#include \"console/output.h\"\n#include \"records/rankings.h\"\n", {}},
       {"formats/drop_file.h",
        "#include \"door/door.h\"\n#include \"env/files.h\"\n",
-       {"formats/drop_file.h:1 includes door/door.h", "formats/drop_file.h:2 includes env/files.h"}},
+       {"formats/drop_file.h:1 includes door/door.h",
+        "formats/drop_file.h:2 includes env/files.h"}},
       // System headers: os/ and app/ only.
       {"game/round.cpp", "#include <unistd.h>\n", {"game/round.cpp:1 includes <unistd.h>"}},
       {"wire/telnet_line.cpp",
@@ -129,7 +130,9 @@ TEST(IncludeOrder, CheckerNamesEveryIncludeAgainstTheLayers) {
        {"os/posix_line.cpp:2 includes door/door.h"}},
       {"app/main.cpp", "#include <unistd.h>\n#include \"os/posix_line.h\"\n", {}},
       {"visit/visit.cpp", "#include \"nowhere.h\"\n", {"visit/visit.cpp:1 includes nowhere.h"}},
-      {"platform/files.cpp", "#include \"base/text.h\"\n", {"platform/files.cpp:1 includes base/text.h"}},
+      {"platform/files.cpp",
+       "#include \"base/text.h\"\n",
+       {"platform/files.cpp:1 includes base/text.h"}},
   };
   for (const Case& c : cases)
     EXPECT_EQ(IncludeViolations(layers, c.path, c.text), c.expected) << c.path << "\n" << c.text;

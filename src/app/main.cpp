@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "app/bulletins_command.h"
+#include "app/command_line.h"
+#include "app/monitor_client.h"
+#include "app/players_command.h"
 #include "door/door.h"
 #include "game/rankings.h"
 #include "os/monitor_server.h"
@@ -19,13 +23,9 @@
 #include "os/system_clock.h"
 #include "os/terminal_console.h"
 #include "os/terminal_keyboard.h"
-#include "app/bulletins_command.h"
-#include "app/command_line.h"
-#include "visit/early_reports.h"
-#include "app/monitor_client.h"
-#include "app/players_command.h"
 #include "screen/local_screen.h"
 #include "screen/monitored_keyboard.h"
+#include "visit/early_reports.h"
 #include "visit/visit.h"
 
 extern char** environ;

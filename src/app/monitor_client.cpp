@@ -4,16 +4,16 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/command_line.h"
 #include "base/cp437.h"
-#include "os/poll_waiter.h"
-#include "screen/local_screen.h"
+#include "env/waiter.h"
 #include "os/monitor_connection.h"
-#include "wire/monitor_protocol.h"
 #include "os/monitor_server.h"
+#include "os/poll_waiter.h"
 #include "os/terminal_console.h"
 #include "os/terminal_keyboard.h"
-#include "env/waiter.h"
-#include "app/command_line.h"
+#include "screen/local_screen.h"
+#include "wire/monitor_protocol.h"
 
 namespace zendaro {
 
@@ -176,7 +176,8 @@ int RunMonitor(const std::vector<std::string>& args) {
   }
   // Run in the wrong directory, or by a user who may not look, "no nodes" would be a lie.
   std::string where;
-  if (const std::string trouble = MonitorDirectoryTrouble(".", args.empty(), &where); !trouble.empty()) {
+  if (const std::string trouble = MonitorDirectoryTrouble(".", args.empty(), &where);
+      !trouble.empty()) {
     std::cerr << "zendaro: " << where << ": " << trouble
               << " (the door makes it in the door directory when a node first runs a remote "
                  "visit; run --monitor there, as the door's user or root)\n";

@@ -2,7 +2,6 @@
 
 #include <vector>
 
-
 namespace zendaro {
 
 namespace {
@@ -108,6 +107,5 @@ std::string Cp437ToUtf8(std::string_view bytes) {
   for (unsigned char byte : bytes) AppendUtf8(out, Cp437ToUnicode(byte));
   return out;
 }
-
 
 }  // namespace zendaro

@@ -36,9 +36,10 @@ constexpr int kCheckCarrier = 10380;
 constexpr int kDisplayKey = 10390;    // F9
 constexpr int kReturnKey = 10391;     // F7
 constexpr int kSelectColour = 10395;  // and PutCentredLine
-constexpr int kLeaveDoor = 10410;  // the drop-file write-back and the farewell
-// The end of the way out, and the routines after it: the shell, WaitForEnter, ShowTextFile, MorePrompt,
-// ShowTimeLeftTag, the F1 to F5 and F8 keys, CentreNext, ShowDefaultChoice, NormaliseReply.
+constexpr int kLeaveDoor = 10410;     // the drop-file write-back and the farewell
+// The end of the way out, and the routines after it: the shell, WaitForEnter, ShowTextFile,
+// MorePrompt, ShowTimeLeftTag, the F1 to F5 and F8 keys, CentreNext, ShowDefaultChoice,
+// NormaliseReply.
 constexpr int kEndVisit = 10420;
 
 // The serial console sections: where a device I/O error of the caller's line is retried.

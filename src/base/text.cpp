@@ -187,5 +187,4 @@ std::vector<std::string> SplitLines(std::string_view text) {
   return lines;
 }
 
-
 }  // namespace zendaro

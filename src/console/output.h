@@ -34,7 +34,6 @@
 
 namespace zendaro {
 
-
 void PutText(Door& door, std::string_view text);
 void PutNewLine(Door& door, std::string_view text = {});
 void PutCentredLine(Door& door, std::string_view text);

@@ -1,7 +1,7 @@
 #include "formats/scores_page.h"
 
-#include "base/text.h"
 #include "base/cp437.h"
+#include "base/text.h"
 
 namespace zendaro {
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "formats/game_log_entry.h"
 #include "base/time_of_day.h"
+#include "formats/game_log_entry.h"
 
 namespace zendaro {
 

@@ -1,7 +1,6 @@
 #include "formats/settings_file.h"
 
 #include "base/text.h"
-#include "base/text.h"
 
 namespace zendaro {
 

@@ -94,8 +94,9 @@ std::string EncodeJournal(const SettlementJournal& journal) {
   out.push_back(journal.state);
   PutInt(out, body.size(), 4);
   out += body;
-  PutInt(out, Crc32(std::string_view(out).substr(0, kJournalStateOffset),
-                    std::string_view(out).substr(kJournalStateOffset + 1)),
+  PutInt(out,
+         Crc32(std::string_view(out).substr(0, kJournalStateOffset),
+               std::string_view(out).substr(kJournalStateOffset + 1)),
          4);
   return out;
 }
@@ -112,8 +113,7 @@ std::optional<SettlementJournal> DecodeJournal(std::string_view bytes) {
   uint64_t crc = 0;
   tail.Int(4, &crc);
   const std::string_view covered = bytes.substr(0, bytes.size() - 4);
-  if (Crc32(covered.substr(0, kJournalStateOffset), covered.substr(kJournalStateOffset + 1)) !=
-      crc)
+  if (Crc32(covered.substr(0, kJournalStateOffset), covered.substr(kJournalStateOffset + 1)) != crc)
     return std::nullopt;
   SettlementJournal j;
   j.state = bytes[kJournalStateOffset];

@@ -36,9 +36,9 @@ struct JournalRecord {
 
 struct SettlementJournal {
   char state = kJournalPending;
-  uint64_t logLength = 0;  // the game log's length when the journal was written
-  std::string logEntry;    // the entry exactly as appended
-  std::string bulletinPath;  // empty: no bulletins to write for this game
+  uint64_t logLength = 0;              // the game log's length when the journal was written
+  std::string logEntry;                // the entry exactly as appended
+  std::string bulletinPath;            // empty: no bulletins to write for this game
   std::vector<JournalRecord> records;  // at most two
 };
 

@@ -6,15 +6,14 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <climits>
-
 #include <algorithm>
 #include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cstring>
 
-#include "env/clock.h"
 #include "base/failure.h"
+#include "env/clock.h"
 #include "os/errno_codes.h"
 #include "os/system_clock.h"
 

@@ -7,8 +7,8 @@
 #include <string_view>
 #include <vector>
 
-#include "wire/monitor_protocol.h"
 #include "env/waiter.h"
+#include "wire/monitor_protocol.h"
 
 namespace zendaro {
 

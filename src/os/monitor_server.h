@@ -20,11 +20,11 @@
 #include <string_view>
 #include <vector>
 
-#include "screen/local_screen.h"
 #include "env/monitor.h"
+#include "env/waiter.h"
+#include "screen/local_screen.h"
 #include "screen/monitored_keyboard.h"
 #include "wire/monitor_protocol.h"
-#include "env/waiter.h"
 
 namespace zendaro {
 

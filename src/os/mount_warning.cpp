@@ -19,7 +19,8 @@ std::string Unescaped(std::string_view field) {
       const std::string_view digits = field.substr(i + 1, 3);
       if (digits[0] >= '0' && digits[0] <= '3' && digits[1] >= '0' && digits[1] <= '7' &&
           digits[2] >= '0' && digits[2] <= '7') {
-        out += static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
+        out +=
+            static_cast<char>((digits[0] - '0') * 64 + (digits[1] - '0') * 8 + (digits[2] - '0'));
         i += 3;
         continue;
       }
@@ -196,7 +197,8 @@ std::string LossyMountWarning(const MountEntry& mount,
 }
 
 std::string LossyMountWarningFor(const std::string& directory, const std::string& proc) {
-  const std::optional<MountEntry> mount = MountHolding(ReadAll(proc + "/self/mountinfo"), directory);
+  const std::optional<MountEntry> mount =
+      MountHolding(ReadAll(proc + "/self/mountinfo"), directory);
   if (!mount || mount->fsType != "fuse.glusterfs") return "";
   return LossyMountWarning(*mount, ClientArgs(proc, mount->mountPoint));
 }

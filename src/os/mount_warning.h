@@ -18,9 +18,9 @@ namespace zendaro {
 
 // One line of /proc/self/mountinfo.
 struct MountEntry {
-  std::string mountPoint;  // with the kernel's octal escapes undone
-  std::string fsType;      // "ext4", "fuse.glusterfs", ...
-  std::string source;      // "server:/volume", "/dev/vda"
+  std::string mountPoint;            // with the kernel's octal escapes undone
+  std::string fsType;                // "ext4", "fuse.glusterfs", ...
+  std::string source;                // "server:/volume", "/dev/vda"
   std::vector<std::string> options;  // the mount's and the super block's, one each
 };
 

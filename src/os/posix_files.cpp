@@ -20,7 +20,6 @@
 
 namespace zendaro {
 
-
 namespace {
 
 // A lock request of `type` for `length` bytes from `offset`.
@@ -320,7 +319,7 @@ void RemoveLeftTemporaries(PosixFiles& files, const std::string& path) {
   if (!names) return;
   for (const std::string& name : *names) {
     if (!LooksLikeTemporaryOf(name, base)) continue;
-    const std::string full = directory.empty() ? name
+    const std::string full = directory.empty()  ? name
                              : directory == "/" ? "/" + name
                                                 : directory + "/" + name;
     const auto age = files.SecondsSinceWritten(full);

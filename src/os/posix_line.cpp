@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <iterator>
 
+#include "base/failure.h"
+#include "env/clock.h"
 #include "os/errno_codes.h"
 #include "os/system_clock.h"
 #include "wire/caller_line.h"
-#include "env/clock.h"
-#include "base/failure.h"
 
 namespace zendaro {
 
@@ -365,8 +365,7 @@ void FdLine::Close() {
     int last = INT_MAX;
     for (;;) {
       int queued = 0;
-      if (hungUp_ || StopPending() || ioctl(writeFd_, TIOCOUTQ, &queued) != 0 || queued <= 0)
-        break;
+      if (hungUp_ || StopPending() || ioctl(writeFd_, TIOCOUTQ, &queued) != 0 || queued <= 0) break;
       if (queued < last) {
         last = queued;
         stallStart = MonotonicSeconds();

@@ -16,9 +16,9 @@
 #include <string>
 
 #include "env/local_console.h"
-#include "os/posix_line.h"
 #include "env/shell.h"
 #include "env/stop_signals.h"
+#include "os/posix_line.h"
 
 namespace zendaro {
 

@@ -14,8 +14,8 @@
 #include <string>
 
 #include "env/local_console.h"
-#include "screen/local_screen.h"
 #include "os/terminal_keyboard.h"
+#include "screen/local_screen.h"
 
 namespace zendaro {
 

@@ -12,8 +12,8 @@ void NoteForSysOp(Door& door, const std::string& subject, const std::string& rea
 }
 
 void NoteFailureForSysOp(Door& door, const DoorFailure& failure, int location) {
-  const std::string where = "(failure" + FormatNumber(static_cast<float>(failure.code)) +
-                            ", line" + FormatNumber(static_cast<float>(location)) + ")";
+  const std::string where = "(failure" + FormatNumber(static_cast<float>(failure.code)) + ", line" +
+                            FormatNumber(static_cast<float>(location)) + ")";
   if (!failure.subject.empty()) {
     NoteForSysOp(door, failure.subject, failure.reason + " " + where);
     return;

@@ -6,8 +6,8 @@
 // SysOp key is serviced.
 #include <string>
 
-#include "door/door.h"
 #include "base/failure.h"
+#include "door/door.h"
 
 namespace zendaro {
 

@@ -15,8 +15,8 @@
 // None of these files goes back to the host, so time stakes are never offered with them: a
 // game for minutes could never pay the caller.
 #include "door/door.h"
-#include "formats/door32_sys.h"
 #include "formats/chain_txt.h"
+#include "formats/door32_sys.h"
 #include "formats/door_sys.h"
 #include "formats/dorinfo_def.h"
 

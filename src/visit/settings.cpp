@@ -2,8 +2,8 @@
 
 #include <optional>
 
-#include "console/output.h"
 #include "base/failure.h"
+#include "console/output.h"
 #include "env/files.h"
 #include "env/shell.h"
 

@@ -279,15 +279,17 @@ void WarnOfOpenDirectories(Door& door) {
   const std::string& bulletins = door.session.BulletinPath;
   if (!bulletins.empty() && bulletins != "none") {
     const size_t slash = bulletins.rfind('/');
-    const std::string directory =
-        slash == std::string::npos ? "" : slash == 0 ? "/" : bulletins.substr(0, slash);
+    const std::string directory = slash == std::string::npos ? ""
+                                  : slash == 0               ? "/"
+                                                             : bulletins.substr(0, slash);
     if (directory != "" && directory != ".") directories.push_back(directory);
   }
   for (const std::string& directory : directories)
     if (auto why = door.files().WritableByOthers(directory))
-      NoteOnStandardError(door, "zendaro: warning: " +
-                                    std::string(directory.empty() ? "the door directory" : directory) +
-                                    ": " + *why + "; only the door's user and group should");
+      NoteOnStandardError(
+          door,
+          "zendaro: warning: " + std::string(directory.empty() ? "the door directory" : directory) +
+              ": " + *why + "; only the door's user and group should");
 }
 
 }  // namespace

@@ -183,7 +183,7 @@ TEST(ReadReply, LocalEchoDependsOnDisplayOnAlone) {
     bool local;
     bool displayOn;
     const char* prompt;
-    std::string row1;    // the local screen's first row, its first columns
+    std::string row1;  // the local screen's first row, its first columns
     int cursorRow, cursorCol;
     const char* caller;  // what the caller's line got; nullptr: the line was never used
   } cases[] = {
@@ -192,8 +192,7 @@ TEST(ReadReply, LocalEchoDependsOnDisplayOnAlone) {
       // Everything shows.
       {"local, display on", true, true, "Name? ", "Name? a ", 2, 1, nullptr},
       // The caller's bytes as ever, nothing locally.
-      {"remote, display off", false, false, "? ", std::string(80, ' '), 1, 1,
-       "? ab\b \b\r\r\n\r"},
+      {"remote, display off", false, false, "? ", std::string(80, ' '), 1, 1, "? ab\b \b\r\r\n\r"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

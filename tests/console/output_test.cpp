@@ -9,7 +9,6 @@
 namespace zendaro::test {
 namespace {
 
-
 TEST(Output, WithoutGraphicsNoEscapeSequencesButTheBell) {
   DoorFixture f;
   f.Remote(false);

@@ -13,7 +13,6 @@
 namespace zendaro::test {
 namespace {
 
-
 std::string WarningText(int minutes) {
   return "CAUTION: Auto return to BBS in (" + std::to_string(minutes) + ") min.!";
 }

@@ -141,9 +141,10 @@ TEST(HostsEndToEnd, AHandleTheHostNeverHandedOverIsReportedNotTaken) {
   ASSERT_TRUE(door.Start(dir.path(), {"-c", closeAll + ZENDARO_BINARY + "' door32.sys"},
                          kEnvironment, "/bin/sh"));
   EXPECT_EQ(door.WaitExit(kWait), 0);
-  EXPECT_EQ(dir.Read("stderr.txt"),
-            "zendaro: descriptor 3 (the handle in door32.sys): Bad file descriptor (failure 52, line "
-            "10120)\n");
+  EXPECT_EQ(
+      dir.Read("stderr.txt"),
+      "zendaro: descriptor 3 (the handle in door32.sys): Bad file descriptor (failure 52, line "
+      "10120)\n");
   EXPECT_EQ(dir.Read("DoorErro.rs!").substr(0, 17), "Zendaro error 52 ");
 }
 
@@ -326,16 +327,14 @@ TEST(HostsEndToEnd, WhatTheSysOpSeesWhenTheDoorCannotStart) {
     std::vector<std::string> shown;
     std::string stderrLine;
   } cases[] = {
-      {"no configuration",
-       false,
-       '1',
-       FailureReportLines("File not found", 53, 10040),
+      {"no configuration", false, '1', FailureReportLines("File not found", 53, 10040),
        "zendaro: ZENDARO: No such file or directory (failure 53, line 10040)\n"},
       {"Bad Com",
        true,
        '3',
        {"Bad Com (COM3) given!"},
-       "zendaro: COM3: no such port: the door's lines are COM1 and COM2 (failure 68, line 10120)\n"},
+       "zendaro: COM3: no such port: the door's lines are COM1 and COM2 (failure 68, line "
+       "10120)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

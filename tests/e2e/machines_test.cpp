@@ -59,7 +59,8 @@ TEST(MachinesEndToEnd, TwoMountsOfOneVolumeKeepEveryInvariant) {
   for (size_t v = 0; v < onVolume.standardErrors.size(); ++v) {
     const std::string& errors = onVolume.standardErrors[v];
     if (stock) {
-      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "visit " << v << ": " << errors;
+      EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1)
+          << "visit " << v << ": " << errors;
       EXPECT_NE(errors.find("fuse.glusterfs"), std::string::npos) << errors;
       EXPECT_NE(errors.find("attribute-timeout=0"), std::string::npos) << errors;
     } else {
@@ -76,8 +77,8 @@ TEST(MachinesEndToEnd, TwoMountsOfOneVolumeKeepEveryInvariant) {
   std::printf(
       "machines: %d visits in %.1f s on the shared volume (%.2f visits/s), %d in %.1f s on a "
       "local directory (%.2f visits/s); %d invariants checked\n",
-      onVolume.visits, onVolume.seconds, onVolume.VisitsPerSecond(), onDisk.visits,
-      onDisk.seconds, onDisk.VisitsPerSecond(), onVolume.invariants + onDisk.invariants);
+      onVolume.visits, onVolume.seconds, onVolume.VisitsPerSecond(), onDisk.visits, onDisk.seconds,
+      onDisk.VisitsPerSecond(), onVolume.invariants + onDisk.invariants);
 }
 
 TEST(MachinesEndToEnd, AMachineCutOffMidGameEndsItsVisitWithFailure71) {

@@ -37,8 +37,8 @@ TEST(MakePlay, WithoutATerminalItSaysSoBeforeBuildingAnything) {
   const fs::path out = scratch.path();
   const fs::path build = out / "build";
   std::string output;
-  const int code = RunShell("make play BUILD='" + build.string() + "' JOBS=2",
-                            out / "out.txt", &output);
+  const int code =
+      RunShell("make play BUILD='" + build.string() + "' JOBS=2", out / "out.txt", &output);
   EXPECT_NE(code, 0);
   EXPECT_THAT(output, testing::HasSubstr("a local visit needs a terminal")) << output;
   EXPECT_FALSE(fs::exists(build)) << output;
@@ -53,8 +53,8 @@ TEST(MakePlay, TheDoorConfiguresWithoutTheTestFramework) {
                      out / "configure.txt", &output),
             0)
       << output;
-  ASSERT_EQ(RunShell("cmake --build '" + build.string() + "' --target help",
-                     out / "targets.txt", &output),
+  ASSERT_EQ(RunShell("cmake --build '" + build.string() + "' --target help", out / "targets.txt",
+                     &output),
             0)
       << output;
   EXPECT_THAT(output, testing::HasSubstr("... zendaro\n")) << output;

@@ -21,15 +21,15 @@
 #include <vector>
 
 #include "env/clock.h"
-#include "os/system_clock.h"
-#include "wire/monitor_protocol.h"
 #include "os/monitor_server.h"
+#include "os/system_clock.h"
 #include "support/door_directory.h"
 #include "support/door_wait.h"
 #include "support/pty_door.h"
 #include "support/run_program.h"
 #include "support/sample_drop_file.h"
 #include "support/tmux_terminal.h"
+#include "wire/monitor_protocol.h"
 
 namespace zendaro::test {
 namespace {

@@ -167,8 +167,8 @@ TEST(Sample, DropFileScriptRefusesWhatNoHostWrites) {
   for (const char* args :
        {"--remote 2400 3 PCBOARD.SYS", "--remote fast 1 PCBOARD.SYS", "--socket 3 PCBOARD.SYS",
         "--remote 2400 1 DOOR32.SYS", "--socket", "--socket '3;x' door32.sys",
-        "--socket 3 DOOR.SYS", "--node 0 PCBOARD.SYS", "--node 255 DOOR.SYS",
-        "--node x DOOR.SYS", "--node", "--nodes 2 DOOR.SYS"}) {
+        "--socket 3 DOOR.SYS", "--node 0 PCBOARD.SYS", "--node 255 DOOR.SYS", "--node x DOOR.SYS",
+        "--node", "--nodes 2 DOOR.SYS"}) {
     CurrentScratchDirectory dir;
     EXPECT_NE(MakeDropFile(std::string(args) + " 2>/dev/null"), 0) << args;
     EXPECT_TRUE(fs::is_empty(dir.path())) << args;

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "base/cp437.h"
 #include "base/text.h"
 #include "formats/player_record.h"
-#include "base/cp437.h"
 #include "support/door_directory.h"
 #include "support/door_wait.h"
 #include "support/pty_door.h"

@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "env/clock.h"
+#include "formats/player_record.h"
 #include "os/system_clock.h"
 #include "support/answering_caller.h"
 #include "support/door_directory.h"
@@ -149,10 +149,14 @@ TEST(SettlementKillsEndToEnd, EveryWriteOfASettlingVisitKilledThenTheNextDoorFin
             std::string(game.name) + ": SIGKILL at " + step.call + " #" + std::to_string(n);
         DoorDirectory dir;
         SetUpBoard(dir);
-        std::vector<std::string> wrapper = {"-f", "-o", "/dev/null", "-e",
-                                            std::string("trace=") + step.call, "-e",
-                                            std::string("inject=") + step.call +
-                                                ":signal=KILL:when=" + std::to_string(n)};
+        std::vector<std::string> wrapper = {
+            "-f",
+            "-o",
+            "/dev/null",
+            "-e",
+            std::string("trace=") + step.call,
+            "-e",
+            std::string("inject=") + step.call + ":signal=KILL:when=" + std::to_string(n)};
         if (step.logOnly) wrapper.insert(wrapper.end(), {"-P", dir.path() + "/ZENDARO.LOG"});
         const int code = PlayVisit(dir, game, wrapper);
         // The second door: it finishes what the first left and lists the players.
@@ -217,8 +221,9 @@ TEST(SettlementKillsEndToEnd, ARecordLockedElsewhereAndTheHostsStopLeaveTheGameF
   EXPECT_EQ(dir.Read("PCBOARD.SYS").substr(0, 2), " 0");
   EXPECT_NE(dir.Read("stderr.txt").find("waits in ZENJOURNAL."), std::string::npos)
       << dir.Read("stderr.txt");
-  EXPECT_EQ(dir.Read("ZENUSERS"), EncodePlayer(PlayerRecord{"ANN", "LEE", kAnnStart, "5", "y"}) +
-                                      EncodePlayer(PlayerRecord{"BOB", "JONES", kBobStart, "5", "y"}));
+  EXPECT_EQ(dir.Read("ZENUSERS"),
+            EncodePlayer(PlayerRecord{"ANN", "LEE", kAnnStart, "5", "y"}) +
+                EncodePlayer(PlayerRecord{"BOB", "JONES", kBobStart, "5", "y"}));
   EXPECT_EQ(dir.Read("ZENDARO.LOG"), kEarlier);
   EXPECT_FALSE(dir.Exists("DoorErro.rs!")) << dir.Read("DoorErro.rs!");
 
@@ -241,10 +246,9 @@ TEST(SettlementKillsEndToEnd, AFileSizeLimitIsAFullDiskAndNothingIsLost) {
   PtyDoor door(PtyDoor::Mode::kSocket);
   // 8 blocks: 4 KiB or 8 KiB as the shell counts them; the log is beyond either, every other
   // file the visit writes is well inside.
-  ASSERT_TRUE(door.Start(dir.path(),
-                         {"-c", "ulimit -f 8 && exec \"$0\" \"$@\"", ZENDARO_BINARY,
-                          "PCBOARD.SYS", "/N"},
-                         {"PATH=/usr/bin:/bin"}, "/bin/sh"));
+  ASSERT_TRUE(door.Start(
+      dir.path(), {"-c", "ulimit -f 8 && exec \"$0\" \"$@\"", ZENDARO_BINARY, "PCBOARD.SYS", "/N"},
+      {"PATH=/usr/bin:/bin"}, "/bin/sh"));
   AnsweringCaller caller;
   caller.opponent = 2;
   caller.promptWait = kWait;
@@ -292,7 +296,8 @@ TEST(SettlementKillsEndToEnd, APowerCutRightAfterTheGameKeepsIt) {
     EXPECT_TRUE(caller.PlayThrough(door));
     EXPECT_EQ(door.WaitExit(kWait), 0);
     // The power goes now: only what reached the disk is in the copy.
-    const ProgramResult cut = sh("cp " + image + " " + copy + " && mount -o loop " + copy + " " + after);
+    const ProgramResult cut =
+        sh("cp " + image + " " + copy + " && mount -o loop " + copy + " " + after);
     ASSERT_EQ(cut.exitCode, 0) << cut.err;
     DoorDirectory afterCut(after + "/zendaro", DoorDirectory::kLeave);
     // The journal's removal may not have reached the disk (it is not waited for): the next

@@ -16,8 +16,8 @@
 #include <string>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "env/clock.h"
+#include "formats/player_record.h"
 #include "os/system_clock.h"
 #include "support/counting.h"
 #include "support/door_directory.h"

@@ -17,9 +17,8 @@
 #include <thread>
 #include <vector>
 
-#include "formats/player_record.h"
 #include "env/clock.h"
-#include "wire/monitor_protocol.h"
+#include "formats/player_record.h"
 #include "support/door_directory.h"
 #include "support/door_wait.h"
 #include "support/failure_report.h"
@@ -27,6 +26,7 @@
 #include "support/run_program.h"
 #include "support/sample_drop_file.h"
 #include "support/tmux_terminal.h"
+#include "wire/monitor_protocol.h"
 
 namespace zendaro::test {
 namespace {
@@ -85,9 +85,9 @@ TEST(SysOpMessagesEndToEnd, EarlyMistakesStayOnTheTerminal) {
     const char* name;
     const char* ini;  // nullptr: the sample's
     bool configuration;
-    std::string dropFile;       // the argument
-    char port;                  // of the PCBOARD.SYS written
-    bool elsewhere;             // run from another directory than the door directory
+    std::string dropFile;  // the argument
+    char port;             // of the PCBOARD.SYS written
+    bool elsewhere;        // run from another directory than the door directory
     std::vector<std::string> shown;
   } cases[] = {
       {"run from the wrong directory",
@@ -234,12 +234,11 @@ TEST(SysOpMessagesEndToEnd, ADoorDirectoryTheDoorCannotWriteIsSaidBeforeAnyGame)
   if (root) {
     ASSERT_EQ(::chmod(door.SlavePath().c_str(), 0666), 0);
   }
-  bool started =
-      root ? door.Start(dir.path(),
-                        {"--reuid=65534", "--regid=65534", "--clear-groups", ZENDARO_BINARY,
-                         "PCBOARD.SYS"},
-                        kEnvironment, "/usr/bin/setpriv")
-           : door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment);
+  bool started = root ? door.Start(dir.path(),
+                                   {"--reuid=65534", "--regid=65534", "--clear-groups",
+                                    ZENDARO_BINARY, "PCBOARD.SYS"},
+                                   kEnvironment, "/usr/bin/setpriv")
+                      : door.Start(dir.path(), {"PCBOARD.SYS"}, kEnvironment);
   ASSERT_TRUE(started);
   for (const std::string& line : FailureReportLines("Permission denied", 70, 10040))
     EXPECT_TRUE(door.Expect(line + "\r\n", kWait)) << door.Output();
@@ -251,9 +250,10 @@ TEST(SysOpMessagesEndToEnd, ADoorDirectoryTheDoorCannotWriteIsSaidBeforeAnyGame)
   fs::remove(stderrPath);
   char whole[PATH_MAX];
   ASSERT_NE(::realpath(dir.path().c_str(), whole), nullptr);
-  EXPECT_THAT(err, StartsWith("zendaro: " + std::string(whole) +
-                              ": Permission denied: the door runs as user " +
-                              (root ? "nobody" : ""))) << err;
+  EXPECT_THAT(err,
+              StartsWith("zendaro: " + std::string(whole) +
+                         ": Permission denied: the door runs as user " + (root ? "nobody" : "")))
+      << err;
   EXPECT_THAT(err, HasSubstr(", who cannot make files in it (failure 70, line 10040)\n"));
   // The error log could not take the line: standard error has it instead.
   EXPECT_THAT(err, HasSubstr("zendaro: DoorErro.rs!: Permission denied: not logged there: "
@@ -309,10 +309,10 @@ TEST(SysOpMessagesEndToEnd, MonitorSaysWhichDirectoryItLookedIn) {
   // A listing the SysOp's user may not read says so.
   if (::geteuid() == 0 && ::access("/usr/bin/setpriv", X_OK) == 0) {
     ASSERT_EQ(::chmod(dir.path().c_str(), 0755), 0);
-    ProgramResult r =
-        RunProgram(dir.path(), {"--reuid=65534", "--regid=65534", "--clear-groups",
-                                ZENDARO_BINARY, "--monitor"},
-                   kEnvironment, "/usr/bin/setpriv");
+    ProgramResult r = RunProgram(
+        dir.path(),
+        {"--reuid=65534", "--regid=65534", "--clear-groups", ZENDARO_BINARY, "--monitor"},
+        kEnvironment, "/usr/bin/setpriv");
     EXPECT_EQ(r.exitCode, 1);
     EXPECT_THAT(r.err, StartsWith("zendaro: " + monitorDir + ": Permission denied ("));
   }
@@ -327,8 +327,8 @@ TEST(SysOpMessagesEndToEnd, SeveralNodesByHand) {
   dir.Write("ZENDARO.INS", "How to play.\r\n");
   PtyDoor first(PtyDoor::Mode::kDevice), second(PtyDoor::Mode::kDevice),
       again(PtyDoor::Mode::kDevice);
-  dir.Write("ZENDARO.INI", "COM1 = " + first.SlavePath() + "\r\nCOM2 = " + second.SlavePath() +
-                               "\r\n");
+  dir.Write("ZENDARO.INI",
+            "COM1 = " + first.SlavePath() + "\r\nCOM2 = " + second.SlavePath() + "\r\n");
   const std::string script = (kSamples / "make-drop-file.sh").string();
   for (const char* node : {"node2", "node3"})
     ASSERT_EQ(::mkdir((dir.path() + "/" + node).c_str(), 0755), 0);
@@ -420,16 +420,16 @@ TEST(SysOpMessagesEndToEnd, AResetAtATerminalAsksFirst) {
     dir.Write("ZENUSERS", stored);
     TmuxTerminal term(dir.path());
     ASSERT_TRUE(term.Start(dir.path(), {ZENDARO_BINARY, "--players", "reset", "100"}, 80, 24));
-    ASSERT_TRUE(term.WaitFor("Set the balance of all 1 player in ZENUSERS to 100? Type yes to "
-                             "go on:",
-                             kWait))
+    ASSERT_TRUE(
+        term.WaitFor("Set the balance of all 1 player in ZENUSERS to 100? Type yes to "
+                     "go on:",
+                     kWait))
         << term.Screen();
     term.Type(answer);
     term.Keys({"Enter"});
     const bool yes = std::string(answer) == "yes";
-    EXPECT_TRUE(term.WaitFor(yes ? "Set the balance of 1 player in ZENUSERS to 100"
-                                 : "zendaro: nothing changed",
-                             kWait))
+    EXPECT_TRUE(term.WaitFor(
+        yes ? "Set the balance of 1 player in ZENUSERS to 100" : "zendaro: nothing changed", kWait))
         << term.Screen();
     ASSERT_TRUE(term.WaitEnded(kWait)) << term.Screen();
     if (yes) {

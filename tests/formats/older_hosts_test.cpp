@@ -98,14 +98,17 @@ TEST(ChainTxt, TheLinesTheDoorReads) {
     std::string text;
     ChainTxt decoded;
   } cases[] = {
-      {"a remote ANSI caller", Lines(32, ann),
+      {"a remote ANSI caller",
+       Lines(32, ann),
        {17, "annie", "Ann Lee", 30, true, true, 1799.5, "38400", 1, "Harbour", 4}},
-      {"LF ends", Lines(32, ann, "", "\n"),
+      {"LF ends",
+       Lines(32, ann, "", "\n"),
        {17, "annie", "Ann Lee", 30, true, true, 1799.5, "38400", 1, "Harbour", 4}},
       {"local, plain, whole seconds",
        Lines(32, {{2, "SYSOP"}, {14, "0"}, {15, "0"}, {16, "600"}, {20, "0"}, {21, "0"}}),
        {std::nullopt, "SYSOP", "", 0, false, false, 600, "0", 0, "", 0}},
-      {"cut before the node", Lines(21, ann),
+      {"cut before the node",
+       Lines(21, ann),
        {17, "annie", "Ann Lee", 30, true, true, 1799.5, "38400", 1, "", 0}},
       {"numbers that are none",
        Lines(32, {{1, "x"}, {14, "yes"}, {15, "2"}, {16, "1e9"}, {21, "one"}, {32, "-"}}),

@@ -83,9 +83,9 @@ TEST(Betting, TheScreenShowsTheStakesBeforeAndAfterAWin) {
     const char* name;
     std::function<void(BettingFixture&)> begin;
     std::vector<std::pair<std::string, std::string>> script;  // the caller's prompts and replies
-    std::string before;                 // the first screen, plain
-    std::vector<std::string> coloured;  // lines of it as sent
-    std::string after;                  // the screen after the win, plain
+    std::string before;                                       // the first screen, plain
+    std::vector<std::string> coloured;                        // lines of it as sent
+    std::string after;                                        // the screen after the win, plain
     std::function<void(BettingFixture&, const std::string& out, const StackedDeck&)> more;
   } cases[] = {
       {"a Score game, whole dollars bet",

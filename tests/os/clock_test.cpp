@@ -2,7 +2,6 @@
 #include "env/clock.h"
 
 #include <gtest/gtest.h>
-
 #include <poll.h>
 #include <unistd.h>
 

@@ -1,10 +1,9 @@
 // One contract for the door's files, run against the real file system and against the fake
 // the other tests rely on.
-#include "base/text.h"
 #include "env/files.h"
 
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -22,6 +21,7 @@
 #include <vector>
 
 #include "base/failure.h"
+#include "base/text.h"
 #include "os/errno_codes.h"
 #include "os/posix_files.h"
 #include "records/line_reader.h"

@@ -17,10 +17,10 @@
 
 #include "env/clock.h"
 #include "os/system_clock.h"
-#include "screen/key_traps.h"
-#include "screen/local_screen.h"
 #include "os/terminal_console.h"
 #include "os/terminal_keyboard.h"
+#include "screen/key_traps.h"
+#include "screen/local_screen.h"
 #include "support/fakes.h"
 #include "support/terminal_child.h"
 

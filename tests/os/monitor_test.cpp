@@ -20,16 +20,16 @@
 #include <vector>
 
 #include "env/clock.h"
+#include "env/waiter.h"
+#include "os/monitor_connection.h"
+#include "os/monitor_server.h"
 #include "os/poll_waiter.h"
 #include "os/system_clock.h"
 #include "screen/key_traps.h"
 #include "screen/local_screen.h"
-#include "os/monitor_connection.h"
+#include "screen/monitored_keyboard.h"
 #include "support/door_directory.h"
 #include "wire/monitor_protocol.h"
-#include "os/monitor_server.h"
-#include "screen/monitored_keyboard.h"
-#include "env/waiter.h"
 
 namespace zendaro {
 namespace {
@@ -520,7 +520,8 @@ TEST_F(MonitorServerTest, SocketsOfNodesThatAreGoneAreRemovedByTheNextNode) {
   LeaveStaleSocket(path("node8"));
   { std::ofstream(path("node9")) << "notes"; }
   EXPECT_EQ(RemoveGoneNodeSockets(dir_), 1 + 1);
-  EXPECT_EQ(MonitorSocketNodes(dir_), (std::vector<int>{3, 9})) << "the live node and the file stay";
+  EXPECT_EQ(MonitorSocketNodes(dir_), (std::vector<int>{3, 9}))
+      << "the live node and the file stay";
   LeaveStaleSocket(path("node7"));
   MonitorServer next(screen_, dir_);
   ASSERT_TRUE(next.Publish(5, "MARY JONES"));

@@ -53,9 +53,14 @@ TEST(MountWarning, TheDeepestLastMountHoldsAPath) {
 
 TEST(MountWarning, ClientOptionsAndWhatTheyLack) {
   // What mount.glusterfs runs for "-o direct-io-mode=enable,attribute-timeout=0".
-  const Options sound = {"--process-name", "fuse", "--volfile-server=10.0.0.1",
-                         "--volfile-id=/doors", "--direct-io-mode=enable",
-                         "--attribute-timeout=0", "--entry-timeout=0", "/srv/bbs"};
+  const Options sound = {"--process-name",
+                         "fuse",
+                         "--volfile-server=10.0.0.1",
+                         "--volfile-id=/doors",
+                         "--direct-io-mode=enable",
+                         "--attribute-timeout=0",
+                         "--entry-timeout=0",
+                         "/srv/bbs"};
   EXPECT_EQ(GlusterClientOptions(sound),
             (Options{"process-name=fuse", "volfile-server=10.0.0.1", "volfile-id=/doors",
                      "direct-io-mode=enable", "attribute-timeout=0", "entry-timeout=0"}));
@@ -111,13 +116,14 @@ TEST(MountWarning, TheClientServingTheMountTellsHowItCaches) {
   } cases[] = {
       {"stock client",
        {{1, {"/sbin/init"}},
-        {812, {"/usr/sbin/glusterfs", "--process-name", "fuse", "--volfile-server=10.0.0.1",
-               "--volfile-id=/doors", "/srv/bbs"}}},
+        {812,
+         {"/usr/sbin/glusterfs", "--process-name", "fuse", "--volfile-server=10.0.0.1",
+          "--volfile-id=/doors", "/srv/bbs"}}},
        "/srv/bbs/zendaro",
        stock},
       {"sound client",
-       {{812, {"/usr/sbin/glusterfs", "--direct-io-mode=enable", "--attribute-timeout=0",
-               "/srv/bbs"}}},
+       {{812,
+         {"/usr/sbin/glusterfs", "--direct-io-mode=enable", "--attribute-timeout=0", "/srv/bbs"}}},
        "/srv/bbs/zendaro",
        ""},
       {"half sound",

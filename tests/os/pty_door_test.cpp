@@ -1,5 +1,4 @@
 // The end-to-end harness itself, and the built door run over it.
-#include "os/system_clock.h"
 #include "support/pty_door.h"
 
 #include <fcntl.h>
@@ -12,6 +11,7 @@
 #include <fstream>
 
 #include "env/clock.h"
+#include "os/system_clock.h"
 #include "support/door_directory.h"
 #include "support/sample_drop_file.h"
 

@@ -17,14 +17,14 @@
 #include <set>
 #include <string>
 
-#include "env/clock.h"
 #include "base/cp437.h"
+#include "env/clock.h"
+#include "env/stop_signals.h"
+#include "os/posix_shell.h"
 #include "os/posix_stop_signals.h"
 #include "os/system_clock.h"
-#include "screen/local_screen.h"
-#include "os/posix_shell.h"
-#include "env/stop_signals.h"
 #include "os/terminal_console.h"
+#include "screen/local_screen.h"
 #include "support/fakes.h"
 #include "support/pty_pair.h"
 #include "support/terminal_child.h"

@@ -31,8 +31,8 @@ std::string CallerOf(int node, int visit) {
 // One visit on `node` (node number node + 1, as each node of a board has its own) in the door
 // directory as `machine` sees it: three bets of 5, then quitting; a caller who `hangsUp` is
 // gone at the second bet.
-BoardVisit RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch,
-                    PtyDoor::Mode line, int node, int visit, bool hangsUp, AnsweringCaller caller) {
+BoardVisit RunVisit(const DoorDirectory& machine, const DoorDirectory& scratch, PtyDoor::Mode line,
+                    int node, int visit, bool hangsUp, AnsweringCaller caller) {
   BoardVisit result;
   const std::string name = CallerOf(node, visit);
   const std::string first = name.substr(0, name.find(' '));
@@ -157,14 +157,13 @@ BoardRun PlayBusyBoard(const BusyBoard& board) {
   std::vector<std::future<std::vector<BoardVisit>>> nodes;
   for (int node = 0; node < BusyBoard::kNodes; ++node) {
     const DoorDirectory& machine = *board.machines[node % board.machines.size()];
-    nodes.push_back(
-        std::async(std::launch::async, [&machine, &scratch, line, node, &board] {
-          std::vector<BoardVisit> results;
-          for (int visit = 0; visit < board.visitsPerNode; ++visit)
-            results.push_back(
-                RunVisit(machine, scratch, line, node, visit, (node + visit) % 5 == 2, {}));
-          return results;
-        }));
+    nodes.push_back(std::async(std::launch::async, [&machine, &scratch, line, node, &board] {
+      std::vector<BoardVisit> results;
+      for (int visit = 0; visit < board.visitsPerNode; ++visit)
+        results.push_back(
+            RunVisit(machine, scratch, line, node, visit, (node + visit) % 5 == 2, {}));
+      return results;
+    }));
   }
   for (int node = 0; node < BusyBoard::kNodes; ++node) {
     const std::vector<BoardVisit> results = nodes[node].get();

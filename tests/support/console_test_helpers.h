@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "env/local_console.h"
-#include "screen/local_screen.h"
 #include "env/waiter.h"
+#include "screen/local_screen.h"
 #include "support/colour_bytes.h"
 #include "support/counting.h"
 #include "support/door_fixture.h"

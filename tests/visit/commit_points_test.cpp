@@ -150,69 +150,73 @@ std::vector<VisitCase> Cases() {
   const std::string john100 = Record("JOHN", "Smith", 100, "7");
   const std::string mary = Record("MARY", "Ann", 300, "5");
   std::vector<VisitCase> cases;
-  cases.push_back(
-      {"a Score game won, lost and tied", john100, kWonLostTied,
-       [](ScriptedCaller& c) {
-         Opening(c, "s");
-         c.Answer("=0? ", "");
-         Round(c, "50");
-         Round(c, "20");
-         Round(c, "10");
-         Quit(c);
-       },
-       "",
-       {AfterReplyTo("=0? "), BeforeWinner(1), BeforeWinner(2), BeforeWinner(3)},
-       [john100](const std::vector<bool>& n) {
-         if (!n[0]) return Left{john100, "", 30, 7};
-         return ScoreSettled("", (n[1] ? 50.0f : 0) - (n[2] ? 20.0f : 0), "7");
-       }});
-  cases.push_back(
-      {"a Time game won and lost", "", kWonLostTied,
-       [](ScriptedCaller& c) {
-         Opening(c, "t");
-         Round(c, "5");
-         Round(c, "3");
-         Quit(c, false);
-       },
-       "",
-       {AfterReplyTo("=S(core)? "), BeforeWinner(1), BeforeWinner(2)},
-       [](const std::vector<bool>& n) {
-         const int change = (n[1] ? 5 : 0) - (n[2] ? 3 : 0);
-         const auto minutes = static_cast<int16_t>(30 + change);
-         const auto credit = static_cast<int16_t>(7 + change);
-         if (!n[0]) return Left{"", "", minutes, credit};
-         return Left{"", "JOHN Smith played The Dealer for time and " + Minutes(change), minutes,
-                     credit};
-       }});
-  cases.push_back(
-      {"a new player enrolled, one round won", mary, kWonLostTied,
-       [](ScriptedCaller& c) {
-         Opening(c, "s");
-         c.Answer("=yes? ", "").Answer("=9? ", "6").Answer(") to continue? ", "");
-         c.Answer("=0? ", "");
-         Round(c, "50");
-         Quit(c);
-       },
-       "",
-       {AfterReplyTo("=9? "), AfterReplyTo("=0? "), BeforeWinner(1)},
-       [mary](const std::vector<bool>& n) {
-         if (!n[0]) return Left{mary, "", 30, 7};
-         if (!n[1]) return Left{mary + Record("JOHN", "Smith", 100, "6"), "", 30, 7};
-         return ScoreSettled(mary, n[2] ? 50.0f : 0, "6");
-       }});
-  cases.push_back(
-      {"F7 after a round won", john100, kWonLostTied,
-       [](ScriptedCaller& c) {
-         Opening(c, "s");
-         c.Answer("=0? ", "");
-         Round(c, "50");
-       },
-       "You currently have $\x1b[1;33m150",
-       {AfterReplyTo("=0? "), BeforeWinner(1)},
-       [john100](const std::vector<bool>& n) {
-         if (!n[0]) return Left{john100, "", 30, 7};
-         return ScoreSettled("", n[1] ? 50.0f : 0, "7");
-       }});
+  cases.push_back({"a Score game won, lost and tied",
+                   john100,
+                   kWonLostTied,
+                   [](ScriptedCaller& c) {
+                     Opening(c, "s");
+                     c.Answer("=0? ", "");
+                     Round(c, "50");
+                     Round(c, "20");
+                     Round(c, "10");
+                     Quit(c);
+                   },
+                   "",
+                   {AfterReplyTo("=0? "), BeforeWinner(1), BeforeWinner(2), BeforeWinner(3)},
+                   [john100](const std::vector<bool>& n) {
+                     if (!n[0]) return Left{john100, "", 30, 7};
+                     return ScoreSettled("", (n[1] ? 50.0f : 0) - (n[2] ? 20.0f : 0), "7");
+                   }});
+  cases.push_back({"a Time game won and lost",
+                   "",
+                   kWonLostTied,
+                   [](ScriptedCaller& c) {
+                     Opening(c, "t");
+                     Round(c, "5");
+                     Round(c, "3");
+                     Quit(c, false);
+                   },
+                   "",
+                   {AfterReplyTo("=S(core)? "), BeforeWinner(1), BeforeWinner(2)},
+                   [](const std::vector<bool>& n) {
+                     const int change = (n[1] ? 5 : 0) - (n[2] ? 3 : 0);
+                     const auto minutes = static_cast<int16_t>(30 + change);
+                     const auto credit = static_cast<int16_t>(7 + change);
+                     if (!n[0]) return Left{"", "", minutes, credit};
+                     return Left{"", "JOHN Smith played The Dealer for time and " + Minutes(change),
+                                 minutes, credit};
+                   }});
+  cases.push_back({"a new player enrolled, one round won",
+                   mary,
+                   kWonLostTied,
+                   [](ScriptedCaller& c) {
+                     Opening(c, "s");
+                     c.Answer("=yes? ", "").Answer("=9? ", "6").Answer(") to continue? ", "");
+                     c.Answer("=0? ", "");
+                     Round(c, "50");
+                     Quit(c);
+                   },
+                   "",
+                   {AfterReplyTo("=9? "), AfterReplyTo("=0? "), BeforeWinner(1)},
+                   [mary](const std::vector<bool>& n) {
+                     if (!n[0]) return Left{mary, "", 30, 7};
+                     if (!n[1]) return Left{mary + Record("JOHN", "Smith", 100, "6"), "", 30, 7};
+                     return ScoreSettled(mary, n[2] ? 50.0f : 0, "6");
+                   }});
+  cases.push_back({"F7 after a round won",
+                   john100,
+                   kWonLostTied,
+                   [](ScriptedCaller& c) {
+                     Opening(c, "s");
+                     c.Answer("=0? ", "");
+                     Round(c, "50");
+                   },
+                   "You currently have $\x1b[1;33m150",
+                   {AfterReplyTo("=0? "), BeforeWinner(1)},
+                   [john100](const std::vector<bool>& n) {
+                     if (!n[0]) return Left{john100, "", 30, 7};
+                     return ScoreSettled("", n[1] ? 50.0f : 0, "7");
+                   }});
   return cases;
 }
 
@@ -274,9 +278,9 @@ std::string Differences(const Left& got, const Left& want) {
   if (got.logResult != want.logResult)
     d += " [log: \"" + got.logResult + "\", not \"" + want.logResult + "\"]";
   if (got.minutes != want.minutes || got.credit != want.credit)
-    d += " [drop file: " + std::to_string(got.minutes) + " minutes, " +
-         std::to_string(got.credit) + " credited; not " + std::to_string(want.minutes) + ", " +
-         std::to_string(want.credit) + "]";
+    d += " [drop file: " + std::to_string(got.minutes) + " minutes, " + std::to_string(got.credit) +
+         " credited; not " + std::to_string(want.minutes) + ", " + std::to_string(want.credit) +
+         "]";
   return d;
 }
 

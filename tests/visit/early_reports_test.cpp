@@ -30,11 +30,14 @@ TEST(EarlyReports, EachNamesTheFileOrDeviceAndTheReason) {
     std::string errorLog;  // its start
   } cases[] = {
       {"no configuration", [](EarlyFixture& f) { f.files.Remove("ZENDARO"); },
-       "zendaro: ZENDARO: No such file or directory (failure 53, line 10040)", "Zendaro error 53 on line 10040"},
+       "zendaro: ZENDARO: No such file or directory (failure 53, line 10040)",
+       "Zendaro error 53 on line 10040"},
       {"a short configuration", [](EarlyFixture& f) { f.files.Put("ZENDARO", "none\r\n"); },
-       "zendaro: ZENDARO: fewer than three lines (failure 62, line 10040)", "Zendaro error 62 on line 10040"},
+       "zendaro: ZENDARO: fewer than three lines (failure 62, line 10040)",
+       "Zendaro error 62 on line 10040"},
       {"no drop file", [](EarlyFixture& f) { f.files.Remove("PCBOARD.SYS"); },
-       "zendaro: PCBOARD.SYS: No such file or directory (failure 53, line 10040)", "Zendaro error 53 on line 10040"},
+       "zendaro: PCBOARD.SYS: No such file or directory (failure 53, line 10040)",
+       "Zendaro error 53 on line 10040"},
       {"a short drop file",
        [](EarlyFixture& f) { f.files.Put("PCBOARD.SYS", std::string(100, ' ')); },
        "zendaro: PCBOARD.SYS: shorter than the 128 bytes of a drop file (failure 62, line 10040)",
@@ -66,7 +69,11 @@ TEST(EarlyReports, EachNamesTheFileOrDeviceAndTheReason) {
        "zendaro: /dev/ttyS9 (COM1): cannot be opened (failure 68, line 10120)",
        "Zendaro error 68 on line 10120"},
       {"a caller without a name",
-       [](EarlyFixture& f) { f.files.Put("PCBOARD.SYS", SampleDropFile().FirstName(std::string(15, ' ')).FullName(std::string(25, ' ')).bytes); },
+       [](EarlyFixture& f) {
+         f.files.Put(
+             "PCBOARD.SYS",
+             SampleDropFile().FirstName(std::string(15, ' ')).FullName(std::string(25, ' ')).bytes);
+       },
        "zendaro: PCBOARD.SYS: no caller name in it (failure 62, line 10040)",
        "Zendaro error 62 on line 10040"},
   };
@@ -135,12 +142,11 @@ TEST(EarlyReports, TheTerminalKeepsThemWhenItIsNotTheCallers) {
     bool kept;
   } cases[] = {
       {"Bad Com", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '3', true, false, true, true},
-      {"no terminal", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '3', true, false, false,
-       false},
+      {"no terminal", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '3', true, false, false, false},
       // COM2 is the terminal, but the drop file names COM3: no line is the caller's.
       {"Bad Com beside a stdio COM2", "COM1 = /dev/ttyS0\r\n", '3', true, false, true, true},
-      {"no configuration", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '1', false, false,
-       true, true},
+      {"no configuration", "COM1 = /dev/ttyS0\r\nCOM2 = /dev/ttyS1\r\n", '1', false, false, true,
+       true},
       // Before the drop file is read nobody is being served, whatever the settings say.
       {"no configuration, stdio lines", "", '1', false, false, true, true},
       // The drop file names COM1: only COM1's line can be the caller's.

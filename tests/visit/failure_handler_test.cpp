@@ -51,8 +51,6 @@ int RunFailing(DoorFixture& f, const std::function<void()>& body) {
   return ended ? 0 : -1;
 }
 
-
-
 void OpenMissing(Door& door, int location, const std::string& name) {
   Section section(door, location);
   door.files().Open(name, OpenMode::kRead);
@@ -495,12 +493,29 @@ TEST(FailureCodes, LinuxErrorsMapToTheFailureTable) {
   struct Case {
     int err, code;
   } fileCases[] = {
-      {ENOENT, 53},       {ENOTDIR, 76},   {EACCES, 70},    {EPERM, 70},  {EAGAIN, 70},
-      {EROFS, 70},        {EBUSY, 70},     {ENOSPC, 61},    {EDQUOT, 61}, {EFBIG, 61},
-      {ENAMETOOLONG, 64}, {EIO, 72},       {ENOMEDIUM, 71}, {ESTALE, 71}, {EBADF, 52},
-      {ENODEV, 68},       {EOPNOTSUPP, 5}, {EISDIR, 75},    {EMFILE, 75}, {0, 75},
+      {ENOENT, 53},
+      {ENOTDIR, 76},
+      {EACCES, 70},
+      {EPERM, 70},
+      {EAGAIN, 70},
+      {EROFS, 70},
+      {EBUSY, 70},
+      {ENOSPC, 61},
+      {EDQUOT, 61},
+      {EFBIG, 61},
+      {ENAMETOOLONG, 64},
+      {EIO, 72},
+      {ENOMEDIUM, 71},
+      {ESTALE, 71},
+      {EBADF, 52},
+      {ENODEV, 68},
+      {EOPNOTSUPP, 5},
+      {EISDIR, 75},
+      {EMFILE, 75},
+      {0, 75},
       // A network file system's server out of reach: the share went away.
-      {ENOTCONN, 71},     {ECONNABORTED, 71},
+      {ENOTCONN, 71},
+      {ECONNABORTED, 71},
   };
   for (const Case& c : fileCases) EXPECT_EQ(FailureCodeForFileErrno(c.err), c.code) << c.err;
   Case lineCases[] = {{EIO, 57}, {EAGAIN, 57}, {0, 57}, {ENXIO, 68}, {ENOENT, 53}, {EACCES, 70}};

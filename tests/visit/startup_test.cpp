@@ -466,7 +466,7 @@ TEST(StartUp, RemoteVisitsOfferTheLocalConsoleToAMonitorUnderTheirNode) {
   } cases[] = {
       {"2400 ", "\x05", {"5 JOHN Smith"}},
       {"2400 ", std::string(1, '\0'), {"0 JOHN Smith"}},  // no node: named by the process
-      {"Local", "\x05", {}},  // the SysOp is at the door's own terminal
+      {"Local", "\x05", {}},                              // the SysOp is at the door's own terminal
   };
   for (const Case& c : cases) {
     StartUpFixture f;

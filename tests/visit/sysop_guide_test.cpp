@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include "app/command_line.h"
+#include "base/failure.h"
 #include "base/locations.h"
 #include "formats/settings_file.h"
-#include "base/failure.h"
 #include "os/errno_codes.h"
 #include "support/door_fixture.h"
-#include "app/command_line.h"
 #include "visit/failure_handler.h"
 
 namespace zendaro {

@@ -393,7 +393,7 @@ TEST(VisitScenario, AVisitCutShortMidGameSettlesItOnce) {
     bool local;
     bool hostStops;
     std::function<void(VisitFixture&, Caller&, FakeStopSignals&, ScriptedSysOp&)> play;
-    std::string player;  // the player file after the visit
+    std::string player;    // the player file after the visit
     const char* loggedAt;  // the moment of the game's log entry; nullptr where it is the
                            // moment the door next looks for the host's stop
     bool carrierDropped;
@@ -523,9 +523,9 @@ TEST(VisitScenario, ATimeOutMidGameSettlesAsAHangUpThereWould) {
     const char* stake;
     const char* bet;
     std::string prompt;
-    std::string shown;    // the time-out's own text
-    std::string goneAt;   // where the other visit's caller is gone: the last text shown
-    std::string result;   // the log entry's result
+    std::string shown;   // the time-out's own text
+    std::string goneAt;  // where the other visit's caller is gone: the last text shown
+    std::string result;  // the log entry's result
   } cases[] = {
       {"keyboard time-out", "s", "50", kScoreBet, "Keyboard timeout!\r\n\r",
        "You currently have $250 to bet with.",
@@ -539,8 +539,8 @@ TEST(VisitScenario, ATimeOutMidGameSettlesAsAHangUpThereWould) {
     const bool timeGame = std::string(c.stake) == "t";
     auto play = [&](VisitFixture& f) {
       f.files.Put(kPlayerFileName, PlayerBytes("JOHN", "Smith", 200, "7", "y"));
-      StackedDeck deck(*f.door, timeGame ? std::vector<Hand>{HandOf(1, 1), HandOf(3, 3)}
-                                         : WonThenLost());
+      StackedDeck deck(*f.door,
+                       timeGame ? std::vector<Hand>{HandOf(1, 1), HandOf(3, 3)} : WonThenLost());
       Caller caller(f);
       caller.Opening(c.stake);
       if (!timeGame) caller.Answer("=0? ", "");
@@ -576,7 +576,6 @@ TEST(VisitScenario, ATimeOutMidGameSettlesAsAHangUpThereWould) {
     EXPECT_EQ(RowWith(timedOut.screen, "Carrier dropped!"), 0);
   }
 }
-
 
 // Looks at the caller's line when the door turns to a file after having shown a given text:
 // what the caller holds then, and what the door still keeps back for it.
@@ -1141,7 +1140,7 @@ TEST(VisitFaults, EveryFileOperationOfANetworkedGameAgainstAStoredPlayer) {
   for (const std::string& e : clean.files.log)
     if (e.rfind("lock ", 0) == 0)
       locks.push_back(e.find(kJournalPrefix) == std::string::npos ? e.substr(0, e.find(' ', 5))
-                                                                   : "lock journal");
+                                                                  : "lock journal");
   EXPECT_EQ(locks, (std::vector<std::string>{"lock ZENUSERS", "lock ZENUSERS", "lock ZENUSERS",
                                              "lock journal"}));
   EXPECT_EQ(clean.files.lockCalls, 4);
