@@ -120,9 +120,8 @@ double ChildrenCpu() {
          static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 
-// Runs a command line, discarding its output; the wall time it took.
-double TimeCommand(const std::vector<std::string>& argv) {
-  double start = MonotonicSeconds();
+// Starts a command line with its output discarded; its process id.
+pid_t StartQuietly(const std::vector<std::string>& argv) {
   pid_t pid = fork();
   if (pid == 0) {
     int null = ::open("/dev/null", O_WRONLY);
@@ -135,6 +134,13 @@ double TimeCommand(const std::vector<std::string>& argv) {
     execvp(args[0], args.data());
     _exit(127);
   }
+  return pid;
+}
+
+// Runs a command line, discarding its output; the wall time it took.
+double TimeCommand(const std::vector<std::string>& argv) {
+  double start = MonotonicSeconds();
+  pid_t pid = StartQuietly(argv);
   int status;
   waitpid(pid, &status, 0);
   return MonotonicSeconds() - start;
@@ -142,18 +148,7 @@ double TimeCommand(const std::vector<std::string>& argv) {
 
 // The peak resident size of a command, in MiB.
 double PeakOfCommand(const std::vector<std::string>& argv) {
-  pid_t pid = fork();
-  if (pid == 0) {
-    int null = ::open("/dev/null", O_WRONLY);
-    dup2(null, 1);
-    dup2(null, 2);
-    std::vector<char*> args;
-    std::vector<std::string> store = argv;
-    for (auto& a : store) args.push_back(a.data());
-    args.push_back(nullptr);
-    execvp(args[0], args.data());
-    _exit(127);
-  }
+  pid_t pid = StartQuietly(argv);
   int status;
   struct rusage u;
   wait4(pid, &status, 0, &u);

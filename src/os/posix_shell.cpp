@@ -19,6 +19,15 @@
 
 namespace zendaro {
 
+int OpenPidFd(pid_t pid) {
+#ifdef SYS_pidfd_open
+  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
+#else
+  (void)pid;
+  return -1;
+#endif
+}
+
 std::string PosixShell::Choose(const std::string& interpreter, const char* shellVariable) {
   std::string chosen = ChooseInterpreter(interpreter, shellVariable ? shellVariable : "");
   if (chosen.find('/') != std::string::npos && chosen[0] != '/') return "";
@@ -57,15 +66,6 @@ void BringToFront(int tty) {
   sigprocmask(SIG_BLOCK, &block, &old);
   tcsetpgrp(tty, getpgrp());
   sigprocmask(SIG_SETMASK, &old, nullptr);
-}
-
-int OpenPidFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
 }
 
 // Reaps `pid` when it has ended.

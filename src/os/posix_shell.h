@@ -22,6 +22,10 @@
 
 namespace zendaro {
 
+// A descriptor that polls readable once process `pid` (a child of this one) has ended, so a
+// wait for it can sleep beside other descriptors; -1 where the kernel has none to give.
+int OpenPidFd(pid_t pid);
+
 class PosixShell : public Shell {
  public:
   // Any may be null (nothing to suspend; no caller's devices to keep clear of; nothing stops

@@ -13,22 +13,10 @@
 #include <cerrno>
 
 #include "env/clock.h"
+#include "os/posix_shell.h"
 #include "os/system_clock.h"
 
 namespace zendaro::test {
-
-namespace {
-
-int OpenPidFd(pid_t pid) {
-#ifdef SYS_pidfd_open
-  return static_cast<int>(syscall(SYS_pidfd_open, pid, 0));
-#else
-  (void)pid;
-  return -1;
-#endif
-}
-
-}  // namespace
 
 PtyDoor::PtyDoor(Mode mode) : mode_(mode) {
   if (mode_ != Mode::kSocket) return;
