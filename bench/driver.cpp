@@ -281,6 +281,18 @@ struct Echo {
   int over20ms = 0, keys = 0;
 };
 
+// The figures of a run of echo times, in seconds.
+Echo EchoOf(const std::vector<double>& times) {
+  Echo e;
+  e.keys = static_cast<int>(times.size());
+  e.median = Median(times);
+  e.p99 = Percentile(times, 0.99);
+  e.worst = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
+  for (double t : times)
+    if (t > 0.02) ++e.over20ms;
+  return e;
+}
+
 // The next key follows its echo after 0 to 300 us, as a quick typist's does, so keys arrive at
 // every moment of the door's pass after an echo, not only while it waits. The C echo gets the
 // same pauses: a process woken from a short sleep and one kept busy are not alike.
@@ -293,12 +305,11 @@ void TypistPause(std::mt19937& random) {
 // Keys typed at the results-date prompt, each echoed; a key and an erase in turn keep the
 // reply short. Each key's time is from its write to the arrival of its whole echo.
 Echo EchoOfDoor(const std::string& binary, const Options& o, int keys) {
-  Echo e;
   Scratch dir(o.scratch);
   WriteDoorFiles(dir);
   auto door = Start(dir, binary);
   if (!door || !Opening(*door) || !Answer(*door, "=yes? ", "\r") || !Await(*door, "=all? "))
-    return e;
+    return Echo{};
   std::vector<double> times;
   std::mt19937 random(3);
   for (int i = 0; i < keys; ++i) {
@@ -313,18 +324,11 @@ Echo EchoOfDoor(const std::string& binary, const Options& o, int keys) {
   }
   door->HangUp();
   door->WaitExit(kWait);
-  e.keys = static_cast<int>(times.size());
-  e.median = Median(times);
-  e.p99 = Percentile(times, 0.99);
-  e.worst = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-  for (double t : times)
-    if (t > 0.02) ++e.over20ms;
-  return e;
+  return EchoOf(times);
 }
 
 // The same over a C echo: read a byte, write it back.
 Echo EchoOfC(int keys) {
-  Echo e;
   test::PtyPair pty;
   pid_t pid = fork();
   if (pid == 0) {
@@ -362,13 +366,7 @@ Echo EchoOfC(int keys) {
   kill(pid, SIGKILL);
   int status;
   waitpid(pid, &status, 0);
-  e.keys = static_cast<int>(times.size());
-  e.median = Median(times);
-  e.p99 = Percentile(times, 0.99);
-  e.worst = times.empty() ? 0 : *std::max_element(times.begin(), times.end());
-  for (double t : times)
-    if (t > 0.02) ++e.over20ms;
-  return e;
+  return EchoOf(times);
 }
 
 std::string EchoText(const Echo& e) {
